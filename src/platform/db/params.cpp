@@ -1,0 +1,65 @@
+#include "platform/db/params.h"
+
+#include "platform/db/errors.h"
+
+namespace db {
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+void Param::SetValue(const Variant& v) {
+  if (v.IsNull()) {
+    value = Variant();
+    bound = true;
+    return;
+  }
+  switch (type) {
+    case ParamType::Float: SetFloat(v.AsFloat()); break;
+    case ParamType::Integer: SetInteger(v.AsInteger()); break;
+    case ParamType::String: SetString(v.AsString()); break;
+    case ParamType::Date: SetDate(v.AsDateTime()); break;
+    case ParamType::DateTime: SetDateTime(v.AsDateTime()); break;
+    case ParamType::Unknown:
+      value = v;
+      bound = true;
+      break;
+  }
+}
+
+Param* Params::Find(std::string_view name) {
+  for (auto& p : items_)
+    if (SameName(p.name, name)) return &p;
+  return nullptr;
+}
+
+const Param* Params::Find(std::string_view name) const {
+  return const_cast<Params*>(this)->Find(name);
+}
+
+Param& Params::ByName(std::string_view name) {
+  if (Param* p = Find(name)) return *p;
+  throw DatabaseError("Parameter '" + std::string(name) + "' not found");
+}
+
+const Param& Params::ByName(std::string_view name) const {
+  return const_cast<Params*>(this)->ByName(name);
+}
+
+Param& Params::Add(std::string_view name, ParamType type) {
+  if (Param* p = Find(name)) return *p;
+  Param p;
+  p.name = std::string(name);
+  p.type = type;
+  items_.push_back(std::move(p));
+  return items_.back();
+}
+
+}  // namespace db

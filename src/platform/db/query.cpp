@@ -1,0 +1,334 @@
+#include "platform/db/query.h"
+
+#include <numeric>
+
+#include "platform/db/errors.h"
+
+namespace db {
+namespace {
+
+const char* KindName(UpdateKind k) {
+  switch (k) {
+    case UpdateKind::Insert: return "insert";
+    case UpdateKind::Modify: return "modify";
+    case UpdateKind::Delete: return "delete";
+  }
+  return "";
+}
+
+void BindTyped(Param& p, FieldType type, const Variant& v) {
+  switch (type) {
+    case FieldType::Float:
+      if (v.IsNull()) p.SetNull(ParamType::Float);
+      else p.SetFloat(v.AsFloat());
+      break;
+    case FieldType::Integer:
+      if (v.IsNull()) p.SetNull(ParamType::Integer);
+      else p.SetInteger(v.AsInteger());
+      break;
+    case FieldType::DateTime:
+      if (v.IsNull()) p.SetNull(ParamType::DateTime);
+      else p.SetDateTime(v.AsDateTime());
+      break;
+    default:
+      if (v.IsNull()) p.SetNull(ParamType::String);
+      else p.SetString(v.AsString());
+      break;
+  }
+}
+
+// Reads a result set straight into the row store.
+class Loader : public RowSink {
+ public:
+  Loader(RowStore& store, const std::vector<ColumnDesc>& declared)
+      : store_(store), declared_(declared) {}
+  void BeginColumns(const std::vector<ColumnDesc>& columns) override {
+    columns_ = columns;
+    std::vector<FieldType> types;
+    types.reserve(columns.size());
+    for (auto& c : columns_) {
+      for (const ColumnDesc& d : declared_) {
+        if (SameName(d.name, c.name)) {
+          c.type = d.type;
+          c.size = d.size;
+        }
+      }
+      if (c.type == FieldType::Unknown) c.type = FieldType::String;
+      types.push_back(c.type);
+    }
+    store_.Reset(types);
+    got_columns_ = true;
+  }
+  void BeginRow() override { store_.BeginRow(); }
+  void Null(int) override {}
+  void Integer(int c, std::int64_t v) override { store_.SetInteger(static_cast<std::size_t>(c), v); }
+  void Float(int c, double v) override { store_.SetFloat(static_cast<std::size_t>(c), v); }
+  void Text(int c, std::string_view v) override { store_.SetText(static_cast<std::size_t>(c), v); }
+  void Date(int c, DateTime v) override { store_.SetDate(static_cast<std::size_t>(c), v); }
+  void EndRow() override {}
+
+  const std::vector<ColumnDesc>& columns() const { return columns_; }
+  bool got_columns() const { return got_columns_; }
+
+ private:
+  RowStore& store_;
+  const std::vector<ColumnDesc>& declared_;
+  std::vector<ColumnDesc> columns_;
+  bool got_columns_ = false;
+};
+
+}  // namespace
+
+// ---- UpdateSQL ------------------------------------------------------------------
+
+UpdateSQL::~UpdateSQL() {
+  if (query_ && query_->update_ == this) query_->update_ = nullptr;
+}
+
+SqlLines& UpdateSQL::SQL(UpdateKind kind) {
+  switch (kind) {
+    case UpdateKind::Insert: return InsertSQL;
+    case UpdateKind::Delete: return DeleteSQL;
+    case UpdateKind::Modify: break;
+  }
+  return ModifySQL;
+}
+
+void UpdateSQL::Apply(UpdateKind kind) {
+  if (!query_) throw DatabaseError("Update object is not attached to a query");
+  Query& q = *query_;
+  q.CheckActive();
+  if (q.IsEmpty()) q.Fail("Cannot perform this operation on an empty dataset");
+  q.RunUpdate(kind, [&](int i) { return q.Fields(i).Value(); },
+              [&](int i) { return q.Fields(i).OldValue(); });
+}
+
+// ---- Query ----------------------------------------------------------------------
+
+Query::Query() {
+  sql_.SetOnChange([this] {
+    params_dirty_ = true;
+    if (Active()) Close();
+  });
+}
+
+Query::~Query() {
+  // Events belong to the owner, which may be going away too.
+  BeforeClose = nullptr;
+  try {
+    Close();
+  } catch (...) {
+  }
+  if (update_ && update_->query_ == this) update_->query_ = nullptr;
+}
+
+void Query::SetDatabaseName(std::string name) {
+  if (Active()) Fail("cannot change the database name of an open query");
+  database_name_ = std::move(name);
+}
+
+Params& Query::GetParams() {
+  if (params_dirty_) {
+    params_.Clear();
+    for (const auto& n : ParamNames(sql_.Text())) params_.Add(n);
+    params_dirty_ = false;
+  }
+  return params_;
+}
+
+Connection& Query::GetConnection() const {
+  if (database_name_.empty()) Fail("no database name");
+  Connection* c = Connection::Find(database_name_);
+  if (!c) Fail("Database '" + database_name_ + "' not found");
+  return *c;
+}
+
+void Query::CheckParamsBound() {
+  for (const Param& p : GetParams())
+    if (!p.bound) Fail("No value for parameter '" + p.name + "'");
+}
+
+void Query::Open() {
+  if (Active()) return;
+  if (sql_.Empty()) Fail("No SQL statement available");
+  Connection& c = GetConnection();
+  c.EnsureConnected();
+  CheckParamsBound();
+  Loader loader(store_, declared_);
+  try {
+    c.Execute(sql_.Text(), params_, &loader);
+  } catch (...) {
+    store_.Clear();
+    throw;
+  }
+  if (!loader.got_columns() || loader.columns().empty()) {
+    store_.Clear();
+    Fail("The statement returned no result set");
+  }
+  store_.Finish();
+  SetFieldList(loader.columns());
+  order_.resize(store_.Rows());
+  std::iota(order_.begin(), order_.end(), 0u);
+  next_rec_ = store_.Rows();
+  log_.clear();
+  committed_order_.clear();
+  has_committed_order_ = false;
+  conn_ = &c;
+  c.RegisterDataset(this);
+  FinishOpen();
+}
+
+void Query::Close() {
+  if (!Active()) return;
+  Dataset::Close();
+  log_.clear();
+  committed_order_.clear();
+  committed_order_.shrink_to_fit();
+  has_committed_order_ = false;
+  if (conn_) conn_->UnregisterDataset(this);
+  conn_ = nullptr;
+}
+
+void Query::ExecSQL() {
+  if (sql_.Empty()) Fail("No SQL statement available");
+  Connection& c = GetConnection();
+  c.EnsureConnected();
+  CheckParamsBound();
+  rows_affected_ = c.Execute(sql_.Text(), params_, nullptr);
+}
+
+void Query::DeclareField(std::string name, FieldType type, int size) {
+  for (ColumnDesc& d : declared_) {
+    if (SameName(d.name, name)) {
+      d.type = type;
+      d.size = size;
+      return;
+    }
+  }
+  declared_.push_back({std::move(name), type, size});
+}
+
+void Query::SetCachedUpdates(bool on) {
+  if (on == cached_) return;
+  if (!on && UpdatesPending()) Fail("cached updates are pending");
+  cached_ = on;
+}
+
+void Query::SetUpdateObject(UpdateSQL* u) {
+  if (update_ && update_->query_ == this) update_->query_ = nullptr;
+  update_ = u;
+  if (u) {
+    if (u->query_ && u->query_ != this) u->query_->update_ = nullptr;
+    u->query_ = this;
+  }
+}
+
+template <typename NewFn, typename OldFn>
+void Query::RunUpdate(UpdateKind kind, NewFn new_value, OldFn old_value) {
+  if (!update_) Fail("Cannot modify a query without an update object");
+  const SqlLines& lines = update_->SQL(kind);
+  if (lines.Empty()) Fail(std::string("The update object has no ") + KindName(kind) + " statement");
+  const std::string text = lines.Text();
+  Params ps;
+  for (const std::string& name : ParamNames(text)) {
+    const Field* f = nullptr;
+    bool old = false;
+    if (name.size() > 4 && SameName(std::string_view(name).substr(0, 4), "OLD_")) {
+      f = FindField(std::string_view(name).substr(4));
+      old = f != nullptr;
+    }
+    if (!f) f = FindField(name);
+    if (!f)
+      Fail("Parameter '" + name + "' of the " + KindName(kind) +
+           " statement names no field of the query");
+    BindTyped(ps.Add(name), f->DataType(), old ? old_value(f->Index()) : new_value(f->Index()));
+  }
+  const std::int64_t n = GetConnection().Execute(text, ps, nullptr);
+  if (n != 1)
+    Fail(std::string("Update failed: the ") + KindName(kind) + " statement changed " +
+         std::to_string(n) + " rows instead of 1");
+}
+
+Query::LogEntry* Query::FindLog(std::uint32_t rec) {
+  for (auto& e : log_)
+    if (e.rec == rec) return &e;
+  return nullptr;
+}
+
+bool Query::StoreRecord(std::uint32_t rec, bool inserted, const std::vector<Variant>& values) {
+  if (cached_) {
+    if (!FindLog(rec)) log_.push_back({rec, inserted ? UpdateKind::Insert : UpdateKind::Modify});
+    return false;
+  }
+  RunUpdate(inserted ? UpdateKind::Insert : UpdateKind::Modify,
+            [&](int i) { return values[static_cast<std::size_t>(i)]; },
+            [&](int i) { return inserted ? Variant() : RecOld(rec, i); });
+  return true;
+}
+
+void Query::RemoveRecord(std::uint32_t rec) {
+  if (cached_) {
+    if (LogEntry* e = FindLog(rec)) {
+      if (e->kind == UpdateKind::Insert) {
+        std::erase_if(log_, [rec](const LogEntry& x) { return x.rec == rec; });
+        overlay_.erase(rec);
+      } else {
+        e->kind = UpdateKind::Delete;
+      }
+    } else {
+      log_.push_back({rec, UpdateKind::Delete});
+    }
+    return;
+  }
+  RunUpdate(UpdateKind::Delete, [&](int i) { return RecValue(rec, i); },
+            [&](int i) { return RecOld(rec, i); });
+  overlay_.erase(rec);
+}
+
+void Query::ApplyUpdates() {
+  CheckActive();
+  if (!cached_) Fail("ApplyUpdates needs cached updates");
+  CheckBrowseMode();
+  for (const LogEntry& e : log_) {
+    const std::uint32_t rec = e.rec;
+    RunUpdate(e.kind, [&](int i) { return RecValue(rec, i); },
+              [&](int i) { return e.kind == UpdateKind::Insert ? Variant() : RecOld(rec, i); });
+  }
+}
+
+void Query::CommitUpdates() {
+  if (!Active()) return;
+  for (const LogEntry& e : log_) {
+    if (e.kind == UpdateKind::Delete) {
+      overlay_.erase(e.rec);
+    } else if (auto it = overlay_.find(e.rec); it != overlay_.end()) {
+      it->second.old = it->second.cur;
+    }
+  }
+  log_.clear();
+  committed_order_ = order_;
+  has_committed_order_ = true;
+}
+
+void Query::CancelUpdates() {
+  if (!Active()) return;
+  Cancel();
+  if (log_.empty()) return;
+  for (const LogEntry& e : log_) {
+    if (e.kind == UpdateKind::Insert) {
+      overlay_.erase(e.rec);
+    } else if (auto it = overlay_.find(e.rec); it != overlay_.end()) {
+      it->second.cur = it->second.old;
+    }
+  }
+  log_.clear();
+  if (has_committed_order_) {
+    order_ = committed_order_;
+  } else {
+    order_.resize(store_.Rows());
+    std::iota(order_.begin(), order_.end(), 0u);
+  }
+  OrderChanged(true);
+}
+
+}  // namespace db

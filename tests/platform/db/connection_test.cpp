@@ -1,0 +1,122 @@
+// The connection component: registry by alias, parameter list, adopting
+// and releasing a handle, opening by itself, transactions.
+#include <gtest/gtest.h>
+
+#include "db_test_support.h"
+#include "platform/db/errors.h"
+
+namespace db {
+namespace {
+
+using testing::DbFixture;
+
+TEST_F(DbFixture, RegistryFindsTheAliasWithoutCase) {
+  EXPECT_EQ(Connection::Find("DATA_BASE"), conn.get());
+  EXPECT_EQ(Connection::Find("data_base"), conn.get());
+  EXPECT_EQ(Connection::Find("Outra"), nullptr);
+  EXPECT_THROW(Connection("Data_Base"), DatabaseError) << "one connection per alias";
+}
+
+TEST_F(DbFixture, ParameterListChangesOnlyWhileClosed) {
+  EXPECT_THROW(conn->SetParams({"USER NAME=X"}), DatabaseError);
+  conn->ReleaseHandle();
+  conn->SetParamsText("USER NAME=kovra\r\nDEFAULT COMPANY=3\nLANGUAGE=1\nLANGUAGE=2");
+  EXPECT_EQ(conn->ParamValue("user name"), "kovra");
+  EXPECT_EQ(conn->ParamValue("LANGUAGE"), "1") << "the first line of a name wins";
+  EXPECT_EQ(conn->ParamValue("PASSWORD"), "");
+  EXPECT_FALSE(conn->HasParam("PASSWORD"));
+  EXPECT_EQ(conn->Params().size(), 4u);
+}
+
+TEST_F(DbFixture, ReleasingClosesDatasetsButNeverTheHandle) {
+  Query q;
+  q.SetDatabaseName("Data_Base");
+  q.SQL().Add("SELECT ID FROM T");
+  q.Open();
+  EXPECT_EQ(conn->Handle(), handle);
+  conn->ReleaseHandle();
+  EXPECT_FALSE(conn->Connected());
+  EXPECT_FALSE(q.Active());
+  EXPECT_EQ(Sql("SELECT count(*) FROM T"), "3") << "the host's handle is still usable";
+  conn->AdoptHandle(handle);
+  conn.reset();  // destroying the component releases as well
+  EXPECT_EQ(Sql("SELECT count(*) FROM T"), "3");
+}
+
+TEST_F(DbFixture, QueryOpensAClosedConnectionFromItsParameters) {
+  conn->ReleaseHandle();
+  conn->SetParams({"SERVER NAME=:memory:", "DEFAULT COMPANY=7"});
+  Connection::ParamList seen;
+  sqlite3* own = nullptr;
+  conn->SetOpener([&](const Connection::ParamList& params) -> std::unique_ptr<Engine> {
+    seen = params;
+    sqlite3_open(params.at(0).second.c_str(), &own);
+    db::sqlite::InstallCompat(own);
+    return std::make_unique<db::sqlite::SqliteEngine>(own, true);
+  });
+  std::vector<std::string> steps;
+  conn->AfterConnect = [&](Connection& c) {
+    steps.push_back("after connect " + c.ParamValue("DEFAULT COMPANY"));
+    Query q;
+    q.SetDatabaseName("Data_Base");
+    q.SQL().Add("SELECT 1 X FROM DUAL");
+    q.Open();
+  };
+  Query q;
+  q.SetDatabaseName("Data_Base");
+  q.SQL().Add("SELECT 42 X FROM DUAL");
+  EXPECT_THROW(q.Open(), DatabaseError) << "no DUAL in a bare new database";
+  EXPECT_TRUE(conn->Connected()) << "an error in the after-connect handler keeps it open";
+  EXPECT_EQ(steps, std::vector<std::string>{"after connect 7"});
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].first, "SERVER NAME");
+  testing::Exec(own, "CREATE VIEW DUAL AS SELECT 'X' DUMMY");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("X").AsInteger(), 42);
+  conn->Close();  // owned: the engine closes it
+}
+
+TEST_F(DbFixture, AfterConnectFailurePropagatesWithConnectionOpen) {
+  conn->ReleaseHandle();
+  conn->SetOpener([&](const Connection::ParamList&) -> std::unique_ptr<Engine> {
+    return std::make_unique<db::sqlite::SqliteEngine>(handle, false);
+  });
+  conn->AfterConnect = [](Connection&) { throw DatabaseError("ORA-01919: role 'KOVRA_USER' does not exist"); };
+  try {
+    conn->Open();
+    FAIL();
+  } catch (const DatabaseError& e) {
+    EXPECT_STREQ(e.what(), "ORA-01919: role 'KOVRA_USER' does not exist");
+  }
+  EXPECT_TRUE(conn->Connected());
+  EXPECT_FALSE(conn->Adopted());
+}
+
+TEST_F(DbFixture, AdoptingRunsNoAfterConnect) {
+  conn->ReleaseHandle();
+  bool ran = false;
+  conn->AfterConnect = [&](Connection&) { ran = true; };
+  conn->AdoptHandle(handle);
+  EXPECT_FALSE(ran);
+  EXPECT_THROW(conn->AdoptHandle(handle), DatabaseError);
+}
+
+TEST_F(DbFixture, InTransactionIsAskedEveryTime) {
+  EXPECT_FALSE(conn->InTransaction());
+  conn->StartTransaction();
+  EXPECT_TRUE(conn->InTransaction());
+  EXPECT_THROW(conn->StartTransaction(), DatabaseError);
+  conn->Execute("BEGIN UPDATE T SET VALOR = 1 WHERE ID = 1; COMMIT; END;");
+  EXPECT_FALSE(conn->InTransaction()) << "a COMMIT inside a block ends the transaction";
+  EXPECT_EQ(Sql("SELECT VALOR FROM T WHERE ID = 1"), "1");
+  conn->StartTransaction();
+  conn->Execute("UPDATE T SET VALOR = 2 WHERE ID = 1");
+  conn->Rollback();
+  EXPECT_EQ(Sql("SELECT VALOR FROM T WHERE ID = 1"), "1");
+  testing::Exec(handle, "BEGIN");  // someone else on the same handle
+  EXPECT_TRUE(conn->InTransaction());
+  testing::Exec(handle, "COMMIT");
+}
+
+}  // namespace
+}  // namespace db

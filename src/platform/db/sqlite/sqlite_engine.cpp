@@ -1,0 +1,452 @@
+#include "platform/db/sqlite/sqlite_engine.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/db/errors.h"
+#include "platform/db/sqlite/sqlite_errors.h"
+#include "platform/db/sqlite/translator.h"
+
+namespace db::sqlite {
+namespace {
+
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+using Cache = std::unordered_map<std::string, std::unique_ptr<const Translation>, TextHash,
+                                 std::equal_to<>>;
+constexpr std::size_t kCacheLimit = 4096;
+
+struct StmtGuard {
+  sqlite3_stmt* st = nullptr;
+  ~StmtGuard() { sqlite3_finalize(st); }
+};
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool Contains(std::string_view hay, std::string_view needle) {
+  if (hay.size() < needle.size()) return false;
+  for (std::size_t i = 0; i + needle.size() <= hay.size(); ++i) {
+    bool ok = true;
+    for (std::size_t k = 0; k < needle.size() && ok; ++k) ok = Upper(hay[i + k]) == needle[k];
+    if (ok) return true;
+  }
+  return false;
+}
+
+// Declared type -> field type and size ("VARCHAR2(60)" -> String, 60).
+void ColumnType(const char* decl, ColumnDesc& col) {
+  if (!decl || !*decl) {
+    col.type = FieldType::Unknown;
+    return;
+  }
+  const std::string_view d(decl);
+  if (Contains(d, "DATE") || Contains(d, "TIME")) {
+    col.type = FieldType::DateTime;
+  } else if (Contains(d, "CHAR") || Contains(d, "TEXT") || Contains(d, "CLOB")) {
+    col.type = FieldType::String;
+    const auto open = d.find('(');
+    if (open != std::string_view::npos) {
+      int n = 0;
+      for (std::size_t i = open + 1; i < d.size() && d[i] >= '0' && d[i] <= '9'; ++i)
+        n = n * 10 + (d[i] - '0');
+      col.size = n;
+    }
+  } else if (Contains(d, "BLOB")) {
+    col.type = FieldType::Blob;
+  } else {
+    col.type = FieldType::Float;  // NUMBER, INT*, REAL, FLOAT, NUMERIC ...
+  }
+}
+
+bool DateText(std::string_view t) { return t.size() == 19 && DateTime::ParseCanonical(t).has_value(); }
+
+FieldType TypeOfValue(const Variant& v) {
+  switch (v.type()) {
+    case VarType::Integer:
+    case VarType::Float: return FieldType::Float;
+    case VarType::Text: return DateText(*v.text()) ? FieldType::DateTime : FieldType::String;
+    default: return FieldType::Unknown;
+  }
+}
+
+Variant ValueOf(sqlite3_stmt* st, int i) {
+  switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER: return Variant(static_cast<std::int64_t>(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT: return Variant(sqlite3_column_double(st, i));
+    case SQLITE_NULL: return Variant();
+    default: {
+      const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
+      return Variant(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i))));
+    }
+  }
+}
+
+// Dates repeat a lot down a column; the last one parsed is kept per column.
+struct DateMemo {
+  char text[19] = {};
+  DateTime value;
+  bool valid = false;
+};
+
+void EmitText(RowSink& sink, int i, FieldType type, std::string_view text, DateMemo* memo) {
+  if (type == FieldType::DateTime && text.size() == 19) {
+    if (memo && memo->valid && std::memcmp(memo->text, text.data(), 19) == 0) {
+      sink.Date(i, memo->value);
+      return;
+    }
+    if (auto d = DateTime::ParseCanonical(text)) {
+      if (memo) {
+        std::memcpy(memo->text, text.data(), 19);
+        memo->value = *d;
+        memo->valid = true;
+      }
+      sink.Date(i, *d);
+      return;
+    }
+  }
+  sink.Text(i, text);
+}
+
+// One API call per value: sqlite3_column_value, then the value accessors,
+// which (unlike the column accessors) take no connection mutex. The value
+// is read on the connection's own thread before the next step, which is all
+// the unprotected value needs.
+void EmitLive(RowSink& sink, sqlite3_stmt* st, const std::vector<ColumnDesc>& cols,
+              std::vector<DateMemo>& memos) {
+  sink.BeginRow();
+  const int n = static_cast<int>(cols.size());
+  for (int i = 0; i < n; ++i) {
+    sqlite3_value* v = sqlite3_column_value(st, i);
+    const FieldType type = cols[static_cast<std::size_t>(i)].type;
+    switch (sqlite3_value_type(v)) {
+      case SQLITE_NULL: sink.Null(i); break;
+      case SQLITE_INTEGER:
+        if (type == FieldType::String) {
+          sink.Text(i, std::to_string(sqlite3_value_int64(v)));
+        } else {
+          sink.Float(i, static_cast<double>(sqlite3_value_int64(v)));
+        }
+        break;
+      case SQLITE_FLOAT:
+        if (type == FieldType::String) {
+          sink.Text(i, Variant::FormatNumber(sqlite3_value_double(v)));
+        } else {
+          sink.Float(i, sqlite3_value_double(v));
+        }
+        break;
+      default: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        const auto len = static_cast<std::size_t>(sqlite3_value_bytes(v));
+        EmitText(sink, i, type, std::string_view(p ? p : "", len), &memos[static_cast<std::size_t>(i)]);
+      }
+    }
+  }
+  sink.EndRow();
+}
+
+void EmitBuffered(RowSink& sink, const std::vector<Variant>& row, const std::vector<ColumnDesc>& cols) {
+  sink.BeginRow();
+  for (std::size_t k = 0; k < row.size(); ++k) {
+    const int i = static_cast<int>(k);
+    const Variant& v = row[k];
+    switch (v.type()) {
+      case VarType::Null: sink.Null(i); break;
+      case VarType::Integer:
+      case VarType::Float:
+        if (cols[k].type == FieldType::String) {
+          sink.Text(i, v.AsString());
+        } else {
+          sink.Float(i, v.AsFloat());
+        }
+        break;
+      default: EmitText(sink, i, cols[k].type, *v.text(), nullptr); break;
+    }
+  }
+  sink.EndRow();
+}
+
+}  // namespace
+
+struct SqliteEngine::Impl {
+  sqlite3* db = nullptr;
+  bool owns = false;
+  RoutineSet routines;
+  Cache cache;
+
+  // Reads the dotted routine names the connection holds; true when the
+  // set changed (translations made with the old set are dropped).
+  bool LoadRoutines() {
+    RoutineSet found;
+    StmtGuard g;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_function_list WHERE instr(name, '.') > 0",
+                           -1, &g.st, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(g.st) == SQLITE_ROW) {
+        std::string name(reinterpret_cast<const char*>(sqlite3_column_text(g.st, 0)));
+        for (char& c : name) c = Upper(c);
+        found.insert(std::move(name));
+      }
+    }
+    if (found == routines) return false;
+    routines = std::move(found);
+    cache.clear();
+    return true;
+  }
+
+  // The translation of `sql`, from the cache when possible. `scratch` holds
+  // translations that must not be cached (they carry a secret).
+  const Translation& Get(std::string_view sql, std::unique_ptr<Translation>& scratch) {
+    if (auto it = cache.find(sql); it != cache.end()) return *it->second;
+    std::unique_ptr<Translation> tr;
+    try {
+      tr = std::make_unique<Translation>(Translate(sql, routines));
+    } catch (const DatabaseError& e) {
+      if (e.code() != "PLS-00201" || !LoadRoutines()) throw;
+      tr = std::make_unique<Translation>(Translate(sql, routines));
+    }
+    if (!tr->cacheable) {
+      scratch = std::move(tr);
+      return *scratch;
+    }
+    if (cache.size() >= kCacheLimit) cache.clear();
+    auto [it, _] = cache.emplace(std::string(sql), std::move(tr));
+    return *it->second;
+  }
+
+  void Exec(const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+      sqlite3_free(err);
+      throw ErrorFromDb(db, nullptr);
+    }
+  }
+  void ExecQuiet(const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+  void Bind(sqlite3_stmt* st, const Params& params) {
+    const int n = sqlite3_bind_parameter_count(st);
+    for (int i = 1; i <= n; ++i) {
+      const char* raw = sqlite3_bind_parameter_name(st, i);
+      const std::string_view name = raw ? std::string_view(raw + 1) : std::string_view("?");
+      const Param* p = params.Find(name);
+      if (!p || !p->bound)
+        throw DatabaseError("ORA-01008: not all variables bound: " + std::string(name), "ORA-01008");
+      const Variant& v = p->value;
+      int rc = SQLITE_OK;
+      switch (v.type()) {
+        case VarType::Null: rc = sqlite3_bind_null(st, i); break;
+        case VarType::Integer: rc = sqlite3_bind_int64(st, i, *v.integer()); break;
+        case VarType::Float: {
+          const double d = *v.real();
+          if (std::trunc(d) == d && std::fabs(d) < 9.0e15) {
+            rc = sqlite3_bind_int64(st, i, static_cast<sqlite3_int64>(d));
+          } else {
+            rc = sqlite3_bind_double(st, i, d);
+          }
+          break;
+        }
+        case VarType::Text: {
+          const std::string& s = *v.text();
+          rc = s.empty() ? sqlite3_bind_null(st, i)
+                         : sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+          break;
+        }
+        case VarType::DateTime: {
+          const std::string s = v.date()->RoundedToSecond().ToCanonical();
+          rc = sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+          break;
+        }
+      }
+      if (rc != SQLITE_OK) throw ErrorFromDb(db, nullptr);
+    }
+  }
+
+  void Fetch(sqlite3_stmt* st, const Step& step, RowSink* sink) {
+    const int n = sqlite3_column_count(st);
+    std::vector<ColumnDesc> cols(static_cast<std::size_t>(n));
+    int pending = 0;
+    for (int i = 0; i < n; ++i) {
+      ColumnDesc& c = cols[static_cast<std::size_t>(i)];
+      const char* name = sqlite3_column_name(st, i);
+      c.name = name ? name : "";
+      bool keep = false;
+      for (const auto& k : step.keep_case) keep = keep || k == c.name;
+      if (!keep)
+        for (char& ch : c.name) ch = Upper(ch);
+      ColumnType(sqlite3_column_decltype(st, i), c);
+      if (c.type == FieldType::Unknown) ++pending;
+    }
+    int rc = sqlite3_step(st);
+    if (!sink) {
+      while (rc == SQLITE_ROW) rc = sqlite3_step(st);
+      if (rc != SQLITE_DONE) throw ErrorFromDb(db, &step);
+      return;
+    }
+    // Expression columns take the type of their first non-null value, so
+    // the rows up to that value wait in a buffer.
+    std::vector<std::vector<Variant>> buffered;
+    while (pending > 0 && rc == SQLITE_ROW) {
+      std::vector<Variant> row;
+      row.reserve(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) {
+        row.push_back(ValueOf(st, i));
+        ColumnDesc& c = cols[static_cast<std::size_t>(i)];
+        if (c.type == FieldType::Unknown && !row.back().IsNull()) {
+          c.type = TypeOfValue(row.back());
+          --pending;
+        }
+      }
+      buffered.push_back(std::move(row));
+      rc = sqlite3_step(st);
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw ErrorFromDb(db, &step);
+    for (auto& c : cols)
+      if (c.type == FieldType::Unknown) c.type = FieldType::String;
+    sink->BeginColumns(cols);
+    for (const auto& row : buffered) EmitBuffered(*sink, row, cols);
+    std::vector<DateMemo> memos(cols.size());
+    while (rc == SQLITE_ROW) {
+      EmitLive(*sink, st, cols, memos);
+      rc = sqlite3_step(st);
+    }
+    if (rc != SQLITE_DONE) throw ErrorFromDb(db, &step);
+  }
+
+  std::int64_t RunSql(const Step& step, const Params& params, RowSink* sink) {
+    StmtGuard g;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, step.sql.data(), static_cast<int>(step.sql.size()), &g.st, &tail) !=
+        SQLITE_OK)
+      throw ErrorFromDb(db, &step);
+    if (!g.st) throw DatabaseError("ORA-00900: invalid SQL statement: empty text", "ORA-00900");
+    Bind(g.st, params);
+    if (step.sql_kind == SqlKind::Select || step.sql_kind == SqlKind::Call) {
+      Fetch(g.st, step, step.sql_kind == SqlKind::Select ? sink : nullptr);
+      return 0;
+    }
+    int rc;
+    while ((rc = sqlite3_step(g.st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) throw ErrorFromDb(db, &step);
+    return sqlite3_changes64(db);
+  }
+
+  // A routine may write several rows before it fails; the savepoint makes
+  // the statement all-or-nothing as on Oracle.
+  std::int64_t RunGuarded(const Step& step, const Params& params, RowSink* sink) {
+    if (!step.calls_routine) return RunSql(step, params, sink);
+    Exec("SAVEPOINT ora_stmt");
+    try {
+      const std::int64_t n = RunSql(step, params, sink);
+      Exec("RELEASE ora_stmt");
+      return n;
+    } catch (...) {
+      ExecQuiet("ROLLBACK TO ora_stmt");
+      ExecQuiet("RELEASE ora_stmt");
+      throw;
+    }
+  }
+
+  void SetRole(const Step& step, const std::string& password) {
+    StmtGuard g;
+    if (sqlite3_prepare_v2(db, "SELECT ora_set_role(?1, ?2)", -1, &g.st, nullptr) != SQLITE_OK)
+      throw DatabaseError("ORA-01919: role '" + step.sql + "' does not exist", "ORA-01919");
+    sqlite3_bind_text(g.st, 1, step.sql.data(), static_cast<int>(step.sql.size()), SQLITE_STATIC);
+    sqlite3_bind_text(g.st, 2, password.data(), static_cast<int>(password.size()), SQLITE_STATIC);
+    int rc;
+    while ((rc = sqlite3_step(g.st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) throw ErrorFromDb(db, nullptr);
+  }
+
+  // Steps of a block run inside a savepoint: a failure undoes the block's
+  // own work only. COMMIT and ROLLBACK act on the whole transaction, as on
+  // Oracle, and the rest of the block continues in a fresh savepoint.
+  std::int64_t RunBlock(const Translation& tr, const Params& params) {
+    std::int64_t changed = 0;
+    Exec("SAVEPOINT ora_block");
+    try {
+      for (const Step& step : tr.steps) {
+        switch (step.kind) {
+          case StepKind::Sql: changed += RunSql(step, params, nullptr); break;
+          case StepKind::Commit:
+            Exec("COMMIT");
+            Exec("SAVEPOINT ora_block");
+            break;
+          case StepKind::Rollback:
+            Exec("ROLLBACK");
+            Exec("SAVEPOINT ora_block");
+            break;
+          case StepKind::Nothing:
+          case StepKind::SetRole: break;
+        }
+      }
+      Exec("RELEASE ora_block");
+    } catch (...) {
+      if (!sqlite3_get_autocommit(db)) {
+        ExecQuiet("ROLLBACK TO ora_block");
+        ExecQuiet("RELEASE ora_block");
+      }
+      throw;
+    }
+    return changed;
+  }
+};
+
+SqliteEngine::SqliteEngine(sqlite3* db, bool owns) : impl_(std::make_unique<Impl>()) {
+  if (!db) throw DatabaseError("SqliteEngine: no connection");
+  impl_->db = db;
+  impl_->owns = owns;
+  impl_->LoadRoutines();
+}
+
+SqliteEngine::~SqliteEngine() {
+  if (impl_->owns) sqlite3_close_v2(impl_->db);
+}
+
+std::int64_t SqliteEngine::Execute(std::string_view sql, const Params& params, RowSink* sink) {
+  std::unique_ptr<Translation> scratch;
+  const Translation& tr = impl_->Get(sql, scratch);
+  if (tr.block) return impl_->RunBlock(tr, params);
+  const Step& step = tr.steps.front();
+  switch (step.kind) {
+    case StepKind::Sql:
+      try {
+        return impl_->RunGuarded(step, params, sink);
+      } catch (const DatabaseError& e) {
+        // A routine registered after the statement was first translated.
+        if (!MayBeUnknownRoutine(e) || !impl_->LoadRoutines()) throw;
+      }
+      {
+        std::unique_ptr<Translation> again;
+        const Translation& tr2 = impl_->Get(sql, again);
+        return impl_->RunGuarded(tr2.steps.front(), params, sink);
+      }
+    case StepKind::Commit: Commit(); return 0;
+    case StepKind::Rollback: Rollback(); return 0;
+    case StepKind::SetRole: impl_->SetRole(step, tr.secret); return 0;
+    case StepKind::Nothing: return 0;
+  }
+  return 0;
+}
+
+bool SqliteEngine::InTransaction() { return sqlite3_get_autocommit(impl_->db) == 0; }
+
+void SqliteEngine::StartTransaction() { impl_->Exec("BEGIN IMMEDIATE"); }
+
+void SqliteEngine::Commit() {
+  if (InTransaction()) impl_->Exec("COMMIT");
+}
+
+void SqliteEngine::Rollback() {
+  if (InTransaction()) impl_->Exec("ROLLBACK");
+}
+
+void* SqliteEngine::NativeHandle() const { return impl_->db; }
+
+}  // namespace db::sqlite

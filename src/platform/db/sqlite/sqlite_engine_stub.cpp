@@ -1,2 +1,0 @@
-// placeholder until the driver lands
-#include "platform/db/sqlite/sqlite_engine.h"

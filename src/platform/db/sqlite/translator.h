@@ -1,0 +1,46 @@
+#pragma once
+// Oracle-shaped statement text -> SQLite statement text. Pure text work: no
+// SQLite call happens here, so the rules can be tested as a table.
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace db::sqlite {
+
+// Dotted routine names the database holds, upper case
+// ("KOVRA.PKG_KOVRA.GET_EMPRESA").
+using RoutineSet = std::unordered_set<std::string>;
+
+enum class StepKind { Sql, Commit, Rollback, Nothing, SetRole };
+enum class SqlKind { Select, Insert, Update, Delete, Call };
+
+struct Step {
+  StepKind kind = StepKind::Sql;
+  SqlKind sql_kind = SqlKind::Select;
+  std::string sql;     // SQLite text (SetRole: the role name, upper case)
+  std::string table;   // target table of DML, for constraint messages
+  // Quoted names ending top-level select items: their case is kept, every
+  // other result column name is upper-cased as Oracle reports it.
+  std::vector<std::string> keep_case;
+  bool calls_routine = false;  // calls a host routine (may write, then fail)
+};
+
+struct Translation {
+  bool block = false;       // BEGIN ... END;
+  bool cacheable = true;    // false when the text holds a secret (SET ROLE)
+  std::vector<Step> steps;  // one for a plain statement
+  std::string secret;       // SET ROLE password, bound, never shown
+};
+
+// Throws DatabaseError: "ORA-03001: unimplemented feature: <construct>" for
+// refused constructs, "PLS-00201: identifier 'X' must be declared" for a
+// dotted call the routine set does not hold, "ORA-00900: ..." for text that
+// is not a statement.
+Translation Translate(std::string_view sql, const RoutineSet& routines);
+
+// For tests and diagnostics: the single SQLite text of a plain statement,
+// or the steps of a block joined by "\n".
+std::string TranslateToText(std::string_view sql, const RoutineSet& routines);
+
+}  // namespace db::sqlite

@@ -1,0 +1,185 @@
+// The rewrite rules as a table: Oracle-shaped text in, SQLite text out.
+#include "platform/db/sqlite/translator.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/db/errors.h"
+
+namespace db::sqlite {
+namespace {
+
+const RoutineSet& Routines() {
+  static const RoutineSet r = {
+      "KOVRA.PKG_KOVRA.GET_EMPRESA",  "KOVRA.PKG_KOVRA.SET_EMPRESA",
+      "KOVRA.SET_NLS_PARAMETERS",     "KOVRA.PKG_ERRO.MENSAGEM_ERRO",
+      "KOVRA.PKG_KOVRA.GET_NO_INSERT", "KOVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA",
+      "KOVRA_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_TRIBUTACAO_ITEM"};
+  return r;
+}
+
+std::string Out(const std::string& sql) {
+  try {
+    return TranslateToText(sql, Routines());
+  } catch (const DatabaseError& e) {
+    return std::string("ERR ") + e.what();
+  }
+}
+
+struct Case {
+  const char* in;
+  const char* out;
+};
+
+TEST(SqlTranslator, RewritesOracleConstructs) {
+  const Case cases[] = {
+      // schema-qualified names become one quoted table name; dual stays
+      {"select * from kovra.kovra_session where name like '*BDE*%' order by n_value",
+       "select * from \"KOVRA.KOVRA_SESSION\" where name like '*BDE*%' order by n_value NULLS LAST"},
+      {"select k.name from Kovra_Fis.Tab k", "select k.name from \"KOVRA_FIS.TAB\" k"},
+      {"select kovra_fis.tab.col from kovra_fis.tab", "select \"KOVRA_FIS.TAB\".col from \"KOVRA_FIS.TAB\""},
+      {"select 1 from kovra.dual", "select 1 from \"KOVRA.DUAL\""},
+      {"select 0 selecionado, i.* from kovra_fis.parametro_imp_ent_icms i",
+       "select 0 selecionado , i.* from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" i"},
+      {"select kovra_fis.tab.* from kovra_fis.tab", "select \"KOVRA_FIS.TAB\".* from \"KOVRA_FIS.TAB\""},
+      // DELETE without FROM
+      {"delete kovra.kovra_session where name like '*BDE*%'",
+       "delete FROM \"KOVRA.KOVRA_SESSION\" where name like '*BDE*%'"},
+      {"DELETE FROM t", "DELETE FROM t"},
+      // pseudo-columns, sequences, routines with and without parentheses
+      {"select user \"USER\" from dual", "select ora_user() \"USER\" from dual"},
+      {"SELECT SYSDATE \"Data\" FROM DUAL", "SELECT ora_sysdate() \"Data\" FROM DUAL"},
+      {"SELECT KOVRA_FIS.SQ_PARAMETRO_ENT_PISCOFINS.NEXTVAL SEQUENCIAL FROM DUAL",
+       "SELECT ora_nextval('KOVRA_FIS.SQ_PARAMETRO_ENT_PISCOFINS') SEQUENCIAL FROM DUAL"},
+      {"select seq_x.nextval from dual", "select ora_nextval('SEQ_X') from dual"},
+      {"select KOVRA.PKG_KOVRA.Get_Empresa EMPRESA from dual",
+       "select \"KOVRA.PKG_KOVRA.GET_EMPRESA\"() EMPRESA from dual"},
+      {"SELECT NVL(kovra.pkg_kovra.get_NO_INSERT,0) NO_INSERT from DUAL",
+       "SELECT ora_nvl ( \"KOVRA.PKG_KOVRA.GET_NO_INSERT\"() , 0 ) NO_INSERT from DUAL"},
+      {"select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual",
+       "select \"KOVRA.PKG_ERRO.MENSAGEM_ERRO\" ( :1 ) mensagem from dual"},
+      // rownum -> LIMIT on its own level
+      {"select * from t where rownum <= 1", "select * from t LIMIT 1"},
+      {"select * from t where rownum = 1 and a = 2", "select * from t where a = 2 LIMIT 1"},
+      {"select * from t where a = 2 and rownum < 3", "select * from t where a = 2 LIMIT 2"},
+      {"select * from (select a from t where b = 1 and rownum <= :n) x where c = 1 order by a desc",
+       "select * from ( select a from t where b = 1 LIMIT :n ) x where c = 1 order by a desc NULLS FIRST"},
+      {"select * from t where (a = 1 or b = 2) and rownum <= 1",
+       "select * from t where ( a = 1 or b = 2 ) LIMIT 1"},
+      // literals, null ordering, division, text functions, concatenation
+      {"insert into kovra_fis.t (a, b) values (:a, '')",
+       "insert into \"KOVRA_FIS.T\" ( a , b ) values ( :a , NULL )"},
+      {"select a from t order by a, b asc, c desc, d nulls first",
+       "select a from t order by a NULLS LAST , b asc NULLS LAST , c desc NULLS FIRST , d nulls first"},
+      {"select a / b from t", "select a * 1.0 / b from t"},
+      {"select distinct (a) from t where b in (select c from u where exists (select 1 from v))",
+       "select distinct ( a ) from t where b in ( select c from u where exists ( select 1 from v ) )"},
+      {"select upper(a), lower(b), substr(c, 1, 2), trunc(d), decode(e, 1, 2) from t",
+       "select ora_upper ( a ) , ora_lower ( b ) , ora_substr ( c , 1 , 2 ) , ora_trunc ( d ) , "
+       "ora_decode ( e , 1 , 2 ) from t"},
+      {"select greatest(a, b), least(a, b) from t", "select max ( a , b ) , min ( a , b ) from t"},
+      {"select trunc(a) - 1, trunc(sysdate) from t", "select ora_trunc ( a ) - 1 , ora_trunc ( ora_sysdate() ) from t"},
+      {"select a || b || 'x' from t", "select ora_concat(a , b , 'x') from t"},
+      {"select 'n' || nvl(b, 'x') || (c + 1) from t",
+       "select ora_concat('n' , ora_nvl ( b , 'x' ) , ( c + 1 )) from t"},
+      {"select a from t minus select a from u", "select a from t EXCEPT select a from u"},
+      // strings, comments, quoted names and binds are left alone
+      {"update kovra_fis.t set a = 'it''s -- sysdate' /* user */ where \"user\" = :sysdate -- rownum",
+       "update \"KOVRA_FIS.T\" set a = 'it''s -- sysdate' where \"user\" = :sysdate"},
+      {"select a from t left outer join u on u.a = t.a right join v on v.a = t.a full outer join w on w.a = t.a",
+       "select a from t left outer join u on u.a = t.a right join v on v.a = t.a full outer join w on w.a = t.a"},
+      // the lookup wrapper with its marker lines
+      {"SELECT * FROM (\nselect a \"Cod\" from t\n)\n/* Clausula WHERE */\nWHERE UPPER(\"Cod\") LIKE :valor\n"
+       "/* Clausula ORDER BY */\nORDER BY \"Cod\"",
+       "SELECT * FROM ( select a \"Cod\" from t ) WHERE ora_upper ( \"Cod\" ) LIKE :valor ORDER BY \"Cod\" NULLS LAST"},
+      // blocks: one step per line of output
+      {"BEGIN KOVRA.SET_NLS_PARAMETERS; END;", "SELECT \"KOVRA.SET_NLS_PARAMETERS\" ( )"},
+      {"BEGIN  KOVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;",
+       "SELECT \"KOVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA\" ( )"},
+      {"BEGIN\n kovra_mat.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota);\n  COMMIT; \nEND;",
+       "SELECT \"KOVRA_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_TRIBUTACAO_ITEM\" ( :sequencial_nota )\nCOMMIT"},
+      {"begin null; delete kovra_fis.t; rollback; end;", "NULL\ndelete FROM \"KOVRA_FIS.T\"\nROLLBACK"},
+      {"SET ROLE r_fiscal IDENTIFIED BY segredo", "SET ROLE R_FISCAL"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Out(c.in), c.out) << c.in;
+}
+
+TEST(SqlTranslator, RefusesWhatItCannotTranslateFaithfully) {
+  const Case cases[] = {
+      {"select * from t, u where t.a = u.a(+)", "(+) outer join"},
+      {"select a from t connect by prior a = b", "CONNECT BY"},
+      {"merge into t using u on (t.a = u.a) when matched then update set b = 1", "MERGE"},
+      {"select x from t for update", "FOR UPDATE"},
+      {"insert into t (a) values (1) returning a into :a", "RETURNING INTO"},
+      {"BEGIN x := 1; END;", "PL/SQL assignment (:=)"},
+      {"DECLARE x number; BEGIN null; END;", "PL/SQL DECLARE"},
+      {"BEGIN IF :a = 1 THEN null; END IF; END;", "PL/SQL IF"},
+      {"BEGIN LOOP null; END LOOP; END;", "PL/SQL LOOP"},
+      {"select to_date(:d, 'dd/mm/yyyy') from dual", "function TO_DATE"},
+      {"select to_char(sysdate) from dual", "function TO_CHAR"},
+      {"select lpad(a, 3) from t", "function LPAD"},
+      {"select count(*) over (partition by a) from t", "analytic functions (OVER)"},
+      {"select sysdate - 1 from dual", "date arithmetic on SYSDATE"},
+      {"select a from t where d < sysdate + :n", "date arithmetic on SYSDATE"},
+      {"select trunc(sysdate) - 1 from dual", "date arithmetic on SYSDATE"},
+      {"select a from t where d > 1 + nvl(d, sysdate)", "date arithmetic on SYSDATE"},
+      {"select a + b || c from t", "|| next to arithmetic operators without parentheses"},
+      {"select a || b * 2 from t", "|| next to arithmetic operators without parentheses"},
+      {"select x from t;", "trailing ';' after a statement"},
+      {"select x from t; select y from u", "several statements in one text"},
+      {"create table x (a number)", "DDL (CREATE)"},
+      {"drop table x", "DDL (DROP)"},
+      {"truncate table x", "DDL (TRUNCATE)"},
+      {"grant select on x to y", "DDL (GRANT)"},
+      {"select * from t where rownum <= 1 order by a", "ROWNUM with ORDER BY on the same query level"},
+      {"select a from t where rownum <= 1 group by a", "ROWNUM with GROUP BY on the same query level"},
+      {"select distinct a from t where rownum <= 1", "ROWNUM with DISTINCT on the same query level"},
+      {"select count(*) from t where rownum <= 1", "ROWNUM with aggregate functions on the same query level"},
+      {"select a from t where rownum <= 1 union select a from u", "ROWNUM with UNION on the same query level"},
+      {"select * from t where a = 1 or rownum <= 1", "ROWNUM with OR at the top of the WHERE clause"},
+      {"select * from t where rownum = 2", "ROWNUM = 2"},
+      {"select * from t where rownum < 1.5", "ROWNUM < 1.5"},
+      {"select rownum from t", "ROWNUM in this position"},
+      {"delete from t where rownum <= 1", "ROWNUM outside a simple SELECT"},
+      {"BEGIN select a into :x from t; END;", "SELECT INTO in a block"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Out(c.in), std::string("ERR ORA-03001: unimplemented feature: ") + c.out) << c.in;
+}
+
+TEST(SqlTranslator, NamesWhatIsWrongInOtherErrors) {
+  const Case cases[] = {
+      {"select kovra.pkg.desconhecida(1) from dual",
+       "ERR PLS-00201: identifier 'KOVRA.PKG.DESCONHECIDA' must be declared"},
+      {"BEGIN kovra.pkg.desconhecida; END;",
+       "ERR PLS-00201: identifier 'KOVRA.PKG.DESCONHECIDA' must be declared"},
+      {"select 'abc from dual", "ERR ORA-01756: quoted string not properly terminated"},
+      {"select (a from t", "ERR ORA-00907: missing right parenthesis"},
+      {"explain select 1", "ERR ORA-00900: invalid SQL statement: EXPLAIN"},
+      {"", "ERR ORA-00900: invalid SQL statement: empty text"},
+      {"select a from t where b = @x", "ERR ORA-00911: invalid character '@'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Out(c.in), c.out) << c.in;
+}
+
+TEST(SqlTranslator, SetRoleKeepsThePasswordOutOfTextAndCache) {
+  const Translation tr = Translate("SET ROLE r_fiscal IDENTIFIED BY \"Segredo1\"", Routines());
+  EXPECT_FALSE(tr.cacheable);
+  EXPECT_EQ(tr.secret, "Segredo1");
+  ASSERT_EQ(tr.steps.size(), 1u);
+  EXPECT_EQ(tr.steps[0].sql.find("Segredo1"), std::string::npos);
+  try {
+    Translate("SET ROLE r_fiscal IDENTIFIED Segredo1", Routines());
+    FAIL() << "malformed SET ROLE accepted";
+  } catch (const DatabaseError& e) {
+    EXPECT_EQ(std::string(e.what()).find("Segredo1"), std::string::npos) << e.what();
+  }
+}
+
+TEST(SqlTranslator, KeepsCaseOfQuotedAliasesOnly) {
+  const Translation tr =
+      Translate("select a \"Data\", b nome, \"Cod\", c as \"X y\" from t", Routines());
+  EXPECT_EQ(tr.steps[0].keep_case, (std::vector<std::string>{"Data", "Cod", "X y"}));
+}
+
+}  // namespace
+}  // namespace db::sqlite

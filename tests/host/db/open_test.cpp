@@ -1,0 +1,184 @@
+// Opening, reopening and refusing files; the data set generator.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/host/db/host_db_fixture.h"
+
+namespace hostdb_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OpenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("hostdb_open_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) { return (dir_ / name).string(); }
+  fs::path dir_;
+};
+
+std::string Scalar(sqlite3* db, const std::string& sql) {
+  const Result r = RunSql(db, sql);
+  EXPECT_TRUE(r.ok) << r.error;
+  return r.value.value_or("<null>");
+}
+
+TEST_F(OpenTest, ReopeningKeepsTheDataAndDoesNotRecreate) {
+  const std::string file = Path("host.db");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(erp_hostdb_open(file.c_str(), &db), 0) << erp_hostdb_last_error();
+  EXPECT_EQ(Scalar(db, "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(Scalar(db, "PRAGMA foreign_keys"), "1");
+  ASSERT_TRUE(RunSql(db, "UPDATE \"KOVRA_FIS.EMPRESA\" SET NOME_FANTASIA = 'Marcador' WHERE "
+                      "CODIGO_EMPRESA = 1").ok);
+  const std::string items = Scalar(db, "SELECT count(*) FROM \"KOVRA_MAT.ITEM_ENTRADA\"");
+  const std::string salt = Scalar(db, "SELECT SALT FROM \"KOVRA.PAPEL_BANCO\"");
+  erp_hostdb_close(db);
+
+  ASSERT_EQ(erp_hostdb_open(file.c_str(), &db), 0) << erp_hostdb_last_error();
+  EXPECT_EQ(Scalar(db, "SELECT NOME_FANTASIA FROM \"KOVRA_FIS.EMPRESA\" WHERE CODIGO_EMPRESA = 1"),
+            "Marcador");
+  EXPECT_EQ(Scalar(db, "SELECT count(*) FROM \"KOVRA_MAT.ITEM_ENTRADA\""), items);
+  EXPECT_EQ(Scalar(db, "SELECT SALT FROM \"KOVRA.PAPEL_BANCO\""), salt);
+  // Routines are there on the reopened connection too.
+  EXPECT_EQ(Scalar(db, "SELECT \"KOVRA.PKG_KOVRA.GET_NO_INSERT\"()"), "0");
+  erp_hostdb_close(db);
+}
+
+struct BadFile {
+  const char* what;
+  std::string path;
+  const char* expected;  // part of the error
+};
+
+TEST_F(OpenTest, FilesThatCannotBeTheDatabaseAreRefusedClearly) {
+  {
+    std::ofstream(Path("notes.txt")) << "Lista de compras: café, leite, pão.\n" << std::string(4096, 'x');
+  }
+  {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(Path("other.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "CREATE TABLE t(x)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+  }
+  const BadFile cases[] = {
+      {"missing folder", Path("nao/existe/host.db"), "does not exist"},
+      {"a text file", Path("notes.txt"), "not a database"},
+      {"another program's database", Path("other.db"), "another program"},
+      {"a folder", dir_.string(), "folder"},
+      {"empty path", "", "no database path"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sqlite3* db = reinterpret_cast<sqlite3*>(0x1);
+    EXPECT_NE(erp_hostdb_open(c.path.c_str(), &db), 0);
+    EXPECT_EQ(db, nullptr);
+    const std::string err = erp_hostdb_last_error();
+    EXPECT_NE(err.find(c.expected), std::string::npos) << err;
+  }
+  // Refused files are left as they were.
+  std::ifstream in(Path("notes.txt"));
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "Lista de compras: café, leite, pão.");
+  EXPECT_FALSE(fs::exists(Path("nao")));
+}
+
+std::string Fingerprint(sqlite3* db) {
+  return Scalar(db,
+                "SELECT (SELECT group_concat(x, '|') FROM (SELECT ID_PARAMETRO_IMP_ENT_ICMS || "
+                "SEQUENCIAL_CATEGORIA_ENTRADA || UF_ORIGEM || UF_DESTINO || "
+                "IFNULL(ID_CLASSIFICACAO_FISCAL,'-') || ALIQUOTA AS x FROM "
+                "\"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" ORDER BY 1)) || '#' || "
+                "(SELECT group_concat(y, '|') FROM (SELECT SEQUENCIAL_ITEM_ENTRADA || ',' || "
+                "CODIGO_MATERIAL || ',' || ID_PARAMETRO_IMP_ENT_ICMS || ',' || "
+                "ID_PARAMETRO_IMP_ENT_PISCOFINS || ',' || VALOR_TOTAL AS y FROM "
+                "\"KOVRA_MAT.ITEM_ENTRADA\" ORDER BY SEQUENCIAL_ITEM_ENTRADA))");
+}
+
+TEST(Generator, SameSeedSameRowsOtherSeedOtherRows) {
+  sqlite3 *a = nullptr, *b = nullptr, *c = nullptr;
+  ASSERT_EQ(erp_hostdb_open(":memory:", &a), 0);
+  ASSERT_EQ(erp_hostdb_open(":memory:", &b), 0);
+  ASSERT_EQ(erp_hostdb_open(":memory:", &c), 0);
+  ASSERT_EQ(erp_hostdb_generate(a, 300, 2000, 7), 0) << erp_hostdb_last_error();
+  ASSERT_EQ(erp_hostdb_generate(b, 300, 2000, 7), 0) << erp_hostdb_last_error();
+  ASSERT_EQ(erp_hostdb_generate(c, 300, 2000, 8), 0) << erp_hostdb_last_error();
+  EXPECT_EQ(Fingerprint(a), Fingerprint(b));
+  EXPECT_NE(Fingerprint(a), Fingerprint(c));
+
+  const std::string demo_items = "(SELECT count(*) FROM \"KOVRA_MAT.ITEM_ENTRADA\" WHERE "
+                                 "SEQUENCIAL_NOTA_ENTRADA <= 48)";
+  EXPECT_EQ(Scalar(a, "SELECT count(*) - " + demo_items + " FROM \"KOVRA_MAT.ITEM_ENTRADA\""),
+            "2000");
+  for (const char* t : {"ICMS", "IPI", "PISCOFINS"}) {
+    const std::string table = std::string("\"KOVRA_FIS.PARAMETRO_IMP_ENT_") + t + "\"";
+    EXPECT_EQ(Scalar(a, "SELECT count(*) FROM " + table + " WHERE SEQUENCIAL_CATEGORIA_ENTRADA IN (SELECT "
+                        "SEQUENCIAL_CATEGORIA_ENTRADA FROM \"KOVRA_MAT.CATEGORIA_NOTA_ENTRADA\" "
+                        "WHERE DESCRICAO LIKE 'Categoria Gerada %')"),
+              "300")
+        << t;
+  }
+  // Generated rule keys are distinct, and each item's ICMS rule matches its
+  // invoice's category and its material's NCM when the rule names one.
+  EXPECT_EQ(Scalar(a, "SELECT count(*) FROM (SELECT 1 FROM \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" "
+                      "GROUP BY SEQUENCIAL_CATEGORIA_ENTRADA, UF_ORIGEM, UF_DESTINO, "
+                      "NATUREZA_ESTABELECIMENTO, ENQUADRAMENTO_ESTABELECIMENTO, "
+                      "IFNULL(ID_CLASSIFICACAO_FISCAL,0), IFNULL(DATA_FINAL,'') HAVING count(*) > 1)"),
+            "0");
+  EXPECT_EQ(Scalar(a, "SELECT count(*) FROM \"KOVRA_MAT.ITEM_ENTRADA\" i JOIN "
+                      "\"KOVRA_MAT.NOTA_ENTRADA\" n USING (SEQUENCIAL_NOTA_ENTRADA) JOIN "
+                      "\"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" p USING (ID_PARAMETRO_IMP_ENT_ICMS) "
+                      "JOIN \"KOVRA_MAT.MATERIAL\" m USING (CODIGO_MATERIAL) WHERE "
+                      "p.SEQUENCIAL_CATEGORIA_ENTRADA <> n.SEQUENCIAL_CATEGORIA_ENTRADA OR "
+                      "(p.ID_CLASSIFICACAO_FISCAL IS NOT NULL AND p.ID_CLASSIFICACAO_FISCAL <> "
+                      "m.ID_CLASSIFICACAO_FISCAL)"),
+            "0");
+  // Typed rules still get fresh ids after a generated set.
+  ASSERT_TRUE(RunSql(a, "INSERT INTO \"KOVRA_FIS.PARAMETRO_IMP_ENT_IPI\" "
+                     "(SEQUENCIAL_CATEGORIA_ENTRADA) VALUES (1)").ok);
+  EXPECT_EQ(Scalar(a, "SELECT count(*) - count(DISTINCT ID_PARAMETRO_IMP_ENT_IPI) FROM "
+                      "\"KOVRA_FIS.PARAMETRO_IMP_ENT_IPI\""),
+            "0");
+  erp_hostdb_close(a);
+  erp_hostdb_close(b);
+  erp_hostdb_close(c);
+}
+
+TEST(Generator, RefusesImpossibleRequestsAndAddsNothing) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(erp_hostdb_open(":memory:", &db), 0);
+  const std::string before = Scalar(db, "SELECT count(*) FROM \"KOVRA_MAT.ITEM_ENTRADA\"");
+  EXPECT_NE(erp_hostdb_generate(db, 0, 10, 1), 0);
+  EXPECT_NE(std::string(erp_hostdb_last_error()).find("rules"), std::string::npos);
+  EXPECT_NE(erp_hostdb_generate(db, -1, 0, 1), 0);
+  EXPECT_EQ(Scalar(db, "SELECT count(*) FROM \"KOVRA_MAT.ITEM_ENTRADA\""), before);
+  EXPECT_EQ(Scalar(db, "SELECT count(*) FROM \"KOVRA_MAT.CATEGORIA_NOTA_ENTRADA\""), "8");
+  EXPECT_EQ(erp_hostdb_generate(db, 0, 0, 1), 0) << erp_hostdb_last_error();
+  erp_hostdb_close(db);
+}
+
+TEST(HostDbApi, CallsWithoutAConnectionFailClearly) {
+  EXPECT_NE(erp_hostdb_set_user(nullptr, "X"), 0);
+  EXPECT_NE(erp_hostdb_set_clock_offset(nullptr, 1), 0);
+  EXPECT_NE(erp_hostdb_generate(nullptr, 1, 1, 1), 0);
+  EXPECT_NE(erp_hostdb_open(":memory:", nullptr), 0);
+  erp_hostdb_close(nullptr);
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
+  EXPECT_NE(erp_hostdb_set_user(raw, "X"), 0);
+  EXPECT_NE(std::string(erp_hostdb_last_error()).find("not opened by the host library"),
+            std::string::npos);
+  sqlite3_close(raw);
+}
+
+}  // namespace
+}  // namespace hostdb_test

@@ -1,0 +1,111 @@
+#include "bench/bench_data.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "host/db/erp_hostdb.h"
+#include "platform/db/sqlite/translator.h"
+
+namespace bench {
+namespace {
+
+std::string HostError(const std::string& what) {
+  const char* detail = erp_hostdb_last_error();
+  return what + ": " + (detail ? detail : "unknown error");
+}
+
+std::filesystem::path& TempDir() {
+  static std::filesystem::path dir;
+  return dir;
+}
+
+void RemoveTempDir() {
+  std::error_code ec;
+  if (!TempDir().empty()) std::filesystem::remove_all(TempDir(), ec);
+}
+
+const std::filesystem::path& Dir() {
+  if (TempDir().empty()) {
+    char tmpl[] = "/tmp/erp_bench_XXXXXX";
+    if (!mkdtemp(tmpl)) throw std::runtime_error("cannot create a temporary folder");
+    TempDir() = tmpl;
+    std::atexit(RemoveTempDir);
+  }
+  return TempDir();
+}
+
+std::string CreateDemo() {
+  const std::string path = (Dir() / "demo.db").string();
+  erp_hostdb_close(OpenDatabase(path));
+  return path;
+}
+
+std::string Create() {
+  const std::string path = (Dir() / "bench.db").string();
+  std::fprintf(stderr, "generating %d rules per tax in %s ...\n", kRules, path.c_str());
+  sqlite3* db = OpenDatabase(path);
+  const int rc = erp_hostdb_generate(db, kRules, 1000, 1);
+  const std::string error = rc != 0 ? HostError("cannot generate the data set") : "";
+  erp_hostdb_close(db);
+  if (!error.empty()) throw std::runtime_error(error);
+  return path;
+}
+
+}  // namespace
+
+const std::string& GeneratedDatabase() {
+  static const std::string path = Create();
+  return path;
+}
+
+const std::string& DemoDatabase() {
+  static const std::string path = CreateDemo();
+  return path;
+}
+
+sqlite3* OpenDatabase(const std::string& path) {
+  sqlite3* db = nullptr;
+  if (erp_hostdb_open(path.c_str(), &db) != 0)
+    throw std::runtime_error(HostError("cannot open " + path));
+  return db;
+}
+
+void CloseDatabase(sqlite3* db) { erp_hostdb_close(db); }
+
+const char* IcmsRuleStatement() {
+  return "select 0 selecionado,\n"
+         "       i.id_parametro_imp_ent_icms, i.sequencial_categoria_entrada, i.uf_origem,\n"
+         "       i.uf_destino, i.natureza_estabelecimento, i.enquadramento_estabelecimento,\n"
+         "       i.id_classificacao_fiscal, i.data_inicial, i.data_final,\n"
+         "       i.codigo_natureza_operacao, i.codigo_situacao_tributaria, i.aliquota,\n"
+         "       i.aliquota_reducao, i.formato_icms_st_retido, i.perc_st_interno, i.perc_st_mva,\n"
+         "       i.perc_st_reducao, i.aliquota_diferimento,\n"
+         "       nvl(i.aliquota_origem, 0) aliquota_origem,\n"
+         "       nvl(i.aliquota_icms_interno, 0) aliquota_icms_interno,\n"
+         "       i.aliquota_diferencial, i.difal_forma_calculo, i.credita_icms, i.credita_icms_st,\n"
+         "       i.credita_diferencial_aliquota, i.usuario_criacao, i.data_criacao,\n"
+         "       i.usuario_alteracao, i.data_alteracao,\n"
+         "       c.descricao descricao_categoria_entrada,\n"
+         "       decode(i.natureza_estabelecimento, 1, 'Distribuidor', 2, 'Fabricante',\n"
+         "              3, 'Operador Logístico', 4, 'Importador', '') descricao_natureza,\n"
+         "       decode(i.enquadramento_estabelecimento, 1, 'Consumidor', 2, 'Simples Nacional',\n"
+         "              '') descricao_enquadramento,\n"
+         "       cf.codigo_ncm,\n"
+         "       case when i.difal_forma_calculo = 'D' then 'Base Dupla (Por Dentro)'\n"
+         "            else 'Base Única (Por Fora)' end descricao_difal_forma_calculo\n"
+         "  from kovra_fis.parametro_imp_ent_icms i\n"
+         "  join kovra_mat.categoria_nota_entrada c\n"
+         "    on c.sequencial_categoria_entrada = i.sequencial_categoria_entrada\n"
+         "  left join kovra_fis.classificacao_fiscal cf\n"
+         "    on cf.id_classificacao_fiscal = i.id_classificacao_fiscal";
+}
+
+std::string IcmsRuleStatementSqlite() {
+  return db::sqlite::TranslateToText(IcmsRuleStatement(), {});
+}
+
+}  // namespace bench

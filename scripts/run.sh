@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Builds the product (Release) and starts it on the demo database.
+#
+#   scripts/run.sh [--db FILE] [ARGS...]
+#
+# The database is FILE, else $ERP_DB, else
+# ${XDG_DATA_HOME:-$HOME/.local/share}/erp-demo/demo.db; it is created with
+# the demo data when missing. ARGS go to the host program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+db="${ERP_DB:-${XDG_DATA_HOME:-$HOME/.local/share}/erp-demo/demo.db}"
+args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --db)
+      if [ $# -lt 2 ] || [ -z "$2" ]; then
+        echo "run.sh: --db needs a file name" >&2
+        exit 2
+      fi
+      db="$2"
+      shift 2
+      ;;
+    --db=*)
+      db="${1#--db=}"
+      shift
+      ;;
+    *)
+      args+=("$1")
+      shift
+      ;;
+  esac
+done
+
+bash scripts/bootstrap.sh
+
+build=build-release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)"
+
+erp_db="$build/host/erp-db/erp-db"
+host="$build/host/erp-host/erp-host"
+
+if [ ! -f "$db" ]; then
+  if [ ! -x "$erp_db" ]; then
+    echo "run.sh: $erp_db was not built; cannot create $db" >&2
+    exit 1
+  fi
+  mkdir -p "$(dirname "$db")"
+  "$erp_db" init "$db"
+fi
+
+if [ -x "$host" ]; then
+  exec "$host" --db "$db" ${args[@]+"${args[@]}"}
+fi
+
+# No host program yet: show what the database holds.
+sql() { "$erp_db" sql "$db" "$@"; }
+echo "Database: $db"
+echo
+echo "Rules per tax:"
+sql "select 'ICMS' imposto, count(*) regras from kovra_fis.parametro_imp_ent_icms
+     union all select 'IPI', count(*) from kovra_fis.parametro_imp_ent_ipi
+     union all select 'PIS/COFINS', count(*) from kovra_fis.parametro_imp_ent_piscofins"
+echo
+echo "Invoices and items:"
+sql "select (select count(*) from kovra_mat.nota_entrada) notas,
+            (select count(*) from kovra_mat.item_entrada) itens from dual"
+echo
+echo "First ICMS rules:"
+sql "select * from (select i.id_parametro_imp_ent_icms id, c.descricao categoria,
+            i.uf_origem, i.uf_destino, i.codigo_situacao_tributaria cst, i.aliquota,
+            i.data_inicial, i.data_final
+       from kovra_fis.parametro_imp_ent_icms i
+       join kovra_mat.categoria_nota_entrada c
+         on c.sequencial_categoria_entrada = i.sequencial_categoria_entrada
+      order by i.id_parametro_imp_ent_icms) where rownum <= 10"
+echo
+echo "(The host program $host is not built yet.)"

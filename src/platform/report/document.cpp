@@ -1,0 +1,148 @@
+// Painting of laid-out pages: one routine for images, preview, printer and PDF.
+
+#include "platform/report/document.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPen>
+#include <QPrinter>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace report {
+
+constexpr double kMmPerInch = 25.4;
+
+QFont toQFont(const Font& font)
+{
+    QFont qfont(font.family);
+    qfont.setPointSizeF(font.pointSize);
+    qfont.setBold(font.bold);
+    qfont.setItalic(font.italic);
+    // Unhinted glyphs measure the same at every resolution, so lines broken at layout fit on paper.
+    qfont.setHintingPreference(QFont::PreferNoHinting);
+    return qfont;
+}
+
+namespace {
+
+Qt::Alignment toQt(Align align)
+{
+    switch (align) {
+    case Align::Left: return Qt::AlignLeft;
+    case Align::Center: return Qt::AlignHCenter;
+    case Align::Right: return Qt::AlignRight;
+    }
+    return Qt::AlignLeft;
+}
+
+QRectF scaled(const QRectF& mm, double sx, double sy)
+{
+    return {mm.x() * sx, mm.y() * sy, mm.width() * sx, mm.height() * sy};
+}
+
+}  // namespace
+
+Document::Document(PageSetup setup, std::vector<Page> pages, QString documentName)
+    : setup_(setup), pages_(std::move(pages)), documentName_(std::move(documentName))
+{
+}
+
+const Page& Document::page(int index) const
+{
+    if (index < 0 || index >= pageCount()) {
+        throw std::out_of_range("report: page " + std::to_string(index + 1) + " asked of a document with "
+                                + std::to_string(pageCount()) + " page(s)");
+    }
+    return pages_[static_cast<std::size_t>(index)];
+}
+
+void Document::paintPage(QPainter& painter, int index) const
+{
+    const Page& p = page(index);
+    QPaintDevice* device = painter.device();
+    const double sx = device->logicalDpiX() / kMmPerInch;
+    const double sy = device->logicalDpiY() / kMmPerInch;
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    for (const RuleItem& rule : p.rules) {
+        painter.save();
+        if (!rule.clip.isEmpty())
+            painter.setClipRect(scaled(rule.clip, sx, sy));
+        QPen pen(Qt::black);
+        pen.setWidthF(std::max(rule.thickness * sy, 1.0));
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.drawLine(QPointF(rule.left * sx, rule.y * sy), QPointF(rule.right * sx, rule.y * sy));
+        painter.restore();
+    }
+    painter.setPen(Qt::black);
+    for (const TextItem& item : p.texts) {
+        if (item.text.isEmpty())
+            continue;
+        const QRectF rect = scaled(item.rect, sx, sy);
+        painter.save();
+        painter.setClipRect(item.clip.isEmpty() ? rect : rect.intersected(scaled(item.clip, sx, sy)));
+        painter.setFont(toQFont(item.font));
+        painter.drawText(rect, static_cast<int>(toQt(item.align) | Qt::AlignTop | Qt::TextSingleLine), item.text);
+        painter.restore();
+    }
+    painter.restore();
+}
+
+QImage Document::renderPage(int index, double dpi) const
+{
+    page(index);  // range check before allocating
+    if (!(dpi >= 10 && dpi <= 1200))
+        throw std::invalid_argument("report: page images are drawn at 10 to 1200 dpi, not " + std::to_string(dpi));
+    const int width = static_cast<int>(std::lround(setup_.paperWidth / kMmPerInch * dpi));
+    const int height = static_cast<int>(std::lround(setup_.paperHeight / kMmPerInch * dpi));
+    QImage image(width, height, QImage::Format_RGB32);
+    const int dotsPerMeter = static_cast<int>(std::lround(dpi / kMmPerInch * 1000.0));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintPage(painter, index);
+    return image;
+}
+
+void Document::printTo(QPagedPaintDevice& device) const
+{
+    if (auto* printer = dynamic_cast<QPrinter*>(&device)) {
+        printer->setFullPage(true);
+        printer->setDocName(documentName_);
+    }
+    const QPageSize paper(QSizeF(setup_.paperWidth, setup_.paperHeight), QPageSize::Millimeter, QString(),
+                          QPageSize::ExactMatch);
+    const auto orientation = setup_.paperWidth > setup_.paperHeight ? QPageLayout::Landscape : QPageLayout::Portrait;
+    QPageSize portraitPaper = paper;
+    if (orientation == QPageLayout::Landscape) {
+        portraitPaper = QPageSize(QSizeF(setup_.paperHeight, setup_.paperWidth), QPageSize::Millimeter, QString(),
+                                  QPageSize::ExactMatch);
+    }
+    device.setPageLayout(QPageLayout(portraitPaper, orientation, QMarginsF(), QPageLayout::Millimeter));
+
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw std::runtime_error("report: the printer or PDF file for \"" + documentName_.toStdString()
+                                 + "\" could not be opened for painting");
+    for (int i = 0; i < pageCount(); ++i) {
+        if (i > 0 && !device.newPage()) {
+            painter.end();
+            throw std::runtime_error("report: the printer refused page " + std::to_string(i + 1) + " of \""
+                                     + documentName_.toStdString() + "\"");
+        }
+        paintPage(painter, i);
+    }
+    if (!painter.end())
+        throw std::runtime_error("report: output of \"" + documentName_.toStdString() + "\" did not complete");
+}
+
+}  // namespace report

@@ -1,0 +1,82 @@
+#pragma once
+
+// A laid-out report: every page as a list of drawing items in millimetres, with the texts already
+// resolved (captions, row values, page numbers, print date). Painting reads nothing else, so every
+// device shows the same pages.
+
+#include "platform/report/report.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QString>
+
+#include <vector>
+
+class QPagedPaintDevice;
+class QPainter;
+
+namespace report {
+
+enum class BandKind { PageHeader, Detail, PageFooter };
+
+struct TextItem {
+    QRectF rect;  // mm on the page; the text is drawn single-line from the rect's top
+    QString text;
+    Font font;
+    Align align = Align::Left;
+    QRectF clip;  // mm; nothing outside is drawn
+    QString name; // the element's name, when it has one
+};
+
+struct RuleItem {
+    double left = 0;
+    double right = 0;
+    double y = 0;
+    double thickness = 0.25;
+    QRectF clip;
+};
+
+// Where a band (or a piece of a detail band too tall for one page) landed.
+struct Placement {
+    BandKind kind = BandKind::Detail;
+    int row = -1;          // detail only
+    double top = 0;        // mm on the page
+    double height = 0;     // mm used on this page
+    double offset = 0;     // mm into the band where this piece starts (0 unless split)
+};
+
+struct Page {
+    std::vector<Placement> bands;
+    std::vector<TextItem> texts;
+    std::vector<RuleItem> rules;
+};
+
+class Document {
+public:
+    Document(PageSetup setup, std::vector<Page> pages, QString documentName);
+
+    int pageCount() const { return static_cast<int>(pages_.size()); }
+    const Page& page(int index) const;  // from 0; throws std::out_of_range
+    const PageSetup& pageSetup() const { return setup_; }
+    const QString& documentName() const { return documentName_; }
+
+    // Paints page `index` with the painter's origin at the paper's top-left corner, scaled to the
+    // painter's device resolution.
+    void paintPage(QPainter& painter, int index) const;
+    // Page `index` as a white image at `dpi` dots per inch (the preview and tests use this).
+    QImage renderPage(int index, double dpi = 96.0) const;
+    // All pages onto a printer or PDF writer; the device's page layout is set to the paper size
+    // without margins (the report places its own margins). Throws std::runtime_error when the
+    // device cannot be painted on.
+    void printTo(QPagedPaintDevice& device) const;
+
+private:
+    PageSetup setup_;
+    std::vector<Page> pages_;
+    QString documentName_;
+};
+
+// Lays the report out for its current rows; does not call BeforePrint.
+Document layoutReport(const Report& report, const QDate& printDate);
+
+}  // namespace report

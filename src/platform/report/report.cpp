@@ -1,0 +1,188 @@
+#include "platform/report/report.h"
+
+#include "platform/report/document.h"
+
+#include <QDir>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+namespace report {
+
+namespace {
+
+Element& append(std::deque<Element>& elements, Element element)
+{
+    elements.push_back(std::move(element));
+    return elements.back();
+}
+
+// Document names become file names when there is no printer; keep them portable.
+QString fileNameFor(const QString& documentName)
+{
+    QString name = documentName.trimmed();
+    for (QChar& c : name) {
+        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.unicode() < 32)
+            c = QLatin1Char('_');
+    }
+    return name.isEmpty() ? QStringLiteral("report") : name;
+}
+
+}  // namespace
+
+Element& Band::addLabel(const QString& caption, Place place, Font font, Align align)
+{
+    Element e;
+    e.kind = ElementKind::Label;
+    e.caption = caption;
+    e.place = place;
+    e.font = std::move(font);
+    e.align = align;
+    return append(elements_, std::move(e));
+}
+
+Element& Band::addField(const QString& column, Place place, Font font, Align align)
+{
+    Element e;
+    e.kind = ElementKind::DataField;
+    e.column = column;
+    e.place = place;
+    e.font = std::move(font);
+    e.align = align;
+    return append(elements_, std::move(e));
+}
+
+Element& Band::addMemo(const QString& column, Place place, Font font, Align align)
+{
+    if (column.isEmpty())
+        throw std::invalid_argument("report: a data memo needs a column name (use addMemoText for fixed text)");
+    Element e;
+    e.kind = ElementKind::Memo;
+    e.column = column;
+    e.place = place;
+    e.font = std::move(font);
+    e.align = align;
+    return append(elements_, std::move(e));
+}
+
+Element& Band::addMemoText(const QString& text, Place place, Font font, Align align)
+{
+    Element e;
+    e.kind = ElementKind::Memo;
+    e.caption = text;
+    e.place = place;
+    e.font = std::move(font);
+    e.align = align;
+    return append(elements_, std::move(e));
+}
+
+Element& Band::addRule(Place place, double thickness)
+{
+    Element e;
+    e.kind = ElementKind::Rule;
+    e.place = place;
+    e.thickness = thickness;
+    return append(elements_, std::move(e));
+}
+
+Element& Band::addVariable(Variable variable, Place place, Font font, Align align)
+{
+    Element e;
+    e.kind = ElementKind::SystemVariable;
+    e.variable = variable;
+    e.place = place;
+    e.font = std::move(font);
+    e.align = align;
+    return append(elements_, std::move(e));
+}
+
+Report::Report() = default;
+Report::~Report() = default;
+
+Element& Report::element(const QString& name)
+{
+    for (Band* band : {&header_, &detail_, &footer_}) {
+        for (Element& e : band->elements()) {
+            if (!name.isEmpty() && e.name.compare(name, Qt::CaseInsensitive) == 0)
+                return e;
+        }
+    }
+    throw std::invalid_argument(("report: no element named \"" + name + "\"").toStdString());
+}
+
+Document Report::generate()
+{
+    if (BeforePrint)
+        BeforePrint();
+    return layoutReport(*this, printDate_.isValid() ? printDate_ : QDate::currentDate());
+}
+
+int Report::exportPdf(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        throw std::invalid_argument("report: no PDF file name given");
+    const Document document = generate();
+    // QSaveFile: a failed run leaves any previous file as it was.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(("report: cannot write PDF file \"" + fileName + "\": " + file.errorString())
+                                     .toStdString());
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(document.documentName());
+        writer.setCreator(QStringLiteral("report"));
+        document.printTo(writer);
+    }
+    if (!file.commit())
+        throw std::runtime_error(("report: cannot write PDF file \"" + fileName + "\": " + file.errorString())
+                                     .toStdString());
+    return document.pageCount();
+}
+
+OutputResult Report::print()
+{
+    QString pdf = outputFileName_;
+    if (pdf.isEmpty() && QPrinterInfo::availablePrinters().isEmpty())
+        pdf = QDir(QDir::tempPath()).filePath(fileNameFor(documentName_) + QStringLiteral(".pdf"));
+    if (!pdf.isEmpty()) {
+        const int pages = exportPdf(pdf);
+        return {Destination::PdfFile, pdf, pages};
+    }
+    const Document document = generate();
+    QPrinter printer(QPrinterInfo::defaultPrinter().isNull() ? QPrinterInfo::availablePrinters().constFirst()
+                                                            : QPrinterInfo::defaultPrinter(),
+                     QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    document.printTo(printer);
+    return {Destination::Printer, QString(), document.pageCount()};
+}
+
+std::unique_ptr<QPrintPreviewDialog> Report::createPreview(QWidget* parent,
+                                                           std::function<void(std::exception_ptr)> onError)
+{
+    auto document = std::make_shared<const Document>(generate());
+    auto dialog = std::make_unique<QPrintPreviewDialog>(parent);
+    dialog->setWindowTitle(document->documentName());
+    // Printing from the preview prints the document shown, without generating it again.
+    QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(),
+                     [document, onError = std::move(onError)](QPrinter* printer) {
+                         // This runs inside Qt's event loop: nothing may escape from here.
+                         try {
+                             document->printTo(*printer);
+                         } catch (...) {
+                             if (onError)
+                                 onError(std::current_exception());
+                             else
+                                 qWarning("report: printing from the preview failed");
+                         }
+                     });
+    return dialog;
+}
+
+}  // namespace report

@@ -1,0 +1,156 @@
+#include "report_fixture.h"
+
+#include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+using namespace report_test;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+int pdfPageCount(const QByteArray& pdf)
+{
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    int count = 0;
+    for (auto it = page.globalMatch(QString::fromLatin1(pdf)); it.hasNext(); it.next())
+        ++count;
+    return count;
+}
+
+// Dark pixels in a band of the image given in millimetres from the top.
+int inkBetween(const QImage& image, double fromMm, double toMm, double dpi)
+{
+    const int y0 = static_cast<int>(fromMm / 25.4 * dpi);
+    const int y1 = std::min(image.height(), static_cast<int>(toMm / 25.4 * dpi));
+    int ink = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                ++ink;
+        }
+    }
+    return ink;
+}
+
+class ReportOutput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        source.addPlainRows(2 * rowsPerPage() + 1);
+        buildListReport(report, &source);
+        report.BeforePrint = [this] {
+            ++beforePrint;
+            report.setCaption(QStringLiteral("pplbEmpresa"), QStringLiteral("EMPRESA DEMO"));
+        };
+    }
+
+    QTemporaryDir dir;
+    TableSource source = makeSource();
+    report::Report report;
+    int beforePrint = 0;
+};
+
+}  // namespace
+
+TEST_F(ReportOutput, PdfFileHoldsEveryPage)
+{
+    const QString path = dir.filePath(QStringLiteral("lista.pdf"));
+    EXPECT_EQ(report.exportPdf(path), 3);
+    EXPECT_EQ(beforePrint, 1);
+    const QByteArray pdf = readAll(path);
+    ASSERT_TRUE(pdf.startsWith("%PDF")) << "not a PDF: " << path.toStdString();
+    EXPECT_EQ(pdfPageCount(pdf), 3);
+}
+
+TEST_F(ReportOutput, OutputFileNameSendsPrintToPdf)
+{
+    const QString path = dir.filePath(QStringLiteral("saida.pdf"));
+    report.setOutputFileName(path);
+    const report::OutputResult result = report.print();
+    EXPECT_EQ(result.destination, report::Destination::PdfFile);
+    EXPECT_EQ(result.fileName, path);
+    EXPECT_EQ(result.pageCount, 3);
+    EXPECT_EQ(beforePrint, 1);
+    EXPECT_EQ(pdfPageCount(readAll(path)), 3);
+}
+
+TEST_F(ReportOutput, WithoutPrintersPrintWritesPdfInTheTemporaryFolder)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", dir.path().toLocal8Bit());
+    const report::OutputResult result = report.print();
+    qputenv("TMPDIR", oldTmp);
+    EXPECT_EQ(result.destination, report::Destination::PdfFile);
+    EXPECT_EQ(result.fileName, dir.filePath(QStringLiteral("Lista.pdf")));
+    EXPECT_TRUE(readAll(result.fileName).startsWith("%PDF"));
+}
+
+TEST_F(ReportOutput, UnwritablePdfIsAnErrorThatNamesTheFileAndKeepsTheOldOne)
+{
+    const QString missing = dir.filePath(QStringLiteral("no/such/folder/x.pdf"));
+    try {
+        report.exportPdf(missing);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(missing.toStdString()), std::string::npos) << e.what();
+    }
+
+    // A report that fails to lay out leaves an earlier PDF untouched.
+    const QString path = dir.filePath(QStringLiteral("keep.pdf"));
+    ASSERT_EQ(report.exportPdf(path), 3);
+    const QByteArray before = readAll(path);
+    report.pageHeader().setHeight(290);
+    EXPECT_THROW(report.exportPdf(path), std::invalid_argument);
+    EXPECT_EQ(readAll(path), before);
+}
+
+TEST_F(ReportOutput, PageImageShowsHeaderAndFooterAndRowsOnlyWhereTheyAre)
+{
+    const report::Document doc = report.generate();
+    const double dpi = 72;
+    const QImage last = doc.renderPage(2, dpi);
+    EXPECT_EQ(last.width(), static_cast<int>(std::lround(210 / 25.4 * dpi)));
+    EXPECT_GT(inkBetween(last, 6.35, 6.35 + kHeaderHeight, dpi), 100) << "header";
+    EXPECT_GT(inkBetween(last, 297 - 19.05 - kFooterHeight, 297 - 19.05, dpi), 50) << "footer";
+    // The last page holds one row; the rest of its body is blank, and so are the margins.
+    const double bodyTop = 6.35 + kHeaderHeight;
+    EXPECT_GT(inkBetween(last, bodyTop, bodyTop + kDetailHeight, dpi), 0);
+    EXPECT_EQ(inkBetween(last, bodyTop + kDetailHeight + 1, bodyTop + kBodyHeight, dpi), 0);
+    EXPECT_EQ(inkBetween(last, 0, 6.0, dpi), 0);
+    EXPECT_EQ(inkBetween(last, 297 - 19.0, 297, dpi), 0);
+
+    EXPECT_THROW(doc.renderPage(3), std::out_of_range);
+}
+
+TEST_F(ReportOutput, PreviewPaintsTheSamePagesWithoutBeingShown)
+{
+    std::vector<std::exception_ptr> errors;
+    auto preview = report.createPreview(nullptr, [&](std::exception_ptr e) { errors.push_back(e); });
+    EXPECT_EQ(beforePrint, 1);
+    auto* widget = preview->findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(widget, nullptr);
+    widget->updatePreview();
+    EXPECT_EQ(widget->pageCount(), 3);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(beforePrint, 1) << "the preview paints the document it was made with";
+}

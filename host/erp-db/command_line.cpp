@@ -53,28 +53,28 @@ const char* UsageText() {
          "  erp-db help\n";
 }
 
-void ParseParam(const std::string& spec, db::Params& params) {
-  const auto colon = spec.find(':', spec.size() > 0 && spec[0] == ':' ? 1 : 0);
+void ParseParam(const std::string& arg, db::Params& params) {
+  const auto colon = arg.find(':', arg.size() > 0 && arg[0] == ':' ? 1 : 0);
   if (colon == std::string::npos)
-    throw UsageError("-p '" + spec + "': expected NAME:TYPE=VALUE or NAME:null");
-  std::string name = spec.substr(0, colon);
+    throw UsageError("-p '" + arg + "': expected NAME:TYPE=VALUE or NAME:null");
+  std::string name = arg.substr(0, colon);
   if (!name.empty() && name[0] == ':') name.erase(0, 1);  // ":name" as in the statement
   if (name.empty())
-    throw UsageError("-p '" + spec + "': the parameter name is missing");
+    throw UsageError("-p '" + arg + "': the parameter name is missing");
   for (char c : name)
     if (!IsNameChar(c))
-      throw UsageError("-p '" + spec + "': '" + name +
+      throw UsageError("-p '" + arg + "': '" + name +
                        "' is not a parameter name (letters, digits and _ only)");
   if (params.Find(name)) throw UsageError("parameter '" + name + "' is given twice");
 
-  const std::string rest = spec.substr(colon + 1);
+  const std::string rest = arg.substr(colon + 1);
   if (rest == "null") {
     params.Add(name).SetNull(db::ParamType::Unknown);
     return;
   }
   const auto eq = rest.find('=');
   if (eq == std::string::npos)
-    throw UsageError("-p '" + spec + "': expected NAME:TYPE=VALUE or NAME:null");
+    throw UsageError("-p '" + arg + "': expected NAME:TYPE=VALUE or NAME:null");
   const std::string type = rest.substr(0, eq);
   const std::string value = rest.substr(eq + 1);
 

@@ -44,7 +44,7 @@ Command ParseCommandLine(const std::vector<std::string>& args);
 
 // One `-p` value: NAME:TYPE=VALUE or NAME:null, TYPE one of float, int,
 // text, date (dd/mm/yyyy or dd/mm/yyyy hh:mm:ss). Throws UsageError.
-void ParseParam(const std::string& spec, db::Params& params);
+void ParseParam(const std::string& arg, db::Params& params);
 
 const char* UsageText();
 

@@ -133,7 +133,8 @@ TEST_F(SchemaTest, DualHoldsOneRow) {
 
 TEST_F(SchemaTest, DateColumnsOnlyTakeTheCanonicalText) {
   Exec("UPDATE \"KOVRA.CONFIG_KOVRA\" SET INICIO_IMPOSTO_ENTRADA_AUTO = '2024-02-29 00:00:00'");
-  for (const char* bad : {"'2024-13-01 00:00:00'", "'2024-02-32 00:00:00'", "'2024-01-01'", "'01/01/2024'", "45000"}) {
+  for (const char* bad : {"'2024-13-01 00:00:00'", "'2024-02-32 00:00:00'", "'2024-02-30 00:00:00'", "'2023-02-29 08:00:00'",
+                          "'2024-01-01'", "'01/01/2024'", "45000"}) {
     const std::string err =
         Error(std::string("UPDATE \"KOVRA.CONFIG_KOVRA\" SET INICIO_IMPOSTO_ENTRADA_AUTO = ") + bad);
     EXPECT_NE(err.find("CHECK constraint failed"), std::string::npos) << bad << ": " << err;

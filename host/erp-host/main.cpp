@@ -1,0 +1,230 @@
+// erp-host: a small stand-in for the ERP. It opens the host database, leaves
+// the session parameters for the plug-in, loads it and opens the editor.
+#include <dlfcn.h>
+#include <sqlite3.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTimer>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/db/erp_hostdb.h"
+
+#ifndef ERP_DEFAULT_PLUGIN
+#define ERP_DEFAULT_PLUGIN ""
+#endif
+
+namespace {
+
+using DBSyncFn = void (*)(void*, void*, void*);
+using ExFn = void (*)(void*, unsigned char);
+using LibExitFn = void (*)();
+using LastErrorFn = const char* (*)();
+
+struct Plugin {
+  void* handle = nullptr;
+  DBSyncFn db_sync = nullptr;
+  ExFn open_editor = nullptr;
+  LibExitFn lib_exit = nullptr;
+  LastErrorFn last_error = nullptr;
+
+  bool Load(const std::string& path, std::string& error) {
+    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      error = dlerror();
+      return false;
+    }
+    db_sync = reinterpret_cast<DBSyncFn>(dlsym(handle, "DBSync"));
+    open_editor = reinterpret_cast<ExFn>(dlsym(handle, "Ex_F_Parametros_Imposto_Entrada"));
+    lib_exit = reinterpret_cast<LibExitFn>(dlsym(handle, "LibExit"));
+    last_error = reinterpret_cast<LastErrorFn>(dlsym(handle, "LibLastError"));
+    if (!db_sync || !open_editor || !lib_exit) {
+      error = "the library lacks one of DBSync, Ex_F_Parametros_Imposto_Entrada, LibExit";
+      dlclose(handle);
+      handle = nullptr;
+      return false;
+    }
+    return true;
+  }
+
+  // The plug-in reports errors that end an export through LibLastError.
+  QString TakeError() const {
+    const char* text = last_error ? last_error() : nullptr;
+    return text && *text ? QString::fromUtf8(text) : QString();
+  }
+
+  void Unload() {
+    if (!handle) return;
+    lib_exit();
+    dlclose(handle);
+    handle = nullptr;
+  }
+};
+
+bool Exec(sqlite3* db, const char* sql, const std::vector<std::pair<int, std::string>>& binds,
+          QString& error) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+    error = QString::fromUtf8(sqlite3_errmsg(db));
+    return false;
+  }
+  for (const auto& [index, value] : binds)
+    sqlite3_bind_text(stmt, index, value.c_str(), -1, SQLITE_TRANSIENT);
+  const int rc = sqlite3_step(stmt);
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) error = QString::fromUtf8(sqlite3_errmsg(db));
+  sqlite3_finalize(stmt);
+  return rc == SQLITE_DONE || rc == SQLITE_ROW;
+}
+
+// The host leaves its connection parameters, the language and the company
+// for the plug-in, as rows it reads (and deletes) in DBSync.
+bool WriteSessionRows(sqlite3* db, const QString& file, const QString& user, int language,
+                      int company, QString& error) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"SERVER NAME", QFileInfo(file).absoluteFilePath().toStdString()},
+      {"USER NAME", user.toStdString()},
+      {"NET PROTOCOL", "TNS"},
+      {"OPEN MODE", "READ/WRITE"},
+      {"LANGDRIVER", "BLLT1PT0"},
+      {"SQLPASSTHRU MODE", "SHARED AUTOCOMMIT"},
+      {"LANGUAGE", std::to_string(language)},
+      {"DEFAULT COMPANY", std::to_string(company)},
+  };
+  int order = 1;
+  for (const auto& [name, value] : rows) {
+    if (!Exec(db,
+              "insert into \"KOVRA.KOVRA_SESSION\" (name, c_value, n_value) values (?1, ?2, ?3)",
+              {{1, "*BDE*" + name}, {2, value}, {3, std::to_string(order++)}}, error))
+      return false;
+  }
+  return Exec(db, "select \"KOVRA.PKG_KOVRA.SET_EMPRESA\"(?1)", {{1, std::to_string(company)}},
+              error);
+}
+
+QString DefaultDatabase() {
+  const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                      "/erp-demo";
+  QDir().mkpath(dir);
+  return dir + "/demo.db";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("erp-host");
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription("Demo ERP host for the incoming-tax rule editor");
+  parser.addHelpOption();
+  QCommandLineOption db_opt("db", "Database file (created with demo data when missing).", "FILE");
+  QCommandLineOption lang_opt("language", "1 Portuguese, 2 Spanish, 3 English.", "N", "1");
+  QCommandLineOption company_opt("company", "Company of the session.", "N", "1");
+  QCommandLineOption user_opt("user", "Database user of the session.", "NAME", "KOVRA");
+  QCommandLineOption modal_opt("modal", "Open the editor modally at once.");
+  QCommandLineOption nonmodal_opt("non-modal", "Open the editor non-modally at once.");
+  QCommandLineOption shot_opt("screenshot", "Open the editor, save it as PNG and exit.", "FILE");
+  QCommandLineOption plugin_opt("plugin", "Path of the plug-in library.", "PATH",
+                                ERP_DEFAULT_PLUGIN);
+  parser.addOptions({db_opt, lang_opt, company_opt, user_opt, modal_opt, nonmodal_opt, shot_opt,
+                     plugin_opt});
+  parser.process(app);
+
+  bool ok_lang = false, ok_company = false;
+  const int language = parser.value(lang_opt).toInt(&ok_lang);
+  const int company = parser.value(company_opt).toInt(&ok_company);
+  if (!ok_lang || language < 1 || language > 3 || !ok_company) {
+    std::fprintf(stderr, "erp-host: --language takes 1, 2 or 3 and --company a number\n");
+    return 2;
+  }
+  const QString file = parser.isSet(db_opt) ? parser.value(db_opt) : DefaultDatabase();
+  const QString user = parser.value(user_opt);
+
+  sqlite3* db = nullptr;
+  if (erp_hostdb_open(file.toUtf8().constData(), &db) != 0) {
+    std::fprintf(stderr, "erp-host: %s\n", erp_hostdb_last_error());
+    return 1;
+  }
+  erp_hostdb_set_user(db, user.toUtf8().constData());
+
+  QString error;
+  if (!WriteSessionRows(db, file, user, language, company, error)) {
+    std::fprintf(stderr, "erp-host: cannot write the session rows: %s\n", qPrintable(error));
+    erp_hostdb_close(db);
+    return 1;
+  }
+
+  Plugin plugin;
+  std::string load_error;
+  if (!plugin.Load(parser.value(plugin_opt).toStdString(), load_error)) {
+    std::fprintf(stderr, "erp-host: cannot load the plug-in: %s\n", load_error.c_str());
+    erp_hostdb_close(db);
+    return 1;
+  }
+  plugin.db_sync(nullptr, db, nullptr);
+  if (QString e = plugin.TakeError(); !e.isEmpty())
+    std::fprintf(stderr, "erp-host: DBSync: %s\n", qPrintable(e));
+
+  int status = 0;
+  if (parser.isSet(shot_opt)) {
+    plugin.open_editor(nullptr, 0);
+    QWidget* editor = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->inherits("TF_Parametros_Imposto_Entrada")) editor = w;
+    if (!editor) {
+      std::fprintf(stderr, "erp-host: the editor did not open %s\n",
+                   qPrintable(plugin.TakeError()));
+      status = 1;
+    } else {
+      QApplication::processEvents();
+      if (!editor->grab().save(parser.value(shot_opt))) {
+        std::fprintf(stderr, "erp-host: cannot write %s\n", qPrintable(parser.value(shot_opt)));
+        status = 1;
+      }
+    }
+  } else {
+    QMainWindow window;
+    window.setWindowTitle("ERP");
+    window.resize(900, 600);
+    auto* label = new QLabel(QObject::tr("Empresa %1 · usuário %2 · %3")
+                                 .arg(company)
+                                 .arg(user, QFileInfo(file).fileName()));
+    label->setAlignment(Qt::AlignCenter);
+    window.setCentralWidget(label);
+    QMenu* fiscal = window.menuBar()->addMenu("&Fiscal");
+    auto open = [&](bool modal) {
+      plugin.open_editor(nullptr, modal ? 1 : 0);
+      if (QString e = plugin.TakeError(); !e.isEmpty())
+        QMessageBox::warning(&window, "ERP", e);
+    };
+    QAction* modal = fiscal->addAction("Parâmetros dos Impostos de Entrada");
+    QObject::connect(modal, &QAction::triggered, [&] { open(true); });
+    QAction* nonmodal = fiscal->addAction("Parâmetros dos Impostos de Entrada (não modal)");
+    QObject::connect(nonmodal, &QAction::triggered, [&] { open(false); });
+    fiscal->addSeparator();
+    QObject::connect(fiscal->addAction("Sai&r"), &QAction::triggered, &window, &QWidget::close);
+    window.statusBar()->showMessage(QFileInfo(file).absoluteFilePath());
+    window.show();
+    if (parser.isSet(modal_opt) || parser.isSet(nonmodal_opt)) {
+      const bool modal_now = parser.isSet(modal_opt);
+      QTimer::singleShot(0, &window, [&, modal_now] { open(modal_now); });
+    }
+    status = app.exec();
+  }
+
+  plugin.Unload();
+  erp_hostdb_close(db);
+  return status;
+}

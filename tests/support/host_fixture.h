@@ -1,0 +1,80 @@
+#pragma once
+// A host database in memory with helpers to play the host's part: write
+// session rows, read tables back with plain SQL, pin the server clock.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "host/db/erp_hostdb.h"
+
+namespace testhost {
+
+class HostDb {
+ public:
+  HostDb() {
+    if (erp_hostdb_open(":memory:", &db_) != 0) ADD_FAILURE() << erp_hostdb_last_error();
+    Exec("delete from \"KOVRA.KOVRA_SESSION\"");
+  }
+  ~HostDb() { erp_hostdb_close(db_); }
+  HostDb(const HostDb&) = delete;
+  HostDb& operator=(const HostDb&) = delete;
+
+  sqlite3* handle() const { return db_; }
+
+  void Exec(const std::string& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+      ADD_FAILURE() << sql << ": " << (err ? err : "?");
+      sqlite3_free(err);
+    }
+  }
+
+  void AddSession(const std::string& name, const std::string& value, int order) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db_,
+                       "insert into \"KOVRA.KOVRA_SESSION\"(name, c_value, n_value) "
+                       "values (?1, ?2, ?3)",
+                       -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, value.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 3, order);
+    if (sqlite3_step(st) != SQLITE_DONE) ADD_FAILURE() << sqlite3_errmsg(db_);
+    sqlite3_finalize(st);
+  }
+
+  // First column of every row, as text ("" for null).
+  std::vector<std::string> Column(const std::string& sql) {
+    std::vector<std::string> out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+      ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db_);
+      return out;
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const auto* t = sqlite3_column_text(st, 0);
+      out.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+    }
+    sqlite3_finalize(st);
+    return out;
+  }
+
+  // Replaces the server clock of this connection by a fixed time.
+  void PinServerClock(const std::string& canonical) {
+    pinned_ = canonical;
+    sqlite3_create_function(
+        db_, "ora_sysdate", 0, SQLITE_UTF8, &pinned_,
+        [](sqlite3_context* ctx, int, sqlite3_value**) {
+          const auto* text = static_cast<const std::string*>(sqlite3_user_data(ctx));
+          sqlite3_result_text(ctx, text->c_str(), -1, SQLITE_TRANSIENT);
+        },
+        nullptr, nullptr);
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::string pinned_;
+};
+
+}  // namespace testhost

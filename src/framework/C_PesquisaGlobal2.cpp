@@ -1,0 +1,19 @@
+#include "framework/C_PesquisaGlobal2.h"
+
+#include "framework/lookup_result.h"
+
+constinit TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
+
+TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
+    : WordSearchDialog(parent, QStringLiteral("F_PesquisaGlobal2"),
+                       {framework::OperatorsContendoFirst(), /*hide_rowid=*/false,
+                        /*confirm_single_row=*/false, /*table_alias=*/""}) {}
+
+db::Variant TF_PesquisaGlobal2::Open(const std::string& SQL, int ResultField, int DefaultField,
+                                     int DefaultOperator, pgStyle Style) {
+  framework::LookupEnd end([this] { Finish(); });
+  Prepare(SQL, DefaultField, DefaultOperator, Style, {});
+  framework::CheckResultField(Query, ResultField);
+  if (!RunModal()) return {};
+  return framework::CurrentValue(Query, ResultField);
+}

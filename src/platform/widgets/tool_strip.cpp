@@ -131,6 +131,8 @@ SpeedButton::SpeedButton(QWidget* parent, const QString& name, const QString& ca
   setFocusPolicy(Qt::NoFocus);  // speed buttons never take the focus
   QFont f = font();
   f.setBold(true);
+  // The classic 8-point caption: picture and text share 26 pixels.
+  f.setPixelSize(11);
   setFont(f);
   QPalette pal = palette();
   pal.setColor(QPalette::ButtonText, kNavy);
@@ -139,6 +141,22 @@ SpeedButton::SpeedButton(QWidget* parent, const QString& name, const QString& ca
   // Caption and picture must fit the classic 26 pixels.
   setStyleSheet(QStringLiteral("QToolButton { padding: 0px; margin: 0px; color: #000080; }"
                                "QToolButton:disabled { color: #808080; }"));
+}
+
+void SpeedButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const bool enabled = isEnabled();
+  if (enabled && (isDown() || underMouse())) {
+    p.fillRect(rect(), isDown() ? QColor(214, 220, 235) : QColor(236, 240, 250));
+    p.setPen(QColor(150, 160, 190));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+  const QRect glyph((width() - kGlyphSize) / 2, 1, kGlyphSize, kGlyphSize);
+  icon().paint(&p, glyph, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
+  p.setFont(font());
+  p.setPen(enabled ? kNavy : QColor(128, 128, 128));
+  const QRect caption(0, glyph.bottom() + 1, width(), height() - glyph.bottom() - 1);
+  p.drawText(caption, Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic, text());
 }
 
 Panel::Panel(QWidget* parent, const QString& name, const QColor& color) : QFrame(parent) {

@@ -20,6 +20,11 @@ class SpeedButton : public QToolButton {
  public:
   SpeedButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint,
               Glyph glyph, int width = 65, int height = 26);
+
+ protected:
+  // Picture on top, caption right under it: the style's own layout leaves
+  // too little of the 26 pixels for the caption.
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // Panel with a solid background (white unless told otherwise), no bevel.

@@ -1,0 +1,488 @@
+#include "platform/widgets/banded_model.h"
+
+#include <algorithm>
+#include <cctype>
+#include <numeric>
+#include <stdexcept>
+
+#include "platform/db/field.h"
+#include "platform/widgets/localizer.h"
+
+namespace widgets {
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// ASCII case folding is enough for a "contains" filter over codes and
+// names; multi-byte UTF-8 sequences are compared as typed.
+std::string Fold(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool ContainsFolded(std::string_view hay, std::string_view folded_needle) {
+  if (folded_needle.empty()) return true;
+  if (hay.size() < folded_needle.size()) return false;
+  const auto it = std::search(hay.begin(), hay.end(), folded_needle.begin(), folded_needle.end(),
+                              [](char a, char b) {
+                                return std::tolower(static_cast<unsigned char>(a)) == b;
+                              });
+  return it != hay.end();
+}
+
+// Sort classes: null < number/date < text.
+int TypeClass(const db::Variant& v) {
+  switch (v.type()) {
+    case db::VarType::Null:
+      return 0;
+    case db::VarType::Integer:
+    case db::VarType::Float:
+    case db::VarType::DateTime:
+      return 1;
+    case db::VarType::Text:
+      return 2;
+  }
+  return 3;
+}
+
+double NumberOf(const db::Variant& v) {
+  if (const auto* i = v.integer()) return static_cast<double>(*i);
+  if (const auto* d = v.real()) return *d;
+  if (const auto* t = v.date()) return t->days;
+  return 0.0;
+}
+
+}  // namespace
+
+int CompareValues(const db::Variant& a, const db::Variant& b) {
+  const int ca = TypeClass(a);
+  const int cb = TypeClass(b);
+  if (ca != cb) return ca < cb ? -1 : 1;
+  if (ca == 0) return 0;
+  if (ca == 1) {
+    if (a.integer() != nullptr && b.integer() != nullptr) {
+      return *a.integer() < *b.integer() ? -1 : (*a.integer() > *b.integer() ? 1 : 0);
+    }
+    const double x = NumberOf(a);
+    const double y = NumberOf(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+  const int r = a.text()->compare(*b.text());
+  return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+BandedModel::BandedModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+BandedModel::~BandedModel() { Detach(); }
+
+void BandedModel::Detach() {
+  if (dataset_ != nullptr && observer_ != 0) dataset_->RemoveObserver(observer_);
+  dataset_ = nullptr;
+  observer_ = 0;
+}
+
+void BandedModel::SetDataset(db::Dataset* dataset) {
+  if (dataset == dataset_) return;
+  Detach();
+  dataset_ = dataset;
+  if (dataset_ != nullptr) {
+    observer_ = dataset_->AddObserver([this](db::DataEvent ev, int row) { OnDataEvent(ev, row); });
+  }
+  Rebuild();
+}
+
+void BandedModel::SetColumns(std::vector<GridColumn> columns) {
+  columns_ = std::move(columns);
+  filters_.assign(columns_.size(), {});
+  filter_texts_.assign(columns_.size(), {});
+  Rebuild();
+}
+
+void BandedModel::ResolveFields() {
+  field_index_.clear();
+  for (const GridColumn& c : columns_) {
+    const db::Field* f = dataset_ != nullptr ? dataset_->FindField(c.field) : nullptr;
+    field_index_.push_back(f != nullptr ? f->Index() : -1);
+  }
+}
+
+int BandedModel::FieldIndex(int column) const {
+  if (column < 0 || column >= static_cast<int>(field_index_.size())) return -1;
+  return field_index_[static_cast<std::size_t>(column)];
+}
+
+int BandedModel::ColumnOfField(std::string_view field) const {
+  for (int c = 0; c < ColumnCount(); ++c) {
+    if (SameName(columns_[static_cast<std::size_t>(c)].field, field)) return c;
+  }
+  return -1;
+}
+
+int BandedModel::ColumnByName(const QString& name) const {
+  for (int c = 0; c < ColumnCount(); ++c) {
+    if (columns_[static_cast<std::size_t>(c)].name.compare(name, Qt::CaseInsensitive) == 0) return c;
+  }
+  return -1;
+}
+
+// ---- filter -------------------------------------------------------------------
+
+void BandedModel::SetColumnFilter(int column, const QString& text) {
+  if (column < 0 || column >= ColumnCount()) return;
+  const auto c = static_cast<std::size_t>(column);
+  if (filter_texts_[c] == text) return;
+  filter_texts_[c] = text;
+  filters_[c] = Fold(text.toStdString());
+  Rebuild();
+}
+
+QString BandedModel::ColumnFilter(int column) const {
+  if (column < 0 || column >= ColumnCount()) return {};
+  return filter_texts_[static_cast<std::size_t>(column)];
+}
+
+void BandedModel::ClearFilter() {
+  if (!Filtered()) return;
+  for (auto& f : filters_) f.clear();
+  for (auto& t : filter_texts_) t.clear();
+  Rebuild();
+}
+
+bool BandedModel::Filtered() const {
+  return std::any_of(filters_.begin(), filters_.end(), [](const std::string& f) { return !f.empty(); });
+}
+
+QString BandedModel::FilterText() const {
+  QStringList parts;
+  const QString contains = QString::fromStdString(ToolkitText("FilterContains", "contém"));
+  const QString conj = QString::fromStdString(ToolkitText("FilterAnd", "e"));
+  for (int c = 0; c < ColumnCount(); ++c) {
+    const QString& t = filter_texts_[static_cast<std::size_t>(c)];
+    if (t.isEmpty()) continue;
+    const GridColumn& col = columns_[static_cast<std::size_t>(c)];
+    const QString caption = col.caption.isEmpty() ? QString::fromStdString(col.field) : col.caption;
+    parts << QStringLiteral("%1 %2 \"%3\"").arg(caption, contains, t);
+  }
+  return parts.join(QStringLiteral(" %1 ").arg(conj));
+}
+
+bool BandedModel::PassesFilter(int dataset_row) const {
+  for (std::size_t c = 0; c < filters_.size(); ++c) {
+    if (filters_[c].empty()) continue;
+    const int field = field_index_[c];
+    if (field < 0) return false;
+    const std::string text = FormatCell(dataset_row, static_cast<int>(c)).toStdString();
+    if (!ContainsFolded(text, filters_[c])) return false;
+  }
+  return true;
+}
+
+// ---- order --------------------------------------------------------------------
+
+void BandedModel::BeginUpdate() { ++update_count_; }
+
+void BandedModel::EndUpdate() {
+  if (update_count_ == 0) return;
+  if (--update_count_ == 0 && stale_) Rebuild();
+}
+
+void BandedModel::Rebuild() {
+  if (update_count_ > 0) {
+    stale_ = true;
+    return;
+  }
+  stale_ = false;
+  beginResetModel();
+  ResolveFields();
+  BuildOrder();
+  endResetModel();
+  emit OrderRebuilt();
+  emit CurrentRowChanged(CurrentDisplayRow());
+}
+
+void BandedModel::BuildOrder() {
+  order_.clear();
+  back_.clear();
+  const bool active = dataset_ != nullptr && dataset_->Active();
+  const int n = active ? dataset_->RecordCount() : 0;
+  if (n == 0) {
+    order_.shrink_to_fit();
+    back_.shrink_to_fit();
+    return;
+  }
+  order_.reserve(static_cast<std::size_t>(n));
+  const bool filtered = Filtered();
+  for (int r = 0; r < n; ++r) {
+    if (!filtered || PassesFilter(r)) order_.push_back(r);
+  }
+
+  // Sort columns by rank; each key column becomes dense ranks (one read
+  // per cell), so the final sort compares integers.
+  std::vector<std::pair<int, int>> ranked;  // (rank, field)
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
+    if (columns_[c].sort_rank > 0 && field_index_[c] >= 0) ranked.emplace_back(columns_[c].sort_rank, field_index_[c]);
+  }
+  std::stable_sort(ranked.begin(), ranked.end());
+  if (!ranked.empty() && order_.size() > 1) {
+    const std::size_t m = order_.size();
+    const std::size_t nk = ranked.size();
+    // Row-major dense ranks: keys[i * nk + k] is row i's rank in key k.
+    std::vector<std::uint32_t> keys(m * nk);
+    std::vector<db::Variant> values(m);
+    struct Entry {
+      int cls;
+      double num;
+      std::string_view text;
+      std::uint32_t row;
+    };
+    std::vector<Entry> entries(m);
+    auto less = [](const Entry& a, const Entry& b) {
+      if (a.cls != b.cls) return a.cls < b.cls;
+      if (a.cls == 1) return a.num < b.num;
+      return a.text < b.text;
+    };
+    for (std::size_t k = 0; k < nk; ++k) {
+      for (std::size_t i = 0; i < m; ++i) {
+        values[i] = dataset_->CellValue(order_[i], ranked[k].second);
+        const db::Variant& v = values[i];
+        const int cls = TypeClass(v);
+        entries[i] = Entry{cls, cls == 1 ? NumberOf(v) : 0.0,
+                           cls == 2 ? std::string_view(*v.text()) : std::string_view(),
+                           static_cast<std::uint32_t>(i)};
+      }
+      std::sort(entries.begin(), entries.end(), less);
+      std::uint32_t rank = 0;
+      for (std::size_t i = 0; i < m; ++i) {
+        if (i > 0 && less(entries[i - 1], entries[i])) ++rank;
+        keys[entries[i].row * nk + k] = rank;
+      }
+    }
+    values.clear();
+    values.shrink_to_fit();
+    std::vector<std::uint32_t> idx(m);
+    std::iota(idx.begin(), idx.end(), 0U);
+    std::sort(idx.begin(), idx.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const std::uint32_t* ka = &keys[a * nk];
+      const std::uint32_t* kb = &keys[b * nk];
+      for (std::size_t k = 0; k < nk; ++k) {
+        if (ka[k] != kb[k]) return ka[k] < kb[k];
+      }
+      return a < b;  // ties keep the dataset's order
+    });
+    std::vector<std::int32_t> sorted(m);
+    for (std::size_t i = 0; i < m; ++i) sorted[i] = order_[idx[i]];
+    order_ = std::move(sorted);
+  }
+  order_.shrink_to_fit();
+  back_.assign(static_cast<std::size_t>(n), -1);
+  for (std::size_t i = 0; i < order_.size(); ++i) back_[static_cast<std::size_t>(order_[i])] = static_cast<std::int32_t>(i);
+}
+
+int BandedModel::DatasetRow(int display_row) const {
+  if (display_row < 0 || display_row >= DisplayCount()) return -1;
+  return order_[static_cast<std::size_t>(display_row)];
+}
+
+int BandedModel::DisplayRow(int dataset_row) const {
+  if (dataset_row < 0 || dataset_row >= static_cast<int>(back_.size())) return -1;
+  return back_[static_cast<std::size_t>(dataset_row)];
+}
+
+int BandedModel::CurrentDisplayRow() const {
+  if (dataset_ == nullptr || !dataset_->Active()) return -1;
+  return DisplayRow(dataset_->RecNo() - 1);
+}
+
+std::size_t BandedModel::MemoryBytes() const {
+  return order_.capacity() * sizeof(std::int32_t) + back_.capacity() * sizeof(std::int32_t);
+}
+
+void BandedModel::OnDataEvent(db::DataEvent event, int row) {
+  switch (event) {
+    case db::DataEvent::Destroyed:
+      dataset_ = nullptr;  // its observer list goes with it
+      observer_ = 0;
+      update_count_ = 0;
+      Rebuild();
+      return;
+    case db::DataEvent::DatasetChanged:
+      Rebuild();
+      return;
+    case db::DataEvent::RecordChanged: {
+      if (update_count_ > 0) return;
+      const int d = DisplayRow(row);
+      if (d >= 0 && ColumnCount() > 0) {
+        emit dataChanged(index(d, 0), index(d, ColumnCount() - 1));
+      }
+      return;
+    }
+    case db::DataEvent::StateChanged:
+      if (update_count_ == 0) emit headerDataChanged(Qt::Vertical, 0, std::max(0, DisplayCount() - 1));
+      return;
+    case db::DataEvent::Scrolled:
+      if (update_count_ == 0) emit CurrentRowChanged(DisplayRow(row));
+      return;
+  }
+}
+
+// ---- cells --------------------------------------------------------------------
+
+db::Variant BandedModel::CellValue(int display_row, int column) const {
+  const int r = DatasetRow(display_row);
+  const int f = FieldIndex(column);
+  if (r < 0 || f < 0) return {};
+  return dataset_->CellValue(r, f);
+}
+
+QString BandedModel::FormatCell(int dataset_row, int column) const {
+  const int f = FieldIndex(column);
+  if (f < 0) return {};
+  const GridColumn& col = columns_[static_cast<std::size_t>(column)];
+  const db::Variant v = dataset_->CellValue(dataset_row, f);
+  if (v.IsNull()) return {};
+  switch (col.editor) {
+    case EditorKind::Date:
+      return QString::fromStdString(v.AsDateTime().ToDateString());
+    case EditorKind::DateTime:
+      return QString::fromStdString(v.AsDateTime().ToDateTimeString());
+    case EditorKind::CheckBox:
+      return v.AsBoolean() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+      break;
+  }
+  if (!col.display_format.empty() && (v.integer() != nullptr || v.real() != nullptr)) {
+    return QString::fromStdString(db::FormatNumberMask(v.AsFloat(), col.display_format));
+  }
+  return QString::fromStdString(dataset_->Fields(f).FormatValue(v));
+}
+
+QString BandedModel::CellText(int display_row, int column) const {
+  const int r = DatasetRow(display_row);
+  if (r < 0) return {};
+  return FormatCell(r, column);
+}
+
+int BandedModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : DisplayCount(); }
+
+int BandedModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount(); }
+
+QVariant BandedModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || dataset_ == nullptr) return {};
+  const int r = DatasetRow(index.row());
+  const int f = FieldIndex(index.column());
+  if (r < 0 || f < 0) return {};
+  const GridColumn& col = columns_[static_cast<std::size_t>(index.column())];
+  switch (role) {
+    case Qt::DisplayRole:
+      if (col.editor == EditorKind::CheckBox) return {};
+      return FormatCell(r, index.column());
+    case Qt::EditRole:
+      return FormatCell(r, index.column());
+    case Qt::CheckStateRole:
+      if (col.editor != EditorKind::CheckBox) return {};
+      {
+        const db::Variant v = dataset_->CellValue(r, f);
+        return !v.IsNull() && v.AsBoolean() ? Qt::Checked : Qt::Unchecked;
+      }
+    case Qt::TextAlignmentRole:
+      if (col.alignment != Qt::Alignment{}) return QVariant::fromValue(col.alignment);
+      if (col.editor == EditorKind::CheckBox) return QVariant::fromValue(Qt::AlignCenter);
+      return dataset_->Fields(f).IsNumeric() ? QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter)
+                                             : QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::ToolTipRole:
+      return col.hint.isEmpty() ? QVariant() : QVariant(col.hint);
+    default:
+      return {};
+  }
+}
+
+QVariant BandedModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Vertical) {
+    if (role != Qt::DisplayRole || dataset_ == nullptr || section != CurrentDisplayRow()) return {};
+    switch (dataset_->State()) {
+      case db::DatasetState::Edit:
+        return QStringLiteral("I");
+      case db::DatasetState::Insert:
+        return QStringLiteral("*");
+      case db::DatasetState::Browse:
+        return QStringLiteral("\u25B6");
+      case db::DatasetState::Inactive:
+        return {};
+    }
+    return {};
+  }
+  if (section < 0 || section >= ColumnCount()) return {};
+  const GridColumn& col = columns_[static_cast<std::size_t>(section)];
+  if (role == Qt::DisplayRole) return col.caption;
+  if (role == Qt::ToolTipRole && !col.hint.isEmpty()) return col.hint;
+  return {};
+}
+
+Qt::ItemFlags BandedModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  const GridColumn& col = columns_[static_cast<std::size_t>(index.column())];
+  Qt::ItemFlags f = Qt::ItemIsEnabled;
+  if (col.focusable) f |= Qt::ItemIsSelectable;
+  const int field = FieldIndex(index.column());
+  const bool writable = field >= 0 && !col.read_only && !dataset_->Fields(field).ReadOnly();
+  if (col.editor == EditorKind::CheckBox) {
+    if (writable) f |= Qt::ItemIsUserCheckable;
+  } else if (writable || (col.editor == EditorKind::ButtonText && field >= 0)) {
+    // A read-only picker column still opens its editor for the button.
+    f |= Qt::ItemIsEditable;
+  }
+  return f;
+}
+
+bool BandedModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (dataset_ == nullptr || !index.isValid()) return false;
+  const int r = DatasetRow(index.row());
+  const int field = FieldIndex(index.column());
+  if (r < 0 || field < 0) return false;
+  const GridColumn& col = columns_[static_cast<std::size_t>(index.column())];
+  if (col.read_only || dataset_->Fields(field).ReadOnly()) return false;
+  db::Variant v;
+  if (role == Qt::CheckStateRole) {
+    if (col.editor != EditorKind::CheckBox) return false;
+    v = db::Variant(std::int64_t{value.toInt() == Qt::Checked ? 1 : 0});
+  } else if (role == Qt::EditRole) {
+    const QString text = value.toString();
+    if (col.editor == EditorKind::Date || col.editor == EditorKind::DateTime) {
+      if (!text.trimmed().isEmpty()) {
+        const auto d = db::DateTime::ParseBrazilian(text.trimmed().toStdString());
+        if (!d) throw std::runtime_error(
+            QString::fromStdString(ToolkitText("EditInvalidDate", "'%1' não é uma data válida")).arg(text).toStdString());
+        v = db::Variant(col.editor == EditorKind::Date ? d->DateOnly() : *d);
+      }
+    } else if (col.editor == EditorKind::Number && !text.trimmed().isEmpty()) {
+      // Typed the Brazilian way: "1.234,56".
+      QString t = text.trimmed();
+      if (t.contains(QLatin1Char(','))) t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+      bool ok = false;
+      const double d = t.toDouble(&ok);
+      if (!ok) throw std::runtime_error(
+          QString::fromStdString(ToolkitText("EditInvalidNumber", "'%1' não é um número válido")).arg(text).toStdString());
+      v = db::Variant(d);
+    } else {
+      v = db::Variant(text.toStdString());
+    }
+  } else {
+    return false;
+  }
+  if (r != dataset_->RecNo() - 1) dataset_->SetRecNo(r + 1);
+  dataset_->Edit();
+  dataset_->Fields(field).SetValue(v);
+  return true;
+}
+
+}  // namespace widgets

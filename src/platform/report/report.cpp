@@ -36,50 +36,44 @@ QString fileNameFor(const QString& documentName)
 
 }  // namespace
 
-Element& Band::addLabel(const QString& caption, Place place, Font font, Align align)
-{
-    Element e;
-    e.kind = ElementKind::Label;
-    e.caption = caption;
-    e.place = place;
-    e.font = std::move(font);
-    e.align = align;
-    return append(elements_, std::move(e));
-}
+namespace {
 
-Element& Band::addField(const QString& column, Place place, Font font, Align align)
+Element makeElement(ElementKind kind, const QString& caption, const QString& column, Place place,
+                    Font font, Align align)
 {
     Element e;
-    e.kind = ElementKind::DataField;
+    e.kind = kind;
+    e.caption = caption;
     e.column = column;
     e.place = place;
     e.font = std::move(font);
     e.align = align;
-    return append(elements_, std::move(e));
+    return e;
+}
+
+}  // namespace
+
+Element& Band::addLabel(const QString& caption, Place place, Font font, Align align)
+{
+    return append(elements_, makeElement(ElementKind::Label, caption, {}, place, std::move(font), align));
+}
+
+Element& Band::addField(const QString& column, Place place, Font font, Align align)
+{
+    return append(elements_,
+                  makeElement(ElementKind::DataField, {}, column, place, std::move(font), align));
 }
 
 Element& Band::addMemo(const QString& column, Place place, Font font, Align align)
 {
     if (column.isEmpty())
         throw std::invalid_argument("report: a data memo needs a column name (use addMemoText for fixed text)");
-    Element e;
-    e.kind = ElementKind::Memo;
-    e.column = column;
-    e.place = place;
-    e.font = std::move(font);
-    e.align = align;
-    return append(elements_, std::move(e));
+    return append(elements_, makeElement(ElementKind::Memo, {}, column, place, std::move(font), align));
 }
 
 Element& Band::addMemoText(const QString& text, Place place, Font font, Align align)
 {
-    Element e;
-    e.kind = ElementKind::Memo;
-    e.caption = text;
-    e.place = place;
-    e.font = std::move(font);
-    e.align = align;
-    return append(elements_, std::move(e));
+    return append(elements_, makeElement(ElementKind::Memo, text, {}, place, std::move(font), align));
 }
 
 Element& Band::addRule(Place place, double thickness)

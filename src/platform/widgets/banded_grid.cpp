@@ -242,7 +242,13 @@ BandedGrid::BandedGrid(QWidget* parent, const QString& name) : QWidget(parent), 
   UpdateNavigator();
 }
 
-BandedGrid::~BandedGrid() = default;
+BandedGrid::~BandedGrid() {
+  // Hide while the grid is still whole: QWidget's destructor would hide the
+  // children later, and the view calls back into the grid when it is hidden.
+  hide();
+  band_header_ = nullptr;
+  filter_row_ = nullptr;
+}
 
 void BandedGrid::SetBands(std::vector<GridBand> bands) {
   bands_ = std::move(bands);

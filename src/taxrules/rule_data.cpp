@@ -1,0 +1,500 @@
+#include "taxrules/rule_data.h"
+
+#include <stdexcept>
+
+#include "platform/db/field.h"
+
+namespace taxrules {
+namespace {
+
+using db::FieldType;
+constexpr FieldType N = FieldType::Float;
+constexpr FieldType T = FieldType::String;
+constexpr FieldType D = FieldType::DateTime;
+
+struct Col {
+  const char* name;
+  FieldType type;
+  int size = 0;
+};
+
+// Columns of the rule tables, in table order.
+const std::vector<Col>& TableColumns(Tax tax) {
+  static const std::vector<Col> icms = {
+      {"ID_PARAMETRO_IMP_ENT_ICMS", N}, {"SEQUENCIAL_CATEGORIA_ENTRADA", N},
+      {"UF_ORIGEM", T, 2}, {"UF_DESTINO", T, 2}, {"NATUREZA_ESTABELECIMENTO", N},
+      {"ENQUADRAMENTO_ESTABELECIMENTO", N}, {"ID_CLASSIFICACAO_FISCAL", N}, {"DATA_INICIAL", D},
+      {"DATA_FINAL", D}, {"CODIGO_NATUREZA_OPERACAO", N}, {"CODIGO_SITUACAO_TRIBUTARIA", T, 3},
+      {"ALIQUOTA", N}, {"ALIQUOTA_REDUCAO", N}, {"FORMATO_ICMS_ST_RETIDO", N},
+      {"PERC_ST_INTERNO", N}, {"PERC_ST_MVA", N}, {"PERC_ST_REDUCAO", N},
+      {"ALIQUOTA_DIFERIMENTO", N}, {"ALIQUOTA_ORIGEM", N}, {"ALIQUOTA_ICMS_INTERNO", N},
+      {"ALIQUOTA_DIFERENCIAL", N}, {"DIFAL_FORMA_CALCULO", T, 2}, {"CREDITA_ICMS", N},
+      {"CREDITA_ICMS_ST", N}, {"CREDITA_DIFERENCIAL_ALIQUOTA", N}, {"USUARIO_CRIACAO", T, 30},
+      {"DATA_CRIACAO", D}, {"USUARIO_ALTERACAO", T, 30}, {"DATA_ALTERACAO", D}};
+  static const std::vector<Col> ipi = {
+      {"ID_PARAMETRO_IMP_ENT_IPI", N}, {"SEQUENCIAL_CATEGORIA_ENTRADA", N},
+      {"ID_CLASSIFICACAO_FISCAL", N}, {"ID_ENTIDADE", N}, {"DATA_INICIAL", D},
+      {"DATA_FINAL", D}, {"CODIGO_SITUACAO_TRIBUTARIA", T, 3}, {"ALIQUOTA", N},
+      {"CREDITA_IPI", N}, {"DEBITA_IPI", N}, {"USUARIO_CRIACAO", T, 30}, {"DATA_CRIACAO", D},
+      {"USUARIO_ALTERACAO", T, 30}, {"DATA_ALTERACAO", D}};
+  static const std::vector<Col> pis = {
+      {"ID_PARAMETRO_IMP_ENT_PISCOFINS", N}, {"SEQUENCIAL_CATEGORIA_ENTRADA", N},
+      {"ID_CLASSIFICACAO_FISCAL", N}, {"ID_ENTIDADE", N}, {"ENQUADRAMENTO_ESTABELECIMENTO", N},
+      {"DATA_INICIAL", D}, {"DATA_FINAL", D}, {"CODIGO_BASE_CREDITO", N},
+      {"CODIGO_TIPO_CREDITO", N}, {"CODIGO_SITUACAO_TRIBUTARIA", T, 3}, {"ALIQUOTA_PIS", N},
+      {"ALIQUOTA_COFINS", N}, {"CREDITO_PRESUMIDO", N}, {"CREDITA_PIS", N},
+      {"CREDITA_COFINS", N}, {"USUARIO_CRIACAO", T, 30}, {"DATA_CRIACAO", D},
+      {"USUARIO_ALTERACAO", T, 30}, {"DATA_ALTERACAO", D}};
+  switch (tax) {
+    case Tax::ICMS: return icms;
+    case Tax::IPI: return ipi;
+    case Tax::PISCOFINS: break;
+  }
+  return pis;
+}
+
+// Columns the rule queries compute or join in.
+const std::vector<Col>& ExtraColumns(Tax tax) {
+  static const std::vector<Col> icms = {
+      {"DESCRICAO_CATEGORIA_ENTRADA", T, 40}, {"DESCRICAO_NATUREZA", T, 18},
+      {"DESCRICAO_ENQUADRAMENTO", T, 16}, {"CODIGO_NCM", T, 20},
+      {"DESCRICAO_DIFAL_FORMA_CALCULO", T, 50}};
+  static const std::vector<Col> ipi = {{"DESCRICAO_CATEGORIA_ENTRADA", T, 40},
+                                       {"RAZAO_SOCIAL", T, 100}, {"CGC", T, 19},
+                                       {"CODIGO_NCM", T, 20}};
+  static const std::vector<Col> pis = {{"DESCRICAO_ENQUADRAMENTO", T, 16},
+                                       {"DESCRICAO_CATEGORIA_ENTRADA", T, 40},
+                                       {"RAZAO_SOCIAL", T, 100}, {"CGC", T, 19},
+                                       {"CODIGO_NCM", T, 20}};
+  switch (tax) {
+    case Tax::ICMS: return icms;
+    case Tax::IPI: return ipi;
+    case Tax::PISCOFINS: break;
+  }
+  return pis;
+}
+
+std::string Lower(const char* name) {
+  std::string s(name);
+  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return s;
+}
+
+// Value written for a column: the same-named field, with the stored-as-
+// default rules of the ICMS table.
+std::string WriteValue(Tax tax, const std::string& column) {
+  const std::string param = ":" + column;
+  if (tax == Tax::ICMS) {
+    if (column == "difal_forma_calculo") return "nvl(" + param + ",'U')";
+    if (column == "aliquota_origem" || column == "aliquota_icms_interno")
+      return "nvl(" + param + ",0)";
+  }
+  return param;
+}
+
+bool IsRate(const std::string& base) {
+  static const char* const rates[] = {
+      "ALIQUOTA",        "ALIQUOTA_REDUCAO",      "PERC_ST_INTERNO",      "PERC_ST_MVA",
+      "PERC_ST_REDUCAO", "ALIQUOTA_DIFERIMENTO",  "ALIQUOTA_DIFERENCIAL", "ALIQUOTA_ORIGEM",
+      "ALIQUOTA_ICMS_INTERNO", "ALIQUOTA_PIS",    "ALIQUOTA_COFINS",      "CREDITO_PRESUMIDO"};
+  for (const char* r : rates)
+    if (base == r) return true;
+  return false;
+}
+
+void Def(db::MemTable& t, const std::string& base, const std::string& suffix, FieldType type,
+         int size, const std::string& name = {}) {
+  t.AddFieldDef(name.empty() ? base + suffix : name, type, size, IsRate(base) ? ",0.00" : "");
+}
+
+// The plain fields, then the _NEW copies, then the _LOC copies.
+void ThreeSides(db::MemTable& t, const std::vector<Col>& plain, const std::vector<Col>& copied) {
+  for (const Col& c : plain) Def(t, c.name, "", c.type, c.size);
+  for (const char* suffix : {"_NEW", "_LOC"})
+    for (const Col& c : copied) Def(t, c.name, suffix, c.type, c.size);
+}
+
+std::vector<Col> Without(const std::vector<Col>& cols, std::initializer_list<const char*> names) {
+  std::vector<Col> out;
+  for (const Col& c : cols) {
+    bool skip = false;
+    for (const char* n : names) skip = skip || std::string(c.name) == n;
+    if (!skip) out.push_back(c);
+  }
+  return out;
+}
+
+const std::initializer_list<const char*> kAudit = {"USUARIO_CRIACAO", "DATA_CRIACAO",
+                                                   "USUARIO_ALTERACAO", "DATA_ALTERACAO"};
+
+void Prepare(db::Query& q, const char* name) {
+  q.SetName(name);
+  q.SetDatabaseName("Data_Base");
+}
+
+}  // namespace
+
+std::string RuleSelect(Tax tax) {
+  std::string sql = "select 0 selecionado";
+  for (const Col& c : TableColumns(tax)) {
+    const std::string col = Lower(c.name);
+    if (tax == Tax::ICMS && (col == "aliquota_origem" || col == "aliquota_icms_interno")) {
+      sql += ", nvl(i." + col + ",0) " + col;
+    } else {
+      sql += ", i." + col;
+    }
+  }
+  sql += "\n, c.descricao descricao_categoria_entrada";
+  switch (tax) {
+    case Tax::ICMS:
+      sql +=
+          "\n, decode(i.natureza_estabelecimento,1,'Distribuidor',2,'Fabricante',"
+          "3,'Operador Logístico',4,'Importador','') descricao_natureza"
+          "\n, decode(i.enquadramento_estabelecimento,1,'Consumidor',2,'Simples Nacional','') "
+          "descricao_enquadramento"
+          "\n, cf.codigo_ncm"
+          "\n, decode(i.difal_forma_calculo,'D','Base Dupla (Por Dentro)','Base Única (Por Fora)') "
+          "descricao_difal_forma_calculo";
+      break;
+    case Tax::PISCOFINS:
+      sql +=
+          "\n, decode(i.enquadramento_estabelecimento,1,'Pessoa Jurídica',2,'Pessoa Física',"
+          "3,'Consumidor Final',null) descricao_enquadramento";
+      [[fallthrough]];
+    case Tax::IPI:
+      sql += "\n, f.razao_social, f.cgc, cf.codigo_ncm";
+      break;
+  }
+  sql += std::string("\nfrom ") + Spec(tax).table + " i" +
+         "\ninner join kovra_mat.categoria_nota_entrada c"
+         " on c.sequencial_categoria_entrada = i.sequencial_categoria_entrada";
+  if (tax != Tax::ICMS)
+    sql += "\nleft outer join kovra_mat.fornecedor f on f.id_entidade = i.id_entidade";
+  sql +=
+      "\nleft outer join kovra_fis.classificacao_fiscal cf"
+      " on cf.id_classificacao_fiscal = i.id_classificacao_fiscal";
+  return sql;
+}
+
+WriteStatements RuleWrites(Tax tax) {
+  const std::string table = Spec(tax).table;
+  const std::string id = Lower(Spec(tax).id_field);
+  std::string columns, values, sets;
+  for (const Col& c : TableColumns(tax)) {
+    const std::string col = Lower(c.name);
+    const std::string sep = columns.empty() ? "" : ", ";
+    columns += sep + col;
+    values += sep + WriteValue(tax, col);
+    sets += sep + col + " = " + WriteValue(tax, col);
+  }
+  return {"insert into " + table + " (" + columns + ")\nvalues (" + values + ")",
+          "update " + table + " set " + sets + "\nwhere " + id + " = :old_" + id,
+          "delete from " + table + " where " + id + " = :old_" + id};
+}
+
+RuleData::RuleData() {
+  for (Tax tax : kTaxes) BuildRuleQuery(tax);
+  BuildLists();
+  BuildRecords();
+}
+
+RuleData::~RuleData() {
+  // The rule queries' events point into the window that derives from this.
+  for (Tax tax : kTaxes) {
+    db::Query& q = Regras(tax);
+    q.OnNewRecord = q.AfterInsert = q.BeforeEdit = q.AfterEdit = q.BeforePost = q.AfterPost =
+        q.AfterCancel = q.BeforeDelete = q.AfterDelete = q.AfterOpen = q.AfterScroll = nullptr;
+  }
+}
+
+void RuleData::BuildRuleQuery(Tax tax) {
+  const TaxSpec& spec = Spec(tax);
+  db::Query& q = Regras(tax);
+  Prepare(q, ("Q_" + std::string(spec.suffix)).c_str());
+  q.SQL().SetText(RuleSelect(tax));
+  q.DeclareField("SELECIONADO", N);
+  for (const Col& c : TableColumns(tax)) q.DeclareField(c.name, c.type, c.size);
+  for (const Col& c : ExtraColumns(tax)) q.DeclareField(c.name, c.type, c.size);
+  q.SetCachedUpdates(true);
+  db::UpdateSQL& upd = Upd(tax);
+  const WriteStatements w = RuleWrites(tax);
+  upd.InsertSQL.SetText(w.insert);
+  upd.ModifySQL.SetText(w.modify);
+  upd.DeleteSQL.SetText(w.remove);
+  q.SetUpdateObject(&upd);
+  const std::vector<const char*> rates = spec.rate_fields;
+  q.AfterOpen = [rates](db::Dataset& ds) {
+    for (const char* r : rates)
+      if (db::Field* f = ds.FindField(r)) f->SetDisplayFormat("#,0.00");
+  };
+  Prepare(RegraExistente(tax), ("Q_RegraExistente_" + std::string(spec.suffix)).c_str());
+}
+
+void RuleData::BuildLists() {
+  struct ListDef {
+    db::Query& q;
+    const char* name;
+    const char* sql;
+  };
+  const ListDef lists[] = {
+      {Q_Config, "Q_Config", "select inicio_imposto_entrada_auto from kovra.config_kovra"},
+      {Q_Natureza, "Q_Natureza",
+       "select 0 ID, '' descricao from dual\n"
+       "union select 1 ID, 'Distribuidor' descricao from dual\n"
+       "union select 2 ID, 'Fabricante' descricao from dual\n"
+       "union select 3 ID, 'Operador Logístico' descricao from dual\n"
+       "union select 4 ID, 'Importador' descricao from dual"},
+      {Q_Enquadramento, "Q_Enquadramento",
+       "select 0 ID, '' descricao from dual\n"
+       "union select 1 ID, 'Consumidor' descricao from dual\n"
+       "union select 2 ID, 'Simples Nacional' descricao from dual"},
+      {Q_Uf, "Q_Uf",
+       "select uf, nome from kovra_mat.estado\n"
+       "union select '' uf, '' nome from dual\n"
+       "order by 1"},
+      {Q_NCM, "Q_NCM",
+       "select codigo_ncm, id_classificacao_fiscal, substr(descricao,1,200) descricao\n"
+       "from kovra_fis.classificacao_fiscal\n"
+       "order by descricao"},
+      {Q_CFOP, "Q_CFOP",
+       "select nome, codigo_natureza_operacao from kovra_mat.natureza_operacao order by nome"},
+      {Q_CST, "Q_CST",
+       "select descricao, codigo_situacao_tributaria from kovra_fis.situacao_tributaria\n"
+       "order by descricao"},
+      {Q_CST_IPI, "Q_CST_IPI",
+       "select codigo_situacao_ipi, descricao from kovra_fis.situacao_tributaria_ipi\n"
+       "where operacao = 'E' order by descricao"},
+      {Q_CST_PISCOFINS, "Q_CST_PISCOFINS",
+       "select codigo_situacao_pis_cofins, descricao from kovra_fis.situacao_tributaria_pis_cofins\n"
+       "where operacao = 'E' order by descricao"},
+      {Q_BaseCredito, "Q_BaseCredito",
+       "select codigo_credito, descricao from kovra_fis.base_credito_pis_cofins order by descricao"},
+      {Q_TipoCredito, "Q_TipoCredito",
+       "select codigo_credito, descricao from kovra_fis.tipo_credito_pis_cofins order by descricao"},
+      {Q_FormatoST, "Q_FormatoST",
+       "select 0 ordem, null ID, '' descricao from dual\n"
+       "union select 1 ordem, 1 ID, 'ICMS Retido por ST' descricao from dual\n"
+       "union select 2 ordem, 2 ID, 'ICMS/ST Apurado no Momento da Entrada no Estabelecimento' "
+       "descricao from dual\n"
+       "order by 1"},
+  };
+  for (const ListDef& l : lists) {
+    Prepare(l.q, l.name);
+    l.q.SQL().SetText(l.sql);
+  }
+  Q_Config.DeclareField("INICIO_IMPOSTO_ENTRADA_AUTO", D);
+  for (db::Query* q : {&Q_Natureza, &Q_Enquadramento, &Q_FormatoST}) q->DeclareField("ID", N);
+  Q_FormatoST.DeclareField("ORDEM", N);
+  Q_NCM.DeclareField("ID_CLASSIFICACAO_FISCAL", N);
+  Q_CFOP.DeclareField("CODIGO_NATUREZA_OPERACAO", N);
+  Q_BaseCredito.DeclareField("CODIGO_CREDITO", N);
+  Q_TipoCredito.DeclareField("CODIGO_CREDITO", N);
+
+  QR_FomaCalculoDIFAL.SetName("QR_FomaCalculoDIFAL");
+  QR_FomaCalculoDIFAL.AddFieldDef("CODIGO", T, 2);
+  QR_FomaCalculoDIFAL.AddFieldDef("DESCRICAO", T, 55);
+}
+
+void RuleData::BuildRecords() {
+  // Comparison records.
+  {
+    db::MemTable& t = MemOriginal_ICMS;
+    t.SetName("MemOriginal_ICMS");
+    t.AddFieldDef("ID_PARAMETRO_IMP_ENT_ICMS", N);
+    t.AddFieldDef("ID_PARAMETRO_IMP_ENT_ICMS_LOC", N);
+    t.AddFieldDef("ID_PARAMETRO_IMP_ENT_ICMS_NEW", N);
+    const std::vector<Col> plain = {
+        {"SEQUENCIAL_CATEGORIA_ENTRADA", N}, {"UF_ORIGEM", T, 2}, {"UF_DESTINO", T, 2},
+        {"NATUREZA_ESTABELECIMENTO", N}, {"ENQUADRAMENTO_ESTABELECIMENTO", N},
+        {"DATA_INICIAL", D}, {"DATA_FINAL", D}, {"CODIGO_NATUREZA_OPERACAO", N},
+        {"CODIGO_SITUACAO_TRIBUTARIA", T, 3}, {"ALIQUOTA", N}, {"ALIQUOTA_REDUCAO", N},
+        {"PERC_ST_INTERNO", N}, {"PERC_ST_MVA", N}, {"PERC_ST_REDUCAO", N},
+        {"ALIQUOTA_DIFERIMENTO", N}, {"USUARIO_CRIACAO", T, 30}, {"USUARIO_ALTERACAO", T, 30},
+        {"DATA_CRIACAO", D}, {"DATA_ALTERACAO", D}, {"ID_CLASSIFICACAO_FISCAL", N},
+        {"ALIQUOTA_DIFERENCIAL", N}, {"DESCRICAO_CATEGORIA_ENTRADA", T, 40},
+        {"DESCRICAO_NATUREZA", T, 18}, {"DESCRICAO_ENQUADRAMENTO", T, 16},
+        {"CODIGO_NCM", T, 20}};
+    ThreeSides(t, plain, Without(plain, kAudit));
+    Def(t, "DIFAL_FORMA_CALCULO", "", T, 2);
+    Def(t, "DIFAL_FORMA_CALCULO", "_NEW", T, 2);
+    Def(t, "DESCRICAO_DIFAL_FORMA_CALCULO", "", T, 50);
+    Def(t, "", "", T, 50, "DESCRICAO_DIFAL_FORMA_CALC_NEW");
+    Def(t, "", "", T, 50, "DESCRICAO_DIFAL_FORMA_CALC_LOC");
+    for (const char* rate : {"ALIQUOTA_ORIGEM", "ALIQUOTA_ICMS_INTERNO"})
+      for (const char* suffix : {"", "_NEW", "_LOC"}) Def(t, rate, suffix, N, 0);
+  }
+  {
+    db::MemTable& t = MemOriginal_IPI;
+    t.SetName("MemOriginal_IPI");
+    const std::vector<Col> plain = {
+        {"ID_PARAMETRO_IMP_ENT_IPI", N}, {"SEQUENCIAL_CATEGORIA_ENTRADA", N}, {"ID_ENTIDADE", N},
+        {"DATA_INICIAL", D}, {"DATA_FINAL", D}, {"CODIGO_SITUACAO_TRIBUTARIA", T, 3},
+        {"ALIQUOTA", N}, {"USUARIO_CRIACAO", T, 30}, {"DATA_CRIACAO", D},
+        {"USUARIO_ALTERACAO", T, 30}, {"DATA_ALTERACAO", D}, {"ID_CLASSIFICACAO_FISCAL", N},
+        {"DESCRICAO_CATEGORIA_ENTRADA", T, 40}, {"RAZAO_SOCIAL", T, 100}, {"CGC", T, 19},
+        {"CODIGO_NCM", T, 20}};
+    ThreeSides(t, plain, Without(plain, kAudit));
+  }
+  {
+    db::MemTable& t = MemOriginal_PISCOFINS;
+    t.SetName("MemOriginal_PISCOFINS");
+    for (const char* suffix : {"", "_NEW", "_LOC"})
+      Def(t, "ID_PARAMETRO_IMP_ENT_PISCOFINS", suffix, N, 0);
+    const std::vector<Col> plain = {
+        {"SEQUENCIAL_CATEGORIA_ENTRADA", N}, {"ENQUADRAMENTO_ESTABELECIMENTO", N},
+        {"ID_ENTIDADE", N}, {"DATA_INICIAL", D}, {"DATA_FINAL", D}, {"CODIGO_BASE_CREDITO", N},
+        {"CODIGO_TIPO_CREDITO", N}, {"CODIGO_SITUACAO_TRIBUTARIA", T, 3}, {"ALIQUOTA_PIS", N},
+        {"ALIQUOTA_COFINS", N}, {"CREDITO_PRESUMIDO", N}, {"USUARIO_CRIACAO", T, 30},
+        {"DATA_CRIACAO", D}, {"USUARIO_ALTERACAO", T, 30}, {"DATA_ALTERACAO", D},
+        {"ID_CLASSIFICACAO_FISCAL", N}, {"DESCRICAO_ENQUADRAMENTO", T, 16},
+        {"DESCRICAO_CATEGORIA_ENTRADA", T, 40}, {"RAZAO_SOCIAL", T, 100}, {"CGC", T, 19},
+        {"CODIGO_NCM", T, 20}};
+    ThreeSides(t, plain, Without(plain, kAudit));
+  }
+
+  // Change records: the rule query's fields by name, with the types the
+  // rule query declares.
+  auto change = [](db::MemTable& t, const char* name, Tax tax, std::vector<const char*> fields) {
+    t.SetName(name);
+    for (const char* f : fields) {
+      const Col* found = nullptr;
+      for (const auto* list : {&TableColumns(tax), &ExtraColumns(tax)})
+        for (const Col& c : *list)
+          if (std::string(c.name) == f) found = &c;
+      if (std::string(f) == "DESCRICAO_CFOP") {
+        t.AddFieldDef(f, T, 40);
+      } else if (std::string(f) == "MSG") {
+        t.AddFieldDef(f, T, 500);
+      } else if (found == nullptr) {
+        throw std::logic_error(std::string(name) + ": no rule field " + f);
+      } else {
+        Def(t, found->name, "", found->type, found->size);
+      }
+    }
+  };
+  change(MemAlteracao_ICMS, "MemAlteracao_ICMS", Tax::ICMS,
+         {"ID_PARAMETRO_IMP_ENT_ICMS", "SEQUENCIAL_CATEGORIA_ENTRADA", "UF_ORIGEM", "UF_DESTINO",
+          "NATUREZA_ESTABELECIMENTO", "ENQUADRAMENTO_ESTABELECIMENTO", "DATA_INICIAL",
+          "DATA_FINAL", "CODIGO_NATUREZA_OPERACAO", "CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA",
+          "ALIQUOTA_REDUCAO", "PERC_ST_INTERNO", "PERC_ST_MVA", "PERC_ST_REDUCAO",
+          "ALIQUOTA_DIFERIMENTO", "USUARIO_CRIACAO", "DATA_CRIACAO", "USUARIO_ALTERACAO",
+          "DATA_ALTERACAO", "ID_CLASSIFICACAO_FISCAL", "ALIQUOTA_DIFERENCIAL",
+          "DESCRICAO_CATEGORIA_ENTRADA", "DESCRICAO_CFOP", "CODIGO_NCM", "MSG",
+          "DIFAL_FORMA_CALCULO", "ALIQUOTA_ORIGEM", "ALIQUOTA_ICMS_INTERNO"});
+  change(MemAlteracao_IPI, "MemAlteracao_IPI", Tax::IPI,
+         {"ID_PARAMETRO_IMP_ENT_IPI", "SEQUENCIAL_CATEGORIA_ENTRADA", "ID_ENTIDADE",
+          "DATA_INICIAL", "DATA_FINAL", "CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA",
+          "USUARIO_CRIACAO", "DATA_CRIACAO", "USUARIO_ALTERACAO", "DATA_ALTERACAO",
+          "ID_CLASSIFICACAO_FISCAL", "DESCRICAO_CATEGORIA_ENTRADA", "RAZAO_SOCIAL", "CODIGO_NCM",
+          "CGC"});
+  change(MemAlteracao_PISCOFINS, "MemAlteracao_PISCOFINS", Tax::PISCOFINS,
+         {"ID_PARAMETRO_IMP_ENT_PISCOFINS", "SEQUENCIAL_CATEGORIA_ENTRADA",
+          "ENQUADRAMENTO_ESTABELECIMENTO", "ID_ENTIDADE", "DATA_INICIAL", "DATA_FINAL",
+          "CODIGO_BASE_CREDITO", "CODIGO_TIPO_CREDITO", "CODIGO_SITUACAO_TRIBUTARIA",
+          "ALIQUOTA_PIS", "ALIQUOTA_COFINS", "CREDITO_PRESUMIDO", "USUARIO_CRIACAO",
+          "DATA_CRIACAO", "USUARIO_ALTERACAO", "DATA_ALTERACAO", "ID_CLASSIFICACAO_FISCAL",
+          "DESCRICAO_ENQUADRAMENTO", "DESCRICAO_CATEGORIA_ENTRADA", "RAZAO_SOCIAL", "CODIGO_NCM",
+          "CGC"});
+  for (db::MemTable* t : {&MemOriginal_ICMS, &MemOriginal_IPI, &MemOriginal_PISCOFINS,
+                          &MemAlteracao_ICMS, &MemAlteracao_IPI, &MemAlteracao_PISCOFINS})
+    t->CreateDataSet();
+}
+
+db::Query& RuleData::Regras(Tax tax) {
+  switch (tax) {
+    case Tax::ICMS: return Q_ICMS;
+    case Tax::IPI: return Q_IPI;
+    case Tax::PISCOFINS: break;
+  }
+  return Q_PISCOFINS;
+}
+
+db::UpdateSQL& RuleData::Upd(Tax tax) {
+  switch (tax) {
+    case Tax::ICMS: return Upd_ICMS;
+    case Tax::IPI: return Upd_IPI;
+    case Tax::PISCOFINS: break;
+  }
+  return Upd_PISCOFINS;
+}
+
+db::Query& RuleData::RegraExistente(Tax tax) {
+  switch (tax) {
+    case Tax::ICMS: return Q_RegraExistente_ICMS;
+    case Tax::IPI: return Q_RegraExistente_IPI;
+    case Tax::PISCOFINS: break;
+  }
+  return Q_RegraExistente_PISCOFINS;
+}
+
+db::MemTable& RuleData::MemOriginal(Tax tax) {
+  switch (tax) {
+    case Tax::ICMS: return MemOriginal_ICMS;
+    case Tax::IPI: return MemOriginal_IPI;
+    case Tax::PISCOFINS: break;
+  }
+  return MemOriginal_PISCOFINS;
+}
+
+db::MemTable& RuleData::MemAlteracao(Tax tax) {
+  switch (tax) {
+    case Tax::ICMS: return MemAlteracao_ICMS;
+    case Tax::IPI: return MemAlteracao_IPI;
+    case Tax::PISCOFINS: break;
+  }
+  return MemAlteracao_PISCOFINS;
+}
+
+double& RuleData::vSequencial(Tax tax) {
+  switch (tax) {
+    case Tax::ICMS: return vSequencial_ICMS;
+    case Tax::IPI: return vSequencial_IPI;
+    case Tax::PISCOFINS: break;
+  }
+  return vSequencial_PISCOFINS;
+}
+
+std::vector<db::Dataset*> RuleData::ShowLists() {
+  return {&Q_Config, &Q_Natureza,      &Q_Enquadramento, &Q_Uf,          &Q_NCM,
+          &Q_CFOP,   &Q_CST,           &Q_CST_IPI,       &Q_CST_PISCOFINS, &Q_BaseCredito,
+          &Q_TipoCredito, &Q_FormatoST};
+}
+
+db::Dataset* RuleData::ListByName(const std::string& name) {
+  if (name == QR_FomaCalculoDIFAL.Name()) return &QR_FomaCalculoDIFAL;
+  for (db::Dataset* d : ShowLists())
+    if (d->Name() == name) return d;
+  return nullptr;
+}
+
+void RuleData::ReabreFormaCalculoDIFAL() {
+  db::MemTable& t = QR_FomaCalculoDIFAL;
+  t.Close();
+  t.CreateDataSet();
+  const std::pair<const char*, const char*> rows[] = {{"U", "Base Única (Por Fora)"},
+                                                      {"D", "Base Dupla (Por Dentro)"}};
+  for (const auto& [codigo, descricao] : rows) {
+    t.Append();
+    t.FieldByName("CODIGO").SetAsString(codigo);
+    t.FieldByName("DESCRICAO").SetAsString(descricao);
+    t.Post();
+  }
+  t.First();
+}
+
+std::string RuleData::DescricaoFormaCalculoDIFAL(const std::string& codigo) {
+  db::MemTable& t = QR_FomaCalculoDIFAL;
+  if (!t.Active()) return {};
+  for (int r = 0; r < t.RecordCount(); ++r)
+    if (t.CellValue(r, 0).AsString() == codigo) return t.CellValue(r, 1).AsString();
+  return {};
+}
+
+db::Variant RuleData::DataAtivacao() {
+  if (!Q_Config.Active()) Q_Config.Open();
+  if (Q_Config.IsEmpty()) return {};
+  Q_Config.First();
+  return Q_Config.FieldByName("INICIO_IMPOSTO_ENTRADA_AUTO").Value();
+}
+
+}  // namespace taxrules

@@ -1,0 +1,265 @@
+#include "taxrules/tax_table.h"
+
+namespace taxrules {
+namespace {
+
+using widgets::EditorKind;
+using E = EditorKind;
+
+constexpr const char* kDateTime = "dd/mm/yyyy hh:mm";
+
+// Columns the three grids share: selection, category and the audit bands.
+ColumnSpec Selecao() {
+  return {.field = "SELECIONADO", .caption = "", .band = 0, .editor = E::CheckBox, .width = 22,
+          .lock = Lock::Editing};
+}
+ColumnSpec Categoria() {
+  return {.field = "SEQUENCIAL_CATEGORIA_ENTRADA", .caption = "Categoria", .band = 0,
+          .editor = E::ButtonText, .sort_rank = 1, .width = 70, .lock = Lock::NotInserting,
+          .hint = "Localizar Categoria"};
+}
+ColumnSpec DescricaoCategoria() {
+  return {.field = "DESCRICAO_CATEGORIA_ENTRADA", .caption = "Descrição", .band = 0, .width = 170,
+          .focusable = false, .lock = Lock::Always};
+}
+ColumnSpec Ncm(int band, int rank, Lock lock) {
+  return {.field = "ID_CLASSIFICACAO_FISCAL", .caption = "NCM", .band = band,
+          .editor = E::DropDown, .sort_rank = rank, .width = 90, .lock = lock, .list = "Q_NCM",
+          .list_key = "ID_CLASSIFICACAO_FISCAL",
+          .list_columns = {{"CODIGO_NCM", "NCM"}, {"DESCRICAO", "Descrição"},
+                           {"ID_CLASSIFICACAO_FISCAL", "Cód. Classificação"}}};
+}
+ColumnSpec Data(const char* field, const char* caption, int band, int rank) {
+  return {.field = field, .caption = caption, .band = band, .editor = E::Date, .sort_rank = rank,
+          .width = 78};
+}
+ColumnSpec Numero(const char* field, const char* caption, int band, int width = 62) {
+  return {.field = field, .caption = caption, .band = band, .editor = E::Number, .width = width};
+}
+ColumnSpec Flag(const char* field, const char* caption, int band, Lock lock) {
+  return {.field = field, .caption = caption, .band = band, .editor = E::CheckBox, .width = 58,
+          .lock = lock};
+}
+ColumnSpec Cst(const char* list, const char* key, int band) {
+  return {.field = "CODIGO_SITUACAO_TRIBUTARIA", .caption = "CST", .band = band,
+          .editor = E::DropDown, .width = 48, .list = list, .list_key = key,
+          .list_columns = {{key, "CST"}, {"DESCRICAO", "Descrição"}}};
+}
+void Audit(std::vector<ColumnSpec>& cols, const char* usuario, int criacao_band) {
+  const int alteracao_band = criacao_band + 1;
+  cols.push_back({.field = "USUARIO_CRIACAO", .caption = usuario, .band = criacao_band,
+                  .width = 80, .focusable = false, .lock = Lock::Always});
+  cols.push_back({.field = "DATA_CRIACAO", .caption = "Data", .band = criacao_band,
+                  .editor = E::DateTime, .width = 108, .focusable = false, .lock = Lock::Always,
+                  .display_format = kDateTime});
+  cols.push_back({.field = "USUARIO_ALTERACAO", .caption = usuario, .band = alteracao_band,
+                  .width = 80, .focusable = false, .lock = Lock::Always});
+  cols.push_back({.field = "DATA_ALTERACAO", .caption = "Data", .band = alteracao_band,
+                  .editor = E::DateTime, .width = 108, .focusable = false, .lock = Lock::Always,
+                  .display_format = kDateTime});
+}
+ColumnSpec Fornecedor() {
+  return {.field = "ID_ENTIDADE", .caption = "Fornecedor", .band = 1, .editor = E::ButtonText,
+          .sort_rank = 3, .width = 72, .lock = Lock::NotInserting, .hint = "Pesquisar Fornecedor"};
+}
+ColumnSpec Cnpj() { return {.field = "CGC", .caption = "CNPJ", .band = 1, .width = 112}; }
+ColumnSpec RazaoSocial(const char* caption) {
+  return {.field = "RAZAO_SOCIAL", .caption = caption, .band = 1, .width = 200,
+          .focusable = false, .lock = Lock::Always};
+}
+ColumnSpec Id(const char* field, int band) {
+  return {.field = field, .caption = "", .band = band, .visible = false, .lock = Lock::Always};
+}
+ColumnSpec Enquadramento(int band, int rank, Lock lock) {
+  return {.field = "ENQUADRAMENTO_ESTABELECIMENTO", .caption = "Enquadramento", .band = band,
+          .editor = E::DropDown, .sort_rank = rank, .width = 112, .lock = lock,
+          .list = "Q_Enquadramento", .list_key = "ID",
+          .list_columns = {{"DESCRICAO", "Descrição"}}};
+}
+
+TaxSpec BuildIcms() {
+  TaxSpec s{.tax = Tax::ICMS,
+            .suffix = "ICMS",
+            .tab_name = "ts_ICMS",
+            .tab_caption = " ICMS ",
+            .table = "kovra_fis.parametro_imp_ent_icms",
+            .id_field = "ID_PARAMETRO_IMP_ENT_ICMS",
+            .sequence = "KOVRA_FIS.SQ_PARAMETRO_IMP_ENT_ICMS",
+            .bands = {"", "Regra", "Vigência", "ICMS", "DIFAL", "Estoque", "Criação", "Alteração"},
+            .columns = {},
+            .alternating_rows = false,
+            .rate_fields = {"ALIQUOTA", "ALIQUOTA_REDUCAO", "PERC_ST_INTERNO", "PERC_ST_MVA",
+                            "PERC_ST_REDUCAO", "ALIQUOTA_DIFERIMENTO", "ALIQUOTA_DIFERENCIAL",
+                            "ALIQUOTA_ORIGEM", "ALIQUOTA_ICMS_INTERNO"},
+            .reread_lists = {"CODIGO_NATUREZA_OPERACAO", "CODIGO_SITUACAO_TRIBUTARIA",
+                             "ID_CLASSIFICACAO_FISCAL"},
+            .close_up_moves = {{"UF_ORIGEM", "UF_DESTINO"},
+                               {"UF_DESTINO", "NATUREZA_ESTABELECIMENTO"},
+                               {"NATUREZA_ESTABELECIMENTO", "ENQUADRAMENTO_ESTABELECIMENTO"},
+                               {"ENQUADRAMENTO_ESTABELECIMENTO", "ID_CLASSIFICACAO_FISCAL"},
+                               {"ID_CLASSIFICACAO_FISCAL", "DATA_INICIAL"},
+                               {"CODIGO_NATUREZA_OPERACAO", "CODIGO_SITUACAO_TRIBUTARIA"},
+                               {"CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA"},
+                               {"DIFAL_FORMA_CALCULO", "CREDITA_ICMS"}},
+            .after_category = "UF_ORIGEM",
+            .has_supplier = false,
+            .after_supplier_picker = nullptr,
+            .after_supplier_lookup = nullptr};
+  auto uf = [](const char* field, const char* caption, int rank) {
+    return ColumnSpec{.field = field, .caption = caption, .band = 0, .editor = E::DropDown,
+                      .sort_rank = rank, .width = 62, .lock = Lock::NotEditing, .list = "Q_Uf",
+                      .list_key = "UF", .list_columns = {{"UF", "UF"}, {"NOME", "Nome"}},
+                      .upper_case = true};
+  };
+  auto& c = s.columns;
+  c.push_back(Selecao());
+  c.push_back({.field = "ID_PARAMETRO_IMP_ENT_ICMS", .caption = "ID", .band = 0, .visible = false,
+               .lock = Lock::Always});
+  c.push_back(Categoria());
+  c.push_back(DescricaoCategoria());
+  c.push_back(uf("UF_ORIGEM", "UF Origem", 2));
+  c.push_back(uf("UF_DESTINO", "UF Destino", 3));
+  c.push_back(Ncm(1, 4, Lock::NotEditing));
+  c.push_back({.field = "NATUREZA_ESTABELECIMENTO", .caption = "Natureza", .band = 1,
+               .editor = E::DropDown, .sort_rank = 5, .width = 112, .lock = Lock::NotEditing,
+               .list = "Q_Natureza", .list_key = "ID",
+               .list_columns = {{"DESCRICAO", "Descrição"}}});
+  c.push_back(Enquadramento(1, 6, Lock::NotEditing));
+  c.push_back(Data("DATA_INICIAL", "Inicial", 2, 7));
+  c.push_back(Data("DATA_FINAL", "Final", 2, 0));
+  c.push_back({.field = "CODIGO_NATUREZA_OPERACAO", .caption = "CFOP", .band = 3,
+               .editor = E::DropDown, .width = 52, .list = "Q_CFOP",
+               .list_key = "CODIGO_NATUREZA_OPERACAO",
+               .list_columns = {{"CODIGO_NATUREZA_OPERACAO", "CFOP"}, {"NOME", "Descrição"}}});
+  c.push_back(Cst("Q_CST", "CODIGO_SITUACAO_TRIBUTARIA", 3));
+  c.push_back(Numero("ALIQUOTA", "Alíquota", 3));
+  c.push_back(Numero("ALIQUOTA_REDUCAO", "Redução", 3));
+  c.push_back({.field = "FORMATO_ICMS_ST_RETIDO", .caption = "ST Formato", .band = 3,
+               .editor = E::DropDown, .width = 120, .list = "Q_FormatoST", .list_key = "ID",
+               .list_columns = {{"DESCRICAO", ""}}, .list_header = false});
+  c.push_back(Numero("PERC_ST_INTERNO", "ST Interna", 3));
+  c.push_back(Numero("PERC_ST_MVA", "ST MVA", 3));
+  c.push_back(Numero("PERC_ST_REDUCAO", "ST Redução", 3, 68));
+  c.push_back(Numero("ALIQUOTA_DIFERIMENTO", "Alíquota Diferimento", 3, 112));
+  c.push_back({.field = "ALIQUOTA_ORIGEM", .caption = "Alíquota Origem", .band = 4,
+               .editor = E::Text, .width = 88});
+  c.push_back({.field = "ALIQUOTA_ICMS_INTERNO", .caption = "Alíq. ICMS Interno", .band = 4,
+               .editor = E::Text, .width = 100});
+  c.push_back(Numero("ALIQUOTA_DIFERENCIAL", "Diferencial Alíquota", 4, 112));
+  c.back().lock = Lock::Always;
+  c.push_back({.field = "DIFAL_FORMA_CALCULO", .caption = "Forma Cálculo", .band = 4,
+               .editor = E::DropDown, .sort_rank = 8, .width = 150,
+               .list = "QR_FomaCalculoDIFAL", .list_key = "CODIGO",
+               .list_columns = {{"DESCRICAO", "Descrição"}}});
+  c.push_back(Flag("CREDITA_ICMS", "ICMS (-)", 5, Lock::NotEditing));
+  c.push_back(Flag("CREDITA_ICMS_ST", "ICMS ST (+)", 5, Lock::NotEditing));
+  c.back().width = 70;
+  c.push_back(Flag("CREDITA_DIFERENCIAL_ALIQUOTA", "DIF (+)", 5, Lock::NotEditing));
+  Audit(c, "Uusário", 6);
+  return s;
+}
+
+TaxSpec BuildIpi() {
+  TaxSpec s{.tax = Tax::IPI,
+            .suffix = "IPI",
+            .tab_name = "ts_IPI",
+            .tab_caption = " IPI ",
+            .table = "kovra_fis.parametro_imp_ent_ipi",
+            .id_field = "ID_PARAMETRO_IMP_ENT_IPI",
+            .sequence = "KOVRA_FIS.SQ_PARAMETRO_IMP_ENT_IPI",
+            .bands = {"", "Regra", "Vigência", "IPI", "Estoque", "Criação", "Alteração"},
+            .columns = {},
+            .alternating_rows = true,
+            .rate_fields = {"ALIQUOTA"},
+            .reread_lists = {"CODIGO_SITUACAO_TRIBUTARIA", "ID_CLASSIFICACAO_FISCAL"},
+            .close_up_moves = {{"CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA"},
+                               {"ID_CLASSIFICACAO_FISCAL", "DATA_INICIAL"}},
+            .after_category = "ID_ENTIDADE",
+            .has_supplier = true,
+            .after_supplier_picker = "ID_CLASSIFICACAO_FISCAL",
+            .after_supplier_lookup = "DATA_INICIAL"};
+  auto& c = s.columns;
+  c.push_back(Selecao());
+  c.push_back(Categoria());
+  c.push_back(DescricaoCategoria());
+  c.push_back(Ncm(0, 2, Lock::NotInserting));
+  c.push_back(Id("ID_PARAMETRO_IMP_ENT_IPI", 1));
+  c.push_back(Fornecedor());
+  c.push_back(Cnpj());
+  c.push_back(RazaoSocial("Razão Social"));
+  c.push_back(Data("DATA_INICIAL", "Inicial", 2, 4));
+  c.push_back(Data("DATA_FINAL", "Final", 2, 0));
+  c.push_back(Cst("Q_CST_IPI", "CODIGO_SITUACAO_IPI", 3));
+  c.push_back(Numero("ALIQUOTA", "Alíquota", 3));
+  c.push_back(Flag("CREDITA_IPI", "IPI (-)", 4, Lock::Always));
+  c.push_back(Flag("DEBITA_IPI", "IPI (+)", 4, Lock::Always));
+  Audit(c, "Usuário", 5);
+  return s;
+}
+
+TaxSpec BuildPisCofins() {
+  TaxSpec s{.tax = Tax::PISCOFINS,
+            .suffix = "PISCOFINS",
+            .tab_name = "ts_PIS_COFINS",
+            .tab_caption = "PIS/COFINS",
+            .table = "kovra_fis.parametro_imp_ent_piscofins",
+            .id_field = "ID_PARAMETRO_IMP_ENT_PISCOFINS",
+            .sequence = "KOVRA_FIS.SQ_PARAMETRO_ENT_PISCOFINS",
+            .bands = {"", "Regra", "Vigência", "PIS/COFINS", "Estoque", "Criação", "Alteração"},
+            .columns = {},
+            .alternating_rows = true,
+            .rate_fields = {"ALIQUOTA_PIS", "ALIQUOTA_COFINS", "CREDITO_PRESUMIDO"},
+            .reread_lists = {"CODIGO_BASE_CREDITO", "CODIGO_TIPO_CREDITO",
+                             "CODIGO_SITUACAO_TRIBUTARIA", "ID_CLASSIFICACAO_FISCAL"},
+            .close_up_moves = {{"ENQUADRAMENTO_ESTABELECIMENTO", "ID_CLASSIFICACAO_FISCAL"},
+                               {"ID_CLASSIFICACAO_FISCAL", "DATA_INICIAL"},
+                               {"CODIGO_BASE_CREDITO", "CODIGO_TIPO_CREDITO"},
+                               {"CODIGO_TIPO_CREDITO", "CODIGO_SITUACAO_TRIBUTARIA"},
+                               {"CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA_PIS"}},
+            .after_category = "ID_ENTIDADE",
+            .has_supplier = true,
+            .after_supplier_picker = "ENQUADRAMENTO_ESTABELECIMENTO",
+            .after_supplier_lookup = "ENQUADRAMENTO_ESTABELECIMENTO"};
+  auto credito = [](const char* field, const char* caption, const char* list) {
+    return ColumnSpec{.field = field, .caption = caption, .band = 3, .editor = E::DropDown,
+                      .width = 96, .list = list, .list_key = "CODIGO_CREDITO",
+                      .list_columns = {{"CODIGO_CREDITO", "Código"}, {"DESCRICAO", "Descrição"}}};
+  };
+  auto& c = s.columns;
+  c.push_back(Selecao());
+  c.push_back(Categoria());
+  c.push_back(DescricaoCategoria());
+  c.push_back(Ncm(0, 2, Lock::NotInserting));
+  c.push_back(Id("ID_PARAMETRO_IMP_ENT_PISCOFINS", 1));
+  c.push_back(Fornecedor());
+  c.push_back(Id("DESCRICAO_ENQUADRAMENTO", 1));
+  c.push_back(Cnpj());
+  c.push_back(RazaoSocial("Razao Social"));
+  c.push_back(Enquadramento(1, 4, Lock::NotInserting));
+  c.push_back(Data("DATA_INICIAL", "Inicial", 2, 5));
+  c.push_back(Data("DATA_FINAL", "Final", 2, 0));
+  c.push_back(credito("CODIGO_BASE_CREDITO", "Base de Crédito", "Q_BaseCredito"));
+  c.push_back(credito("CODIGO_TIPO_CREDITO", "Tipo de Crédito", "Q_TipoCredito"));
+  c.push_back(Cst("Q_CST_PISCOFINS", "CODIGO_SITUACAO_PIS_COFINS", 3));
+  c.push_back(Numero("ALIQUOTA_PIS", "Alíquota PIS", 3, 76));
+  c.push_back(Numero("ALIQUOTA_COFINS", "Alíquota COFINS", 3, 94));
+  c.push_back(Numero("CREDITO_PRESUMIDO", "Crédito Presumido", 3, 104));
+  c.push_back(Flag("CREDITA_PIS", "PIS (-)", 4, Lock::Always));
+  c.push_back(Flag("CREDITA_COFINS", "COFINS (-)", 4, Lock::Always));
+  c.back().width = 70;
+  Audit(c, "Usuário", 5);
+  return s;
+}
+
+}  // namespace
+
+const TaxSpec& Spec(Tax tax) {
+  static const TaxSpec specs[] = {BuildIcms(), BuildIpi(), BuildPisCofins()};
+  return specs[static_cast<int>(tax)];
+}
+
+QString Named(const char* prefix, Tax tax) {
+  return QString::fromLatin1(prefix) + QString::fromLatin1(Spec(tax).suffix);
+}
+
+}  // namespace taxrules

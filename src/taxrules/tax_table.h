@@ -1,0 +1,75 @@
+#pragma once
+// What makes the three rule tabs differ: names, grid columns, which columns
+// a state locks, where the focus goes after a choice. The editor has one
+// implementation for the three taxes and reads everything tax-specific from
+// here.
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "platform/widgets/banded_model.h"
+
+namespace taxrules {
+
+// Order of the tabs of pgImpostos.
+enum class Tax { ICMS = 0, IPI = 1, PISCOFINS = 2 };
+inline constexpr Tax kTaxes[] = {Tax::ICMS, Tax::IPI, Tax::PISCOFINS};
+
+// When a key column is read-only (the column-editability table).
+enum class Lock {
+  None,          // editable in every state
+  Always,        // never editable
+  Editing,       // read-only while the rule is in edit or insert (selection)
+  NotInserting,  // only a new rule may set it
+  NotEditing,    // read-only in browse
+};
+
+struct ColumnSpec {
+  const char* field;
+  const char* caption;
+  int band;
+  widgets::EditorKind editor = widgets::EditorKind::Text;
+  int sort_rank = 0;
+  int width = 70;
+  bool visible = true;
+  bool focusable = true;
+  Lock lock = Lock::None;
+  const char* list = nullptr;  // drop-down: list component name
+  const char* list_key = nullptr;
+  std::vector<widgets::ListColumn> list_columns = {};
+  bool list_header = true;
+  bool upper_case = false;
+  const char* hint = nullptr;
+  const char* display_format = nullptr;
+};
+
+// A drop-down whose choice moves the focus on.
+struct CloseUpMove {
+  const char* from;  // field of the closed drop-down
+  const char* to;    // field of the column focused next
+};
+
+struct TaxSpec {
+  Tax tax;
+  const char* suffix;        // "ICMS": Q_ICMS, view_ICMS, b_add_ICMS ...
+  const char* tab_name;      // ts_ICMS
+  const char* tab_caption;
+  const char* table;         // kovra_fis.parametro_imp_ent_icms
+  const char* id_field;      // ID_PARAMETRO_IMP_ENT_ICMS
+  const char* sequence;      // for ids drawn by statement
+  std::vector<const char*> bands;  // band 0 is the fixed band
+  std::vector<ColumnSpec> columns;
+  bool alternating_rows;
+  std::vector<const char*> rate_fields;     // display format "#,0.00"
+  std::vector<const char*> reread_lists;    // fields whose list is re-read on drop-down
+  std::vector<CloseUpMove> close_up_moves;
+  const char* after_category;  // column focused after the category picker
+  bool has_supplier;
+  const char* after_supplier_picker;  // after the supplier picker
+  const char* after_supplier_lookup;  // after leaving Fornecedor / CNPJ with a supplier found
+};
+
+const TaxSpec& Spec(Tax tax);
+QString Named(const char* prefix, Tax tax);  // Named("b_add_", Tax::IPI) == "b_add_IPI"
+
+}  // namespace taxrules

@@ -1,0 +1,225 @@
+// The rule editor's data: what the rule queries read (joins, computed
+// descriptions, defaults), what their write statements store, the lookup
+// lists and the in-memory records.
+#include "taxrules/rule_data.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/library_fixture.h"
+
+namespace {
+
+using taxrules::RuleData;
+using taxrules::Tax;
+
+class RuleDataTest : public testhost::LibraryFixture {
+ protected:
+  // Rules whose values show the computed columns; category 99 does not exist.
+  void AddIcmsRules() {
+    host.Exec(
+        "delete from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\";"
+        "insert into \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" (id_parametro_imp_ent_icms, "
+        "sequencial_categoria_entrada, uf_origem, uf_destino, natureza_estabelecimento, "
+        "enquadramento_estabelecimento, id_classificacao_fiscal, data_inicial, aliquota, "
+        "aliquota_origem, aliquota_icms_interno, difal_forma_calculo) values "
+        "(1, 1, 'SP', 'PR', 3, 2, null, '2024-01-01 00:00:00', 12, null, null, null),"
+        "(2, 3, 'MG', 'PR', 7, 1, (select min(id_classificacao_fiscal) from "
+        "\"KOVRA_FIS.CLASSIFICACAO_FISCAL\"), '2024-01-01 00:00:00', 12, 12, 19.5, 'D'),"
+        "(3, 99, 'SP', 'SP', 0, 0, null, '2024-01-01 00:00:00', 18, 0, 0, 'U')");
+  }
+  std::vector<std::string> Read(const std::string& sql) { return host.Column(sql); }
+
+  RuleData data;
+};
+
+TEST_F(RuleDataTest, IcmsQueryJoinsCategoryAndNcmAndComputesDescriptions) {
+  AddIcmsRules();
+  db::Query& q = data.Q_ICMS;
+  q.Open();
+  ASSERT_EQ(q.RecordCount(), 2);  // the rule of the missing category is not listed
+  ASSERT_TRUE(q.Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(1.0)));
+  EXPECT_EQ(q.FieldByName("SELECIONADO").AsInteger(), 0);
+  EXPECT_EQ(q.FieldByName("DESCRICAO_CATEGORIA_ENTRADA").AsString(), "Compra para Revenda");
+  EXPECT_EQ(q.FieldByName("DESCRICAO_NATUREZA").AsString(), "Operador Logístico");
+  EXPECT_EQ(q.FieldByName("DESCRICAO_ENQUADRAMENTO").AsString(), "Simples Nacional");
+  EXPECT_TRUE(q.FieldByName("CODIGO_NCM").IsNull());
+  EXPECT_EQ(q.FieldByName("ALIQUOTA_ORIGEM").Value(), db::Variant(0.0));  // empty reads as 0
+  EXPECT_EQ(q.FieldByName("ALIQUOTA_ICMS_INTERNO").Value(), db::Variant(0.0));
+  EXPECT_EQ(q.FieldByName("DESCRICAO_DIFAL_FORMA_CALCULO").AsString(), "Base Única (Por Fora)");
+  EXPECT_EQ(q.FieldByName("ALIQUOTA").DisplayText(), "12,00");
+
+  ASSERT_TRUE(q.Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(2.0)));
+  EXPECT_EQ(q.FieldByName("DESCRICAO_NATUREZA").AsString(), "");  // outside code list A
+  EXPECT_EQ(q.FieldByName("DESCRICAO_ENQUADRAMENTO").AsString(), "Consumidor");
+  EXPECT_FALSE(q.FieldByName("CODIGO_NCM").IsNull());
+  EXPECT_EQ(q.FieldByName("DESCRICAO_DIFAL_FORMA_CALCULO").AsString(), "Base Dupla (Por Dentro)");
+}
+
+TEST_F(RuleDataTest, PisCofinsQueryDeclaresItsFieldsAndRegimeDescriptions) {
+  host.Exec(
+      "delete from \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\";"
+      "insert into \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\" (id_parametro_imp_ent_piscofins, "
+      "sequencial_categoria_entrada, id_entidade, enquadramento_estabelecimento, aliquota_pis) "
+      "values (1, 1, 5001, 3, 1.65), (2, 2, null, 2, 0), (3, 2, null, 0, 0)");
+  db::Query& q = data.Q_PISCOFINS;
+  q.Open();
+  ASSERT_EQ(q.RecordCount(), 3);
+  struct Expected {
+    const char* field;
+    db::FieldType type;
+    int size;
+  };
+  const Expected fields[] = {
+      {"SELECIONADO", db::FieldType::Float, 0},
+      {"ID_ENTIDADE", db::FieldType::Float, 0},
+      {"CODIGO_SITUACAO_TRIBUTARIA", db::FieldType::String, 3},
+      {"USUARIO_ALTERACAO", db::FieldType::String, 30},
+      {"DESCRICAO_ENQUADRAMENTO", db::FieldType::String, 16},
+      {"DESCRICAO_CATEGORIA_ENTRADA", db::FieldType::String, 40},
+      {"RAZAO_SOCIAL", db::FieldType::String, 100},
+      {"CGC", db::FieldType::String, 19},
+      {"CODIGO_NCM", db::FieldType::String, 20},
+      {"DATA_INICIAL", db::FieldType::DateTime, 0},
+  };
+  for (const Expected& e : fields) {
+    SCOPED_TRACE(e.field);
+    EXPECT_EQ(q.FieldByName(e.field).DataType(), e.type);
+    EXPECT_EQ(q.FieldByName(e.field).Size(), e.size);
+  }
+  ASSERT_TRUE(q.Locate("ID_PARAMETRO_IMP_ENT_PISCOFINS", db::Variant(1.0)));
+  EXPECT_EQ(q.FieldByName("DESCRICAO_ENQUADRAMENTO").AsString(), "Consumidor Final");
+  EXPECT_EQ(q.FieldByName("RAZAO_SOCIAL").AsString(), "Laticínios Serra Verde Ltda");
+  EXPECT_EQ(q.FieldByName("ALIQUOTA_PIS").DisplayText(), "1,65");
+  ASSERT_TRUE(q.Locate("ID_PARAMETRO_IMP_ENT_PISCOFINS", db::Variant(2.0)));
+  EXPECT_EQ(q.FieldByName("DESCRICAO_ENQUADRAMENTO").AsString(), "Pessoa Física");
+  EXPECT_TRUE(q.FieldByName("RAZAO_SOCIAL").IsNull());  // no supplier: empty name and CNPJ
+  EXPECT_TRUE(q.FieldByName("CGC").IsNull());
+  ASSERT_TRUE(q.Locate("ID_PARAMETRO_IMP_ENT_PISCOFINS", db::Variant(3.0)));
+  EXPECT_TRUE(q.FieldByName("DESCRICAO_ENQUADRAMENTO").IsNull());
+}
+
+TEST_F(RuleDataTest, IcmsWritesStoreDefaultsAndTheTriggerGivesTheId) {
+  AddIcmsRules();
+  db::Query& q = data.Q_ICMS;
+  q.Open();
+  q.Append();
+  q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(2);
+  q.FieldByName("UF_ORIGEM").SetAsString("RS");
+  q.FieldByName("UF_DESTINO").SetAsString("SP");
+  q.FieldByName("ALIQUOTA").SetAsFloat(12);
+  q.FieldByName("ALIQUOTA_ORIGEM").Clear();
+  q.Post();
+  // The stored rule read as 0 gets 0 and U at its next save.
+  ASSERT_TRUE(q.Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(1.0)));
+  q.Edit();
+  q.FieldByName("ALIQUOTA").SetAsFloat(4);
+  q.Post();
+  q.ApplyUpdates();
+  q.CommitUpdates();
+
+  EXPECT_EQ(Read("select aliquota_origem || '|' || aliquota_icms_interno || '|' || "
+                 "difal_forma_calculo || '|' || (id_parametro_imp_ent_icms > 3) from "
+                 "\"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" where uf_origem = 'RS'"),
+            std::vector<std::string>{"0|0|U|1"});
+  EXPECT_EQ(Read("select aliquota || '|' || aliquota_origem || '|' || difal_forma_calculo from "
+                 "\"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" where id_parametro_imp_ent_icms = 1"),
+            std::vector<std::string>{"4|0|U"});
+  q.Close();
+  q.Open();
+  ASSERT_TRUE(q.Locate("UF_ORIGEM", db::Variant("RS")));
+  EXPECT_FALSE(q.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").IsNull());  // the re-read shows it
+
+  q.Delete();
+  q.ApplyUpdates();
+  q.CommitUpdates();
+  EXPECT_TRUE(Read("select 1 from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" where uf_origem = 'RS'")
+                  .empty());
+}
+
+TEST_F(RuleDataTest, WriteStatementsNameEveryColumnOfTheirTable) {
+  struct Case {
+    Tax tax;
+    int columns;
+  };
+  for (const Case c : {Case{Tax::ICMS, 29}, Case{Tax::IPI, 14}, Case{Tax::PISCOFINS, 19}}) {
+    const taxrules::WriteStatements w = taxrules::RuleWrites(c.tax);
+    const auto count = [](const std::string& s, const std::string& part) {
+      int n = 0;
+      for (auto p = s.find(part); p != std::string::npos; p = s.find(part, p + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count(w.insert, ":"), c.columns) << w.insert;
+    EXPECT_EQ(count(w.modify, " = "), c.columns + 1) << w.modify;  // the where clause too
+    EXPECT_NE(w.remove.find(":old_id_parametro_imp_ent_"), std::string::npos) << w.remove;
+  }
+}
+
+TEST_F(RuleDataTest, LookupListsReadInTheirOrder) {
+  for (db::Dataset* list : data.ShowLists()) {
+    SCOPED_TRACE(list->Name());
+    list->Open();
+  }
+  const auto column = [](db::Dataset& d, int field) {
+    std::vector<std::string> out;
+    for (int r = 0; r < d.RecordCount(); ++r) out.push_back(d.CellText(r, field));
+    return out;
+  };
+  EXPECT_EQ(data.Q_Uf.RecordCount(), 28);
+  EXPECT_EQ(data.Q_Uf.CellText(0, 0), "AC");
+  EXPECT_EQ(data.Q_Uf.CellText(27, 0), "");  // the empty row last
+  EXPECT_EQ(data.Q_Natureza.RecordCount(), 5);
+  EXPECT_EQ(data.Q_Enquadramento.RecordCount(), 3);
+  EXPECT_EQ(column(data.Q_FormatoST, data.Q_FormatoST.FieldByName("DESCRICAO").Index()),
+            (std::vector<std::string>{"", "ICMS Retido por ST",
+                                      "ICMS/ST Apurado no Momento da Entrada no Estabelecimento"}));
+  const std::vector<std::string> cst_ipi =
+      Read("select descricao from \"KOVRA_FIS.SITUACAO_TRIBUTARIA_IPI\" where operacao = 'E' "
+           "order by descricao");
+  EXPECT_EQ(column(data.Q_CST_IPI, data.Q_CST_IPI.FieldByName("DESCRICAO").Index()), cst_ipi);
+  EXPECT_FALSE(data.DataAtivacao().IsNull());
+
+  data.ReabreFormaCalculoDIFAL();
+  data.ReabreFormaCalculoDIFAL();  // reopening loads the two rows again, not four
+  EXPECT_EQ(column(data.QR_FomaCalculoDIFAL, 0), (std::vector<std::string>{"U", "D"}));
+  EXPECT_EQ(data.DescricaoFormaCalculoDIFAL("D"), "Base Dupla (Por Dentro)");
+}
+
+TEST_F(RuleDataTest, RecordsDeclareTheirFieldsInOrder) {
+  const auto names = [](db::Dataset& d) {
+    std::vector<std::string> out;
+    for (int i = 0; i < d.FieldCount(); ++i) out.push_back(d.Fields(i).FieldName());
+    return out;
+  };
+  const std::vector<std::string> icms = names(data.MemOriginal_ICMS);
+  ASSERT_GE(icms.size(), 4u);
+  EXPECT_EQ((std::vector<std::string>(icms.begin(), icms.begin() + 4)),
+            (std::vector<std::string>{"ID_PARAMETRO_IMP_ENT_ICMS", "ID_PARAMETRO_IMP_ENT_ICMS_LOC",
+                                      "ID_PARAMETRO_IMP_ENT_ICMS_NEW",
+                                      "SEQUENCIAL_CATEGORIA_ENTRADA"}));
+  EXPECT_EQ(icms.back(), "ALIQUOTA_ICMS_INTERNO_LOC");
+  EXPECT_EQ(icms.size(), 3u + 25 + 21 + 21 + 11);
+  EXPECT_EQ(data.MemOriginal_ICMS.FieldByName("ALIQUOTA_NEW").DisplayFormat(), ",0.00");
+  EXPECT_EQ(data.MemOriginal_ICMS.FindField("USUARIO_CRIACAO_NEW"), nullptr);
+  EXPECT_EQ(data.MemOriginal_ICMS.FindField("DIFAL_FORMA_CALCULO_LOC"), nullptr);
+  EXPECT_EQ(names(data.MemOriginal_IPI).size(), 16u + 12 + 12);
+  EXPECT_EQ(names(data.MemOriginal_PISCOFINS).size(), 3u + 21 + 17 + 17);
+  EXPECT_EQ(data.MemAlteracao_ICMS.FieldCount(), 29);
+  EXPECT_EQ(data.MemAlteracao_ICMS.FieldByName("MSG").Size(), 500);
+
+  // Filling from the rule query copies the namesakes only.
+  AddIcmsRules();
+  data.Q_ICMS.Open();
+  ASSERT_TRUE(data.Q_ICMS.Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(2.0)));
+  db::MemTable& m = data.MemOriginal_ICMS;
+  m.Append();
+  m.CopyFieldsFrom(data.Q_ICMS);
+  m.Post();
+  EXPECT_EQ(m.FieldByName("UF_ORIGEM").AsString(), "MG");
+  EXPECT_EQ(m.FieldByName("DESCRICAO_DIFAL_FORMA_CALCULO").AsString(), "Base Dupla (Por Dentro)");
+  EXPECT_TRUE(m.FieldByName("UF_ORIGEM_NEW").IsNull());
+}
+
+}  // namespace

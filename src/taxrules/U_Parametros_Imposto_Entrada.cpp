@@ -1,15 +1,181 @@
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
 
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "platform/widgets/banded_grid.h"
+#include "platform/widgets/date_edit.h"
+#include "platform/widgets/tool_strip.h"
+
 constinit QPointer<TF_Parametros_Imposto_Entrada> F_Parametros_Imposto_Entrada;
 
+using taxrules::Tax;
+
 TF_Parametros_Imposto_Entrada::TF_Parametros_Imposto_Entrada(QWidget* parent)
-    : Guarded(parent) {
+    : TF_DetailGrid5(parent, kDeferCreate) {
   // Set before anything else of the window runs, so its own handlers can
   // reach it through the global reference.
   F_Parametros_Imposto_Entrada = this;
   setObjectName("F_Parametros_Imposto_Entrada");
   setWindowTitle("Parâmetros dos Impostos de Entrada");
-  resize(1000, 640);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  setSizeGripEnabled(true);
+
+  BuildToolBar();
+
+  // The inherited layout ends in a stretch: the tabs take its place.
+  QVBoxLayout* layout = ClientLayout();
+  if (layout->count() > 0 && layout->itemAt(layout->count() - 1)->spacerItem() != nullptr)
+    delete layout->takeAt(layout->count() - 1);
+  Panel_Espaco = new QWidget(this);
+  Panel_Espaco->setObjectName("Panel_Espaco");
+  Panel_Espaco->setFixedHeight(4);
+  layout->addWidget(Panel_Espaco);
+  pgImpostos = new QTabWidget(this);
+  pgImpostos->setObjectName("pgImpostos");
+  layout->addWidget(pgImpostos, 1);
+
+  for (Tax tax : taxrules::kTaxes) pages_[static_cast<std::size_t>(tax)] = BuildPage(tax);
+  BuildGeneralTab();
+
+  const Page& icms = PageOf(Tax::ICMS);
+  const Page& ipi = PageOf(Tax::IPI);
+  const Page& pis = PageOf(Tax::PISCOFINS);
+  ts_ICMS = icms.ts, ts_IPI = ipi.ts, ts_PIS_COFINS = pis.ts;
+  grd_ICMS = icms.grd, grd_IPI = ipi.grd, grd_PISCOFINS = pis.grd;
+  view_ICMS = icms.view, view_IPI = ipi.view, view_PISCOFINS = pis.view;
+  b_add_ICMS = icms.b_add, b_modifica_ICMS = icms.b_modifica, b_exclui_ICMS = icms.b_exclui;
+  sb_grava_ICMS = icms.sb_grava, b_cancela_ICMS = icms.b_cancela;
+  b_SelecionarTodos_ICMS = icms.b_SelecionarTodos, b_DesmarcarTodos_ICMS = icms.b_DesmarcarTodos;
+  b_InverterSelecao_ICMS = icms.b_InverterSelecao;
+  b_add_IPI = ipi.b_add, b_modifica_IPI = ipi.b_modifica, b_exclui_IPI = ipi.b_exclui;
+  sb_grava_IPI = ipi.sb_grava, b_cancela_IPI = ipi.b_cancela;
+  b_SelecionarTodos_IPI = ipi.b_SelecionarTodos, b_DesmarcarTodos_IPI = ipi.b_DesmarcarTodos;
+  b_InverterSelecao_IPI = ipi.b_InverterSelecao;
+  b_add_PISCOFINS = pis.b_add, b_modifica_PISCOFINS = pis.b_modifica;
+  b_exclui_PISCOFINS = pis.b_exclui, sb_grava_PISCOFINS = pis.sb_grava;
+  b_cancela_PISCOFINS = pis.b_cancela, b_SelecionarTodos_PISCOFINS = pis.b_SelecionarTodos;
+  b_DesmarcarTodos_PISCOFINS = pis.b_DesmarcarTodos;
+  b_InverterSelecao_PISCOFINS = pis.b_InverterSelecao;
+
+  ui::Connect(pgImpostos, &QTabWidget::currentChanged, this, [this] { pgImpostosChange(); });
+  for (Tax tax : taxrules::kTaxes) {
+    ConnectPage(tax, PageOf(tax));
+    AttachSaving(tax);
+  }
+
+  ActiveControl = view_ICMS;
+  resize(1187, 553);
+  FormCreate();
 }
 
-TF_Parametros_Imposto_Entrada::~TF_Parametros_Imposto_Entrada() = default;
+TF_Parametros_Imposto_Entrada::~TF_Parametros_Imposto_Entrada() {
+  for (Tax tax : taxrules::kTaxes) {
+    Regras(tax).RemoveObserver(observers_[static_cast<std::size_t>(tax)]);
+    // The grids die with the widgets, after the queries they show: let go now.
+    if (widgets::BandedGrid* view = View(tax)) view->SetDataset(nullptr);
+  }
+}
+
+void TF_Parametros_Imposto_Entrada::BuildToolBar() {
+  B_Novo->setText("&Localiza");
+  B_Novo->setIcon(widgets::GlyphIcon(widgets::Glyph::Refresh));
+  B_Grava->setText("&Imprime");
+  B_Grava->setIcon(widgets::GlyphIcon(widgets::Glyph::Print));
+  b_Copiar = new widgets::SpeedButton(ToolBar1, "b_Copiar", "&Copiar",
+                                      "Fazer uma cópia das Regas selecionadas",
+                                      widgets::Glyph::New);
+  ToolBar1->AddWidget(b_Copiar);
+  Sair1->setEnabled(false);
+  // The inherited texts would bring the old captions back on a language change.
+  auto& t = siLang_F_DetailGrid5;
+  t.AddCaption("B_Novo", {"&Localiza", {}, {}});
+  t.AddCaption("Novo1", {"&Localiza", {}, {}});
+  t.AddCaption("B_Grava", {"&Imprime", {}, {}});
+  t.AddCaption("Grava1", {"&Imprime", {}, {}});
+  Novo1->setText("&Localiza");
+  Grava1->setText("&Imprime");
+}
+
+void TF_Parametros_Imposto_Entrada::BuildGeneralTab() {
+  ts_ParametrosGerais = new QWidget(pgImpostos);
+  ts_ParametrosGerais->setObjectName("ts_ParametrosGerais");
+  auto* row = new QHBoxLayout;
+  lb_DataAtivacao = new QLabel("Data Ativação", ts_ParametrosGerais);
+  lb_DataAtivacao->setObjectName("lb_DataAtivacao");
+  de_DataAtivacao = new widgets::DateEdit(ts_ParametrosGerais, "de_DataAtivacao");
+  de_DataAtivacao->SetReadOnly(true);
+  de_DataAtivacao->setEnabled(false);
+  de_DataAtivacao->setFixedWidth(110);
+  row->addWidget(lb_DataAtivacao);
+  row->addWidget(de_DataAtivacao);
+  row->addStretch(1);
+  auto* column = new QVBoxLayout(ts_ParametrosGerais);
+  column->setContentsMargins(12, 12, 12, 12);
+  column->addLayout(row);
+  column->addStretch(1);
+  pgImpostos->addTab(ts_ParametrosGerais, "Parâmetros Gerais");
+}
+
+widgets::BandedGrid* TF_Parametros_Imposto_Entrada::View(Tax tax) const {
+  return PageOf(tax).view;
+}
+
+bool TF_Parametros_Imposto_Entrada::AbaAtiva(Tax& tax) const {
+  const int index = pgImpostos->currentIndex();
+  if (index < 0 || index > 2) return false;
+  tax = static_cast<Tax>(index);
+  return true;
+}
+
+// ---- show, refresh, tab change --------------------------------------------------
+
+void TF_Parametros_Imposto_Entrada::FormShow() {
+  TF_DetailGrid5::FormShow();
+  ReabreFormaCalculoDIFAL();
+  for (db::Dataset* list : ShowLists()) {
+    list->Close();
+    list->Open();
+  }
+  de_DataAtivacao->SetValue(DataAtivacao());
+  {
+    // Only the refresh below reads the rule query.
+    const QSignalBlocker quiet(pgImpostos);
+    pgImpostos->setCurrentIndex(0);
+  }
+  B_NovoClick();
+  for (Tax tax : taxrules::kTaxes) AjustaColunas(tax);
+}
+
+void TF_Parametros_Imposto_Entrada::B_NovoClick() {
+  vSelecao = false;
+  Tax tax;
+  if (AbaAtiva(tax)) Atualiza(tax);
+}
+
+void TF_Parametros_Imposto_Entrada::Atualiza(Tax tax) {
+  db::Query& q = Regras(tax);
+  if (!q.Active()) {
+    q.Open();
+    return;
+  }
+  View(tax)->Reload([&] {
+    q.Close();
+    q.Open();
+  });
+}
+
+void TF_Parametros_Imposto_Entrada::pgImpostosChange() { B_NovoClick(); }
+
+void TF_Parametros_Imposto_Entrada::B_GravaClick() {}
+
+void TF_Parametros_Imposto_Entrada::FormClose(TCloseAction& /*Action*/) {}
+
+void TF_Parametros_Imposto_Entrada::FormKeyPress(QChar& /*Key*/) {}

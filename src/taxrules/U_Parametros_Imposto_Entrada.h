@@ -1,16 +1,156 @@
 #pragma once
-// The incoming-tax rule editor window.
-#include <QDialog>
+// The incoming-tax rule editor window: one tab per tax (ICMS, IPI,
+// PIS/COFINS) with its banded grid over the tax's rule query, the buttons
+// beside and below it, and the general-parameters tab.
+//
+// The three tax tabs are one implementation driven by the per-tax table
+// (tax_table.h); the named entry points below (b_add_ICMSClick,
+// MarcaSelecao_IPI, ContaSelecionados_PISCOFINS, ...) are thin calls into
+// it. Files: this one (layout, show, refresh, tab change), editor_page.cpp
+// (a tax tab: grid, buttons, states, column editability),
+// editor_lookups.cpp (pickers, drop-downs, leaving a column),
+// editor_selection.cpp (selection), editor_saving.cpp (post and write).
 #include <QPointer>
+#include <array>
 
-#include "platform/ui/application.h"
+#include "framework/C_DetailGrid5.h"
+#include "taxrules/rule_data.h"
 
-class TF_Parametros_Imposto_Entrada : public ui::Guarded<QDialog> {
+class QLabel;
+class QTabWidget;
+class QToolButton;
+
+namespace widgets {
+class BandedGrid;
+class DateEdit;
+class SpeedButton;
+}  // namespace widgets
+
+class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::RuleData {
   Q_OBJECT
 
  public:
+  using Tax = taxrules::Tax;
+
   explicit TF_Parametros_Imposto_Entrada(QWidget* parent = nullptr);
   ~TF_Parametros_Imposto_Entrada() override;
+
+  // ---- components ----
+  widgets::SpeedButton* b_Copiar;
+  QWidget* Panel_Espaco;
+  QTabWidget* pgImpostos;
+  QWidget *ts_ICMS, *ts_IPI, *ts_PIS_COFINS, *ts_ParametrosGerais;
+  QWidget *grd_ICMS, *grd_IPI, *grd_PISCOFINS;
+  widgets::BandedGrid *view_ICMS, *view_IPI, *view_PISCOFINS;
+  QToolButton *b_add_ICMS, *b_modifica_ICMS, *b_exclui_ICMS, *sb_grava_ICMS, *b_cancela_ICMS,
+      *b_SelecionarTodos_ICMS, *b_DesmarcarTodos_ICMS, *b_InverterSelecao_ICMS;
+  QToolButton *b_add_IPI, *b_modifica_IPI, *b_exclui_IPI, *sb_grava_IPI, *b_cancela_IPI,
+      *b_SelecionarTodos_IPI, *b_DesmarcarTodos_IPI, *b_InverterSelecao_IPI;
+  QToolButton *b_add_PISCOFINS, *b_modifica_PISCOFINS, *b_exclui_PISCOFINS, *sb_grava_PISCOFINS,
+      *b_cancela_PISCOFINS, *b_SelecionarTodos_PISCOFINS, *b_DesmarcarTodos_PISCOFINS,
+      *b_InverterSelecao_PISCOFINS;
+  QLabel* lb_DataAtivacao;
+  widgets::DateEdit* de_DataAtivacao;
+
+  // ---- replaced inherited behaviour ----
+  void FormShow() override;
+  void FormClose(TCloseAction& Action) override;  // asks nothing, saves nothing
+  void FormKeyPress(QChar& Key) override;         // no Enter-as-Tab here
+  void B_NovoClick() override;                    // "&Localiza": the refresh
+  void B_GravaClick() override;                   // "&Imprime": nothing
+
+  void pgImpostosChange();
+  // The tax of the active tab; false on the general tab.
+  bool AbaAtiva(Tax& tax) const;
+
+  // ---- per-tax entry points ----
+  void b_add_ICMSClick() { NovaRegra(Tax::ICMS); }
+  void b_add_IPIClick() { NovaRegra(Tax::IPI); }
+  void b_add_PISCOFINSClick() { NovaRegra(Tax::PISCOFINS); }
+  void b_modifica_ICMSClick() { EditaRegra(Tax::ICMS); }
+  void b_modifica_IPIClick() { EditaRegra(Tax::IPI); }
+  void b_modifica_PISCOFINSClick() { EditaRegra(Tax::PISCOFINS); }
+  void sb_grava_ICMSClick() { GravaRegra(Tax::ICMS); }
+  void sb_grava_IPIClick() { GravaRegra(Tax::IPI); }
+  void sb_grava_PISCOFINSClick() { GravaRegra(Tax::PISCOFINS); }
+  void b_cancela_ICMSClick() { CancelaRegra(Tax::ICMS); }
+  void b_cancela_IPIClick() { CancelaRegra(Tax::IPI); }
+  void b_cancela_PISCOFINSClick() { CancelaRegra(Tax::PISCOFINS); }
+  void DS_ICMSStateChange() { EstadoAlterado(Tax::ICMS); }
+  void DS_IPIStateChange() { EstadoAlterado(Tax::IPI); }
+  void DS_PISCOFINSStateChange() { EstadoAlterado(Tax::PISCOFINS); }
+  void AjustaColunas_ICMS() { AjustaColunas(Tax::ICMS); }
+  void AjustaColunas_IPI() { AjustaColunas(Tax::IPI); }
+  void AjustaColunas_PISCOFINS() { AjustaColunas(Tax::PISCOFINS); }
+  void view_ICMSFocusedItemChanged(int previous) { SaiuDaColuna(Tax::ICMS, previous); }
+  void view_IPIFocusedItemChanged(int previous) { SaiuDaColuna(Tax::IPI, previous); }
+  void view_PISCOFINSFocusedItemChanged(int previous) { SaiuDaColuna(Tax::PISCOFINS, previous); }
+  void view_ICMSSELECIONADOPropertiesEditValueChanged() { SelecaoAlterada(Tax::ICMS); }
+  void view_IPISELECIONADOPropertiesEditValueChanged() { SelecaoAlterada(Tax::IPI); }
+  void view_PISCOFINSSELECIONADOPropertiesEditValueChanged() { SelecaoAlterada(Tax::PISCOFINS); }
+  void MarcaSelecao_ICMS(int valor) { MarcaSelecao(Tax::ICMS, valor); }
+  void MarcaSelecao_IPI(int valor) { MarcaSelecao(Tax::IPI, valor); }
+  void MarcaSelecao_PISCOFINS(int valor) { MarcaSelecao(Tax::PISCOFINS, valor); }
+  void InverteSelecao_ICMS() { InverteSelecao(Tax::ICMS); }
+  void InverteSelecao_IPI() { InverteSelecao(Tax::IPI); }
+  void InverteSelecao_PISCOFINS() { InverteSelecao(Tax::PISCOFINS); }
+  int ContaSelecionados_ICMS() { return ContaSelecionados(Tax::ICMS); }
+  int ContaSelecionados_IPI() { return ContaSelecionados(Tax::IPI); }
+  int ContaSelecionados_PISCOFINS() { return ContaSelecionados(Tax::PISCOFINS); }
+  void ValidaCategoriaDevolucao_ICMS() { ValidaCategoriaDevolucao(Tax::ICMS); }
+  void ValidaCategoriaDevolucao_IPI() { ValidaCategoriaDevolucao(Tax::IPI); }
+  void ValidaCategoriaDevolucao_PISCOFINS() { ValidaCategoriaDevolucao(Tax::PISCOFINS); }
+
+  // ---- the shared implementation ----
+  widgets::BandedGrid* View(Tax tax) const;
+  // The refresh of one tax: re-reads its rule query keeping the record number.
+  void Atualiza(Tax tax);
+  void NovaRegra(Tax tax);
+  void EditaRegra(Tax tax);
+  void GravaRegra(Tax tax);
+  void CancelaRegra(Tax tax);
+  void EstadoAlterado(Tax tax);
+  void AjustaColunas(Tax tax);
+  void SaiuDaColuna(Tax tax, int previous);
+  void PesquisaCategoria(Tax tax);
+  void PesquisaFornecedor(Tax tax);
+  void AbreLista(Tax tax, int column);
+  void FechaLista(Tax tax, int column);
+  void ValidaCategoriaDevolucao(Tax tax);
+  void SelecaoAlterada(Tax tax);
+  void MarcaSelecao(Tax tax, int valor);
+  void InverteSelecao(Tax tax);
+  int ContaSelecionados(Tax tax);
+  // Writes the query's cached changes in a transaction (committing whatever
+  // else is pending on the connection); on failure rolls back and puts the
+  // query back into edit.
+  void AplicaAtualizacoes(db::Query& query);
+
+ private:
+  struct Page {
+    QWidget* ts = nullptr;
+    QWidget* grd = nullptr;
+    widgets::BandedGrid* view = nullptr;
+    QToolButton *b_add = nullptr, *b_modifica = nullptr, *b_exclui = nullptr,
+                *sb_grava = nullptr, *b_cancela = nullptr, *b_SelecionarTodos = nullptr,
+                *b_DesmarcarTodos = nullptr, *b_InverterSelecao = nullptr;
+  };
+  Page& PageOf(Tax tax) { return pages_[static_cast<std::size_t>(tax)]; }
+  const Page& PageOf(Tax tax) const { return pages_[static_cast<std::size_t>(tax)]; }
+
+  void BuildToolBar();
+  void BuildGeneralTab();
+  Page BuildPage(Tax tax);
+  void BuildGrid(Tax tax, Page& page);
+  void ConnectPage(Tax tax, Page& page);
+  void AttachSaving(Tax tax);
+  void FocaColuna(Tax tax, const char* field);
+  // Runs `change` over the rows that pass the grid's filter, in the grid's
+  // order, with the steps of the rule query detached and nothing written.
+  void PercorreSelecao(Tax tax, const std::function<int(int current)>& novo_valor);
+
+  std::array<Page, 3> pages_;
+  std::array<int, 3> observers_{};
 };
 
 // The most recently created editor; cleared when that window is destroyed.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/db/field.h"
@@ -366,6 +367,24 @@ QString BandedModel::FormatCell(int dataset_row, int column) const {
   return QString::fromStdString(dataset_->Fields(f).FormatValue(v));
 }
 
+std::optional<QString> BandedModel::ListText(int dataset_row, int column) const {
+  // The list's first shown column for the stored key, as the drop-down
+  // shows it; none when the list does not hold the key.
+  const GridColumn& col = columns_[static_cast<std::size_t>(column)];
+  const int f = FieldIndex(column);
+  if (f < 0 || col.list == nullptr || !col.list->Active() || col.list_columns.empty())
+    return std::nullopt;
+  const db::Variant v = dataset_->CellValue(dataset_row, f);
+  const db::Field* key = col.list->FindField(col.list_key);
+  const db::Field* shown = col.list->FindField(col.list_columns.front().field);
+  if (v.IsNull() || key == nullptr || shown == nullptr) return std::nullopt;
+  for (int r = 0, n = col.list->RecordCount(); r < n; ++r) {
+    if (CompareValues(col.list->CellValue(r, key->Index()), v) == 0)
+      return QString::fromStdString(col.list->CellText(r, shown->Index()));
+  }
+  return std::nullopt;
+}
+
 QString BandedModel::CellText(int display_row, int column) const {
   const int r = DatasetRow(display_row);
   if (r < 0) return {};
@@ -385,6 +404,9 @@ QVariant BandedModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       if (col.editor == EditorKind::CheckBox) return {};
+      if (col.editor == EditorKind::DropDown) {
+        if (const std::optional<QString> shown = ListText(r, index.column())) return *shown;
+      }
       return FormatCell(r, index.column());
     case Qt::EditRole:
       return FormatCell(r, index.column());

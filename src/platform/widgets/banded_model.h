@@ -16,6 +16,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,7 @@ class BandedModel : public QAbstractTableModel {
   void BuildOrder();
   bool PassesFilter(int dataset_row) const;
   QString FormatCell(int dataset_row, int column) const;
+  std::optional<QString> ListText(int dataset_row, int column) const;
 
   db::Dataset* dataset_ = nullptr;
   int observer_ = 0;

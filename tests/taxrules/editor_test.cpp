@@ -1,0 +1,498 @@
+// The rule editor window driven as a user would: opening on the demo data,
+// the tabs and their refresh, new and edited rules, buttons and column
+// editability per state, pickers and the lookups run when leaving a column,
+// drop-downs, and selection.
+#include "taxrules/U_Parametros_Imposto_Entrada.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QTabWidget>
+#include <QToolButton>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/lookup_dialog.h"
+#include "platform/widgets/banded_grid.h"
+#include "platform/widgets/date_edit.h"
+#include "platform/widgets/tool_strip.h"
+#include "support/library_fixture.h"
+
+namespace {
+
+using taxrules::Tax;
+
+class EditorTest : public testhost::LibraryFixture {
+ protected:
+  void SetUp() override {
+    LibraryFixture::SetUp();
+    w.reset(new TF_Parametros_Imposto_Entrada());
+    w->show();
+  }
+  void TearDown() override {
+    w.reset();
+    LibraryFixture::TearDown();
+  }
+
+  widgets::BandedGrid& View(Tax tax) { return *w->View(tax); }
+  db::Query& Q(Tax tax) { return w->Regras(tax); }
+  int Col(Tax tax, const char* field) { return View(tax).ColumnOfField(field); }
+  std::string Focused(Tax tax) {
+    const int c = View(tax).FocusedColumn();
+    return c < 0 ? std::string() : View(tax).Column(c).field;
+  }
+  void ShowTab(Tax tax) { w->pgImpostos->setCurrentIndex(static_cast<int>(tax)); }
+  QToolButton* Button(const char* prefix, Tax tax) {
+    return w->findChild<QToolButton*>(taxrules::Named(prefix, tax));
+  }
+  // Types `text` into the focused row's cell of `field` and moves the focus
+  // to the next cell, as Tab does.
+  void TypeAndLeave(Tax tax, const char* field, const QString& text) {
+    widgets::BandedGrid& v = View(tax);
+    v.SetFocusedColumn(Col(tax, field));
+    ASSERT_TRUE(v.CommitValue(v.FocusedRow(), Col(tax, field), text)) << field;
+    v.FocusNextCell();
+  }
+  std::string One(const std::string& sql) {
+    const std::vector<std::string> rows = host.Column(sql);
+    return rows.empty() ? std::string("<none>") : rows.front();
+  }
+  int Count(const std::string& sql) { return std::stoi(One("select count(*) " + sql)); }
+
+  std::unique_ptr<TF_Parametros_Imposto_Entrada> w;
+};
+
+TEST_F(EditorTest, OpensOnTheIcmsTabWithTheDemoRules) {
+  EXPECT_EQ(w->windowTitle(), "Parâmetros dos Impostos de Entrada");
+  EXPECT_EQ(w->size(), QSize(1187, 553));
+  EXPECT_EQ(w->pgImpostos->currentIndex(), 0);
+  const QStringList tabs{w->pgImpostos->tabText(0), w->pgImpostos->tabText(1),
+                         w->pgImpostos->tabText(2), w->pgImpostos->tabText(3)};
+  EXPECT_EQ(tabs, (QStringList{" ICMS ", " IPI ", "PIS/COFINS", "Parâmetros Gerais"}));
+  EXPECT_EQ(w->pgImpostos->widget(2)->objectName(), "ts_PIS_COFINS");
+
+  // Only the active tab's rules are read; the missing category's rule is not listed.
+  ASSERT_TRUE(Q(Tax::ICMS).Active());
+  EXPECT_FALSE(Q(Tax::IPI).Active());
+  EXPECT_FALSE(Q(Tax::PISCOFINS).Active());
+  EXPECT_EQ(View(Tax::ICMS).ViewRowCount(),
+            Count("from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" p join "
+                  "\"KOVRA_MAT.CATEGORIA_NOTA_ENTRADA\" c using (sequencial_categoria_entrada)"));
+  // Sorted by category, then UF origin.
+  EXPECT_LE(View(Tax::ICMS).RowValue(0, "SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat(),
+            View(Tax::ICMS).RowValue(1, "SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat());
+
+  EXPECT_EQ(w->B_Novo->text(), "&Localiza");
+  EXPECT_EQ(w->B_Grava->text(), "&Imprime");
+  EXPECT_EQ(w->b_Copiar->text(), "&Copiar");
+  EXPECT_EQ(w->b_Copiar->toolTip(), "Fazer uma cópia das Regas selecionadas");
+  EXPECT_FALSE(w->Sair1->isEnabled());
+  EXPECT_EQ(w->b_add_IPI->toolTip(), "Adiciona registro ");
+  EXPECT_EQ(w->b_InverterSelecao_PISCOFINS->toolTip(), "Inverter Seleção");
+
+  widgets::BandedGrid& icms = View(Tax::ICMS);
+  EXPECT_EQ(icms.Column(Col(Tax::ICMS, "USUARIO_CRIACAO")).caption, "Uusário");
+  EXPECT_EQ(View(Tax::IPI).Column(Col(Tax::IPI, "USUARIO_CRIACAO")).caption, "Usuário");
+  EXPECT_FALSE(icms.Column(Col(Tax::ICMS, "ID_PARAMETRO_IMP_ENT_ICMS")).visible);
+  EXPECT_FALSE(icms.Column(Col(Tax::ICMS, "DESCRICAO_CATEGORIA_ENTRADA")).focusable);
+  EXPECT_EQ(icms.Column(Col(Tax::ICMS, "UF_DESTINO")).sort_rank, 3);
+  EXPECT_EQ(icms.Column(Col(Tax::ICMS, "UF_ORIGEM")).name, "view_ICMSUF_ORIGEM");
+  EXPECT_EQ(icms.Column(Col(Tax::ICMS, "SEQUENCIAL_CATEGORIA_ENTRADA")).hint, "Localizar Categoria");
+  EXPECT_EQ(Q(Tax::ICMS).FieldByName("ALIQUOTA_ORIGEM").DisplayFormat(), "#,0.00");
+
+  // The general tab shows the activation date, read-only.
+  EXPECT_EQ(w->de_DataAtivacao->Text().toStdString(),
+            db::Variant(One("select inicio_imposto_entrada_auto from \"KOVRA.CONFIG_KOVRA\""))
+                .AsDateTime()
+                .ToDateString());
+  EXPECT_FALSE(w->de_DataAtivacao->isEnabled());
+  EXPECT_TRUE(w->de_DataAtivacao->ReadOnly());
+}
+
+TEST_F(EditorTest, TabChangeReadsOnlyTheNewTabAndLocalizaDropsAnEdit) {
+  db::Query& icms = Q(Tax::ICMS);
+  w->b_modifica_ICMS->click();
+  ASSERT_EQ(icms.State(), db::DatasetState::Edit);
+  const double aliquota = icms.FieldByName("ALIQUOTA").AsFloat();
+  icms.FieldByName("ALIQUOTA").SetAsFloat(aliquota + 1);
+
+  ShowTab(Tax::IPI);
+  EXPECT_TRUE(Q(Tax::IPI).Active());
+  EXPECT_FALSE(Q(Tax::PISCOFINS).Active());
+  EXPECT_EQ(icms.State(), db::DatasetState::Edit);  // the ICMS edit survives
+  w->B_Novo->click();
+  EXPECT_EQ(icms.State(), db::DatasetState::Edit);
+
+  ShowTab(Tax::ICMS);  // re-reads ICMS: the edit is dropped without a question
+  EXPECT_EQ(icms.State(), db::DatasetState::Browse);
+  EXPECT_DOUBLE_EQ(icms.FieldByName("ALIQUOTA").AsFloat(), aliquota);
+
+  icms.SetRecNo(5);
+  w->B_Novo->click();
+  EXPECT_EQ(icms.RecNo(), 5);  // the refresh keeps the record number
+  ShowTab(Tax::PISCOFINS);
+  EXPECT_TRUE(Q(Tax::PISCOFINS).Active());
+  w->pgImpostos->setCurrentIndex(3);
+  w->B_Novo->click();  // nothing to refresh on the general tab
+}
+
+TEST_F(EditorTest, ButtonsFollowTheStateOfTheRuleQuery) {
+  for (Tax tax : taxrules::kTaxes) {
+    SCOPED_TRACE(taxrules::Spec(tax).suffix);
+    ShowTab(tax);
+    auto enabled = [&] {
+      std::string s;
+      for (const char* b : {"b_add_", "b_modifica_", "b_exclui_", "sb_grava_", "b_cancela_"})
+        s += Button(b, tax)->isEnabled() ? '1' : '0';
+      return s;
+    };
+    EXPECT_EQ(enabled(), "11100");
+    Button("b_add_", tax)->click();
+    EXPECT_EQ(Q(tax).State(), db::DatasetState::Insert);
+    EXPECT_EQ(Focused(tax), "SEQUENCIAL_CATEGORIA_ENTRADA");
+    EXPECT_EQ(enabled(), "00011");
+    Button("b_add_", tax)->click();  // nothing while inserting
+    EXPECT_EQ(Q(tax).State(), db::DatasetState::Insert);
+    Button("b_cancela_", tax)->click();
+    EXPECT_EQ(enabled(), "11100");
+    Button("b_modifica_", tax)->click();
+    EXPECT_EQ(Q(tax).State(), db::DatasetState::Edit);
+    EXPECT_EQ(enabled(), "00011");
+    Button("b_cancela_", tax)->click();
+    EXPECT_EQ(Q(tax).State(), db::DatasetState::Browse);
+  }
+}
+
+// Read-only columns by state: browse / edit / insert.
+struct Editability {
+  Tax tax;
+  const char* field;
+  const char* read_only;  // "B E I"
+};
+
+TEST_F(EditorTest, ColumnEditabilityFollowsTheState) {
+  const Editability cases[] = {
+      {Tax::ICMS, "SELECIONADO", "011"},
+      {Tax::ICMS, "SEQUENCIAL_CATEGORIA_ENTRADA", "110"},
+      {Tax::ICMS, "UF_ORIGEM", "100"},
+      {Tax::ICMS, "NATUREZA_ESTABELECIMENTO", "100"},
+      {Tax::ICMS, "ID_CLASSIFICACAO_FISCAL", "100"},
+      {Tax::ICMS, "CREDITA_DIFERENCIAL_ALIQUOTA", "100"},
+      {Tax::ICMS, "ALIQUOTA", "000"},
+      {Tax::ICMS, "ALIQUOTA_DIFERENCIAL", "111"},
+      {Tax::ICMS, "DATA_ALTERACAO", "111"},
+      {Tax::IPI, "SELECIONADO", "011"},
+      {Tax::IPI, "ID_ENTIDADE", "110"},
+      {Tax::IPI, "ID_CLASSIFICACAO_FISCAL", "110"},
+      {Tax::IPI, "CGC", "000"},
+      {Tax::IPI, "CREDITA_IPI", "111"},
+      {Tax::IPI, "DEBITA_IPI", "111"},
+      {Tax::PISCOFINS, "ENQUADRAMENTO_ESTABELECIMENTO", "110"},
+      {Tax::PISCOFINS, "ID_ENTIDADE", "110"},
+      {Tax::PISCOFINS, "SEQUENCIAL_CATEGORIA_ENTRADA", "110"},
+      {Tax::PISCOFINS, "CREDITA_COFINS", "111"},
+      {Tax::PISCOFINS, "CODIGO_BASE_CREDITO", "000"},
+  };
+  for (Tax tax : taxrules::kTaxes) {
+    ShowTab(tax);
+    std::vector<std::string> seen(std::size(cases));
+    for (int state = 0; state < 3; ++state) {
+      if (state == 1) Button("b_modifica_", tax)->click();
+      if (state == 2) {
+        Button("b_cancela_", tax)->click();
+        Button("b_add_", tax)->click();
+      }
+      for (std::size_t i = 0; i < std::size(cases); ++i) {
+        if (cases[i].tax != tax) continue;
+        seen[i] += View(tax).Column(Col(tax, cases[i].field)).read_only ? '1' : '0';
+      }
+    }
+    Button("b_cancela_", tax)->click();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      if (cases[i].tax != tax) continue;
+      EXPECT_EQ(seen[i], cases[i].read_only) << taxrules::Spec(tax).suffix << " " << cases[i].field;
+    }
+  }
+}
+
+TEST_F(EditorTest, TypingIntoAnEditableCellStartsTheEdit) {
+  widgets::BandedGrid& v = View(Tax::ICMS);
+  ASSERT_TRUE(v.CommitValue(0, Col(Tax::ICMS, "ALIQUOTA"), "4"));
+  EXPECT_EQ(Q(Tax::ICMS).State(), db::DatasetState::Edit);
+  EXPECT_FALSE(w->b_add_ICMS->isEnabled());
+  EXPECT_TRUE(w->sb_grava_ICMS->isEnabled());
+  // A key column of a rule in browse takes no typing.
+  w->b_cancela_ICMS->click();
+  ASSERT_TRUE(v.CommitValue(0, Col(Tax::ICMS, "UF_ORIGEM"), "AC"));
+  EXPECT_EQ(Q(Tax::ICMS).State(), db::DatasetState::Browse);
+}
+
+TEST_F(EditorTest, SavingANewRuleWritesItAndTheReReadShowsItsId) {
+  db::Query& icms = Q(Tax::ICMS);
+  w->b_add_ICMS->click();
+  icms.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(8);
+  icms.FieldByName("UF_ORIGEM").SetAsString("AC");
+  icms.FieldByName("UF_DESTINO").SetAsString("AM");
+  icms.FieldByName("ALIQUOTA").SetAsFloat(12);
+  w->sb_grava_ICMS->click();
+  EXPECT_EQ(icms.State(), db::DatasetState::Browse);
+  EXPECT_FALSE(icms.UpdatesPending());
+  const std::string id = One(
+      "select id_parametro_imp_ent_icms from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" "
+      "where uf_origem = 'AC'");
+  ASSERT_NE(id, "<none>");
+  ASSERT_TRUE(icms.Locate("UF_ORIGEM", db::Variant("AC")));
+  EXPECT_EQ(icms.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").AsString(), id);
+  EXPECT_EQ(icms.FieldByName("DESCRICAO_CATEGORIA_ENTRADA").AsString(),
+            "Transferência entre Filiais");
+}
+
+TEST_F(EditorTest, ClosingAsksNothingAndDropsTheEdit) {
+  w->b_modifica_ICMS->click();
+  Q(Tax::ICMS).FieldByName("ALIQUOTA").SetAsFloat(99);
+  w->B_Sair->click();
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(Count("from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" where aliquota = 99"), 0);
+  w->B_Grava->click();  // "&Imprime" does nothing
+}
+
+// ---- drop-downs ----------------------------------------------------------------------
+
+struct CloseUp {
+  Tax tax;
+  const char* from;
+  const char* to;
+};
+
+TEST_F(EditorTest, ClosingADropDownMovesTheFocusOn) {
+  const CloseUp cases[] = {
+      {Tax::ICMS, "UF_ORIGEM", "UF_DESTINO"},
+      {Tax::ICMS, "ENQUADRAMENTO_ESTABELECIMENTO", "ID_CLASSIFICACAO_FISCAL"},
+      {Tax::ICMS, "ID_CLASSIFICACAO_FISCAL", "DATA_INICIAL"},
+      {Tax::ICMS, "DIFAL_FORMA_CALCULO", "CREDITA_ICMS"},
+      {Tax::IPI, "CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA"},
+      {Tax::PISCOFINS, "CODIGO_TIPO_CREDITO", "CODIGO_SITUACAO_TRIBUTARIA"},
+      {Tax::PISCOFINS, "CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA_PIS"},
+  };
+  for (const CloseUp& c : cases) {
+    SCOPED_TRACE(c.from);
+    ShowTab(c.tax);
+    View(c.tax).SetFocusedColumn(Col(c.tax, c.from));
+    View(c.tax).EmitDropDownCloseUp(Col(c.tax, c.from));
+    EXPECT_EQ(Focused(c.tax), c.to);
+  }
+}
+
+TEST_F(EditorTest, OpeningADropDownReReadsItsList) {
+  host.Exec("insert into \"KOVRA_MAT.NATUREZA_OPERACAO\" (codigo_natureza_operacao, nome) "
+            "values (1999, 'Nova natureza')");
+  const int before = w->Q_CFOP.RecordCount();
+  View(Tax::ICMS).EmitDropDownOpening(Col(Tax::ICMS, "CODIGO_NATUREZA_OPERACAO"));
+  EXPECT_EQ(w->Q_CFOP.RecordCount(), before + 1);
+  // A list that is not re-read keeps what it read at show.
+  host.Exec("insert into \"KOVRA_MAT.ESTADO\" (uf, nome) values ('ZZ', 'Teste')");
+  const int ufs = w->Q_Uf.RecordCount();
+  View(Tax::ICMS).EmitDropDownOpening(Col(Tax::ICMS, "UF_ORIGEM"));
+  EXPECT_EQ(w->Q_Uf.RecordCount(), ufs);
+}
+
+// ---- pickers and leaving a column ---------------------------------------------------------
+
+TEST_F(EditorTest, CategoryPickerStoresTheChosenCategory) {
+  db::Query& icms = Q(Tax::ICMS);
+  // Not in edit: the button does nothing (no dialog).
+  View(Tax::ICMS).EmitButtonClick(Col(Tax::ICMS, "SEQUENCIAL_CATEGORIA_ENTRADA"));
+
+  w->b_add_ICMS->click();
+  script.ExpectModal("F_PesquisaGlobal5").Close(ui::Result::Cancel);
+  View(Tax::ICMS).EmitButtonClick(Col(Tax::ICMS, "SEQUENCIAL_CATEGORIA_ENTRADA"));
+  EXPECT_TRUE(icms.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").IsNull());
+
+  script.ExpectModal("F_PesquisaGlobal5")
+      .Type("Word_Search", "Compra para Ind")
+      .Click("B_Localiza");  // one row: confirmed at once
+  View(Tax::ICMS).EmitButtonClick(Col(Tax::ICMS, "SEQUENCIAL_CATEGORIA_ENTRADA"));
+  EXPECT_EQ(icms.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsInteger(), 2);
+  EXPECT_EQ(icms.FieldByName("DESCRICAO_CATEGORIA_ENTRADA").AsString(),
+            "Compra para Industrialização");
+  EXPECT_EQ(Focused(Tax::ICMS), "UF_ORIGEM");
+}
+
+TEST_F(EditorTest, CategoryPickerListsNeitherReturnNorInactiveCategories) {
+  QStringList shown;
+  ShowTab(Tax::IPI);
+  w->b_add_IPI->click();
+  script.ExpectModal("F_PesquisaGlobal5").Run([&](QWidget* dialog) {
+    auto* d = static_cast<framework::LookupDialog*>(dialog);
+    const int codigo = d->Query.FieldByName("Código").Index();
+    for (int r = 0; r < d->Query.RecordCount(); ++r)
+      shown << QString::fromStdString(d->Query.CellText(r, codigo));
+    ui::SetModalResult(dialog, ui::Result::Cancel);
+  });
+  View(Tax::IPI).EmitButtonClick(Col(Tax::IPI, "SEQUENCIAL_CATEGORIA_ENTRADA"));
+  // 5 is a return category, 7 inactive, 6 only for its listed users.
+  EXPECT_EQ(shown, (QStringList{"4", "2", "1", "8", "3"}));
+}
+
+TEST_F(EditorTest, SupplierPickerFillsNameAndCnpj) {
+  ShowTab(Tax::IPI);
+  db::Query& ipi = Q(Tax::IPI);
+  w->b_add_IPI->click();
+  script.ExpectModal("F_PesquisaGlobal5").Type("Word_Search", "Papelaria").Click("B_Localiza");
+  View(Tax::IPI).EmitButtonClick(Col(Tax::IPI, "ID_ENTIDADE"));
+  EXPECT_EQ(ipi.FieldByName("ID_ENTIDADE").AsInteger(), 5006);
+  EXPECT_EQ(ipi.FieldByName("RAZAO_SOCIAL").AsString(), "Papelaria e Embalagens Curitiba Ltda");
+  EXPECT_EQ(ipi.FieldByName("CGC").AsString(),
+            One("select cgc from \"KOVRA_MAT.FORNECEDOR\" where id_entidade = 5006"));
+  EXPECT_EQ(Focused(Tax::IPI), "ID_CLASSIFICACAO_FISCAL");
+}
+
+TEST_F(EditorTest, LeavingTheCategoryLooksItUp) {
+  for (Tax tax : taxrules::kTaxes) {
+    SCOPED_TRACE(taxrules::Spec(tax).suffix);
+    ShowTab(tax);
+    db::Query& q = Q(tax);
+    Button("b_add_", tax)->click();
+
+    script.ExpectInformation("Categoria não encontrada.");
+    TypeAndLeave(tax, "SEQUENCIAL_CATEGORIA_ENTRADA", "99");
+    EXPECT_TRUE(q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").IsNull());
+    EXPECT_TRUE(q.FieldByName("DESCRICAO_CATEGORIA_ENTRADA").IsNull());
+
+    script.ExpectWarning("A Categoria não pode ser do tipo \"DEVOLUÇÃO\"", ui::Buttons::Ok,
+                         ui::Result::Ok);
+    TypeAndLeave(tax, "SEQUENCIAL_CATEGORIA_ENTRADA", "5");
+    EXPECT_TRUE(q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").IsNull());
+    EXPECT_EQ(Focused(tax), "SEQUENCIAL_CATEGORIA_ENTRADA");
+
+    TypeAndLeave(tax, "SEQUENCIAL_CATEGORIA_ENTRADA", "3");
+    EXPECT_EQ(q.FieldByName("DESCRICAO_CATEGORIA_ENTRADA").AsString(), "Uso e Consumo");
+    if (tax == Tax::ICMS) {
+      EXPECT_EQ(Focused(tax), "UF_ORIGEM");
+    }
+    Button("b_cancela_", tax)->click();
+  }
+}
+
+TEST_F(EditorTest, LeavingTheSupplierCodeFillsCnpjWithoutASecondLookup) {
+  for (Tax tax : {Tax::IPI, Tax::PISCOFINS}) {
+    SCOPED_TRACE(taxrules::Spec(tax).suffix);
+    ShowTab(tax);
+    db::Query& q = Q(tax);
+    Button("b_add_", tax)->click();
+    TypeAndLeave(tax, "ID_ENTIDADE", "5001");
+    EXPECT_EQ(q.FieldByName("RAZAO_SOCIAL").AsString(), "Laticínios Serra Verde Ltda");
+    EXPECT_EQ(q.FieldByName("CGC").AsString(),
+              One("select cgc from \"KOVRA_MAT.FORNECEDOR\" where id_entidade = 5001"));
+    EXPECT_EQ(Focused(tax), tax == Tax::IPI ? "DATA_INICIAL" : "ENQUADRAMENTO_ESTABELECIMENTO");
+    EXPECT_FALSE(w->PulaCGC);
+
+    script.ExpectInformation("Fornecedor não encontrado.");
+    TypeAndLeave(tax, "ID_ENTIDADE", "9999");
+    EXPECT_TRUE(q.FieldByName("ID_ENTIDADE").IsNull());
+    EXPECT_TRUE(q.FieldByName("CGC").IsNull());
+    EXPECT_TRUE(q.FieldByName("RAZAO_SOCIAL").IsNull());
+    Button("b_cancela_", tax)->click();
+  }
+}
+
+TEST_F(EditorTest, LeavingTheCnpjLooksTheSupplierUp) {
+  ShowTab(Tax::PISCOFINS);
+  db::Query& q = Q(Tax::PISCOFINS);
+  w->b_add_PISCOFINS->click();
+  const std::string cnpj = One("select cgc from \"KOVRA_MAT.FORNECEDOR\" where id_entidade = 5002");
+  TypeAndLeave(Tax::PISCOFINS, "CGC", QString::fromStdString(cnpj));
+  EXPECT_EQ(q.FieldByName("ID_ENTIDADE").AsInteger(), 5002);
+  EXPECT_EQ(q.FieldByName("RAZAO_SOCIAL").AsString(), "Café Bom Jesus Torrefação Ltda");
+  EXPECT_EQ(Focused(Tax::PISCOFINS), "ENQUADRAMENTO_ESTABELECIMENTO");
+
+  script.ExpectInformation("Fornecedor não encontrado.");
+  TypeAndLeave(Tax::PISCOFINS, "CGC", "11111111000111");
+  EXPECT_TRUE(q.FieldByName("ID_ENTIDADE").IsNull());
+  EXPECT_TRUE(q.FieldByName("RAZAO_SOCIAL").IsNull());
+
+  // Not a number: the conversion error goes to the error window.
+  script.ExpectModal("F_Erro").Close(ui::Result::Ok);
+  TypeAndLeave(Tax::PISCOFINS, "CGC", "12.345.678/0001-90");
+  EXPECT_EQ(q.State(), db::DatasetState::Insert);
+}
+
+TEST_F(EditorTest, CnpjWithALeadingZeroFindsItsSupplier) {
+  host.Exec(
+      "insert into \"KOVRA_VEN.ENTIDADE\" (id_entidade, nome, cnpj_cpf) values "
+      "(5100, 'Zero Inicial Ltda', '01234567000189');"
+      "insert into \"KOVRA_MAT.FORNECEDOR\" (codigo_fornecedor, id_entidade, razao_social, cgc) "
+      "values (200, 5100, 'Zero Inicial Ltda', '01234567000189')");
+  // Oracle converts the text column to a number for the comparison.
+  if (One("select count(*) from dual where '01234567000189' = 1234567000189") != "1")
+    GTEST_SKIP() << "the driver still compares a text column with a number as text";
+  ShowTab(Tax::IPI);
+  w->b_add_IPI->click();
+  TypeAndLeave(Tax::IPI, "CGC", "01234567000189");
+  EXPECT_EQ(Q(Tax::IPI).FieldByName("ID_ENTIDADE").AsInteger(), 5100);
+}
+
+// ---- selection ---------------------------------------------------------------------------
+
+TEST_F(EditorTest, TogglingOneRowMarksItAndWritesNothing) {
+  db::Query& icms = Q(Tax::ICMS);
+  const std::string stamp = One(
+      "select count(*) || '|' || max(data_alteracao) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"");
+  widgets::BandedGrid& v = View(Tax::ICMS);
+  v.ToggleCheck(2, Col(Tax::ICMS, "SELECIONADO"));
+  EXPECT_EQ(v.RowValue(2, "SELECIONADO").AsString(), "1");
+  EXPECT_EQ(icms.State(), db::DatasetState::Browse);
+  EXPECT_FALSE(icms.UpdatesPending());
+  EXPECT_FALSE(w->vSelecao);
+  EXPECT_EQ(w->ContaSelecionados_ICMS(), 1);
+  EXPECT_EQ(One("select count(*) || '|' || max(data_alteracao) from "
+                "\"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\""),
+            stamp);
+  // A refresh unticks every row.
+  w->B_Novo->click();
+  EXPECT_EQ(w->ContaSelecionados_ICMS(), 0);
+}
+
+TEST_F(EditorTest, SelectionButtonsTouchOnlyTheRowsPassingTheFilter) {
+  widgets::BandedGrid& v = View(Tax::ICMS);
+  const int total = v.ViewRowCount();
+  v.SetColumnFilter(Col(Tax::ICMS, "UF_DESTINO"), "SP");
+  const int filtered = v.ViewRowCount();
+  ASSERT_GT(filtered, 0);
+  ASSERT_LT(filtered, total);
+
+  w->b_SelecionarTodos_ICMS->click();
+  EXPECT_EQ(w->ContaSelecionados_ICMS(), filtered);
+  v.ClearFilter();
+  EXPECT_EQ(w->ContaSelecionados_ICMS(), filtered);  // the hidden rows stayed unticked
+  for (int r = 0; r < total; ++r) {
+    const bool sp = v.RowValue(r, "UF_DESTINO").AsString() == "SP";
+    EXPECT_EQ(v.RowValue(r, "SELECIONADO").AsString() == "1", sp) << r;
+  }
+
+  w->b_InverterSelecao_ICMS->click();
+  EXPECT_EQ(w->ContaSelecionados_ICMS(), total - filtered);
+  v.SetColumnFilter(Col(Tax::ICMS, "UF_DESTINO"), "SP");
+  EXPECT_EQ(w->ContaSelecionados_ICMS(), 0);
+  v.ClearFilter();
+  w->b_DesmarcarTodos_ICMS->click();
+  EXPECT_EQ(w->ContaSelecionados_ICMS(), 0);
+  EXPECT_FALSE(Q(Tax::ICMS).UpdatesPending());
+
+  // A filter that lets nothing through: nothing happens.
+  v.SetColumnFilter(Col(Tax::ICMS, "UF_DESTINO"), "XX");
+  w->MarcaSelecao_ICMS(1);
+  v.ClearFilter();
+  EXPECT_EQ(w->ContaSelecionados_ICMS(), 0);
+}
+
+TEST_F(EditorTest, SelectionIsRefusedWhileARuleIsBeingEdited) {
+  w->b_add_ICMS->click();
+  w->b_SelecionarTodos_ICMS->click();
+  EXPECT_EQ(Q(Tax::ICMS).State(), db::DatasetState::Insert);
+  EXPECT_EQ(w->ContaSelecionados_ICMS(), 0);
+  w->b_cancela_ICMS->click();
+}
+
+}  // namespace

@@ -164,6 +164,7 @@ class DemoBuilder {
   const PisRule& Pis(int categoria);
   void Cadastros(const std::string& role_password);
   void NotasFiscais();
+  void RegrasSemNotas();
   void Periodos();
 
   sqlite3* db_;
@@ -452,9 +453,92 @@ void DemoBuilder::Periodos() {
   }
 }
 
+// Rules no invoice used yet, so the grids show every kind: suppliers,
+// NCMs, natures and regimes, DIFAL, closed periods with their next version
+// and one starting in the future.
+void DemoBuilder::RegrasSemNotas() {
+  const std::string ini = Day(inicio_);
+  const std::string fim_antigo = Day(db::DateTime(virada_.days - 1));
+  const std::string novo = Day(virada_);
+  const std::string futuro = Day(db::DateTime(today_.days + 30));
+  auto icms = [&](int cat, const char* uf_o, const char* uf_d, int nat, int enq, const char* ncm,
+                  const std::string& de, const std::string& ate, IcmsRule r) {
+    r.id = ++next_icms_;
+    InsertIcmsRule(icms_stmt_, r, cat, uf_o, uf_d, nat, enq, ncm ? NcmId(ncm) : 0, de, ate, now_);
+  };
+  IcmsRule base;
+  base.cst = "000";
+  base.cfop = 2101;
+  base.aliquota = 12;
+  icms(2, "RJ", "SP", 2, 0, nullptr, ini, fim_antigo, base);
+  IcmsRule reduzida = base;
+  reduzida.cst = "020";
+  reduzida.reducao = 10;
+  icms(2, "RJ", "SP", 2, 0, nullptr, novo, "", reduzida);
+  IcmsRule difal = base;
+  difal.cfop = 2556;
+  difal.cst = "090";
+  difal.credita_icms = 0;
+  difal.origem = 12;
+  difal.interno = 20.5;
+  difal.diferencial = 8.5;
+  difal.forma = "D";
+  difal.credita_dif = 1;
+  icms(3, "BA", "PE", 0, 1, nullptr, ini, "", difal);
+  IcmsRule ativo = difal;
+  ativo.cfop = 2551;
+  ativo.interno = 19.5;
+  ativo.diferencial = 7.5;
+  ativo.forma = "U";
+  icms(4, "GO", "PR", 0, 0, "8471.30.12", ini, "", ativo);
+  IcmsRule importador = base;
+  importador.cfop = 2102;
+  importador.aliquota = 4;
+  icms(1, "SP", "PE", 4, 0, nullptr, futuro, "", importador);
+  IcmsRule diferido = base;
+  diferido.cfop = 2152;
+  diferido.cst = "051";
+  diferido.diferimento = 33.33;
+  icms(8, "PR", "SP", 3, 0, nullptr, ini, "", diferido);
+
+  auto ipi = [&](int cat, const char* ncm, std::int64_t entidade, const std::string& de,
+                 const std::string& ate, IpiRule r) {
+    r.id = ++next_ipi_;
+    InsertIpiRule(ipi_stmt_, r, cat, ncm ? NcmId(ncm) : 0, entidade, de, ate, now_);
+  };
+  ipi(2, "3209.10.10", 5008, ini, fim_antigo, {0, "00", 5, 1, 0});
+  ipi(2, "3209.10.10", 5008, novo, "", {0, "00", 3.25, 1, 0});
+  ipi(1, "2203.00.00", 5004, ini, "", {0, "49", 3.9, 0, 1});
+  ipi(3, "4819.10.00", 5006, ini, fim_antigo, {0, "49", 9.75, 0, 1});
+  ipi(4, "8415.10.11", 5005, ini, "", {0, "02", 0, 0, 0});
+
+  auto pis = [&](int cat, const char* ncm, std::int64_t entidade, int enq, const std::string& de,
+                 const std::string& ate, PisRule r) {
+    r.id = ++next_pis_;
+    InsertPisRule(pis_stmt_, r, cat, ncm ? NcmId(ncm) : 0, entidade, enq, de, ate, now_);
+  };
+  pis(1, "2203.00.00", 0, 0, ini, fim_antigo, {0, 1, 101, "50", 1.65, 7.6, 0, 1, 1});
+  pis(1, "2203.00.00", 0, 0, novo, "", {0, 1, 101, "70", 0, 0, 0, 0, 0});
+  pis(2, nullptr, 5003, 1, ini, "", {0, 2, 101, "50", 1.65, 7.6, 0, 1, 1});
+  pis(3, nullptr, 0, 2, ini, "", {0, 13, 101, "70", 0, 0, 0, 0, 0});
+  pis(4, "8471.30.12", 5005, 0, ini, fim_antigo, {0, 10, 101, "50", 1.65, 7.6, 0, 1, 1});
+  pis(6, nullptr, 5010, 0, novo, "", {0, 1, 108, "50", 2.1, 9.65, 0.5, 1, 1});
+
+  // Closed rules were closed by someone.
+  for (const char* table : {"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS", "KOVRA_FIS.PARAMETRO_IMP_ENT_IPI",
+                            "KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS"}) {
+    Stmt s(db_, std::string("UPDATE \"") + table +
+                    "\" SET USUARIO_ALTERACAO = 'FISCAL', DATA_ALTERACAO = ? "
+                    "WHERE DATA_FINAL IS NOT NULL");
+    s.Bind(1, now_);
+    s.Run();
+  }
+}
+
 void DemoBuilder::Build(const std::string& role_password) {
   Cadastros(role_password);
   NotasFiscais();
+  RegrasSemNotas();
   // Rules without posted items: another regime, a future version, a rule of
   // the inactive category and one whose category was removed.
   IcmsRule r;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QTabWidget>
 #include <QToolButton>
 #include <memory>
@@ -108,6 +110,20 @@ TEST_F(EditorTest, OpensOnTheIcmsTabWithTheDemoRules) {
                 .ToDateString());
   EXPECT_FALSE(w->de_DataAtivacao->isEnabled());
   EXPECT_TRUE(w->de_DataAtivacao->ReadOnly());
+}
+
+// With EDITOR_SCREENSHOTS naming a folder, saves each tab as a PNG there
+// for people to look at (the fixture's database holds the demo data).
+TEST_F(EditorTest, ScreenshotsOfEveryTab) {
+  const QByteArray dir = qgetenv("EDITOR_SCREENSHOTS");
+  if (dir.isEmpty()) GTEST_SKIP() << "EDITOR_SCREENSHOTS is not set";
+  const char* names[] = {"icms", "ipi", "piscofins", "gerais"};
+  for (int tab = 0; tab < 4; ++tab) {
+    w->pgImpostos->setCurrentIndex(tab);
+    QApplication::processEvents();  // layouts follow the texts set meanwhile
+    EXPECT_TRUE(w->grab().toImage().save(
+        QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("editor_%1.png").arg(names[tab]))));
+  }
 }
 
 TEST_F(EditorTest, TabChangeReadsOnlyTheNewTabAndLocalizaDropsAnEdit) {

@@ -107,7 +107,7 @@ TaxSpec BuildIcms() {
             .after_supplier_lookup = nullptr};
   auto uf = [](const char* field, const char* caption, int rank) {
     return ColumnSpec{.field = field, .caption = caption, .band = 0, .editor = E::DropDown,
-                      .sort_rank = rank, .width = 62, .lock = Lock::NotEditing, .list = "Q_Uf",
+                      .sort_rank = rank, .width = 72, .lock = Lock::NotEditing, .list = "Q_Uf",
                       .list_key = "UF", .list_columns = {{"UF", "UF"}, {"NOME", "Nome"}},
                       .upper_case = true};
   };

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "framework/lookup_dialog.h"
 #include "platform/widgets/banded_grid.h"
 #include "platform/widgets/date_edit.h"
+#include "platform/widgets/grid_editors.h"
 #include "platform/widgets/tool_strip.h"
 #include "support/library_fixture.h"
 
@@ -123,6 +125,14 @@ TEST_F(EditorTest, ScreenshotsOfEveryTab) {
     QApplication::processEvents();  // layouts follow the texts set meanwhile
     EXPECT_TRUE(w->grab().toImage().save(
         QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("editor_%1.png").arg(names[tab]))));
+    if (tab == 3) continue;
+    // The bands on the right, scrolled into view.
+    QScrollBar* bar = View(static_cast<Tax>(tab)).View()->horizontalScrollBar();
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    EXPECT_TRUE(w->grab().toImage().save(QDir(QString::fromLocal8Bit(dir))
+                                             .filePath(QStringLiteral("editor_%1_direita.png")
+                                                           .arg(names[tab]))));
   }
 }
 

@@ -345,6 +345,10 @@ void BandedGrid::UpdateFixedOverlay() {
     frozen_->hide();
     return;
   }
+  // Its style sheet stops the window's font from reaching it.
+  if (frozen_->font() != view_->font()) frozen_->setFont(view_->font());
+  if (frozen_->horizontalHeader()->font() != view_->horizontalHeader()->font())
+    frozen_->horizontalHeader()->setFont(view_->horizontalHeader()->font());
   for (int c = 0; c < ColumnCount(); ++c) {
     const bool show = IsFixed(c) && !view_->isColumnHidden(c);
     frozen_->setColumnHidden(c, !show);

@@ -170,7 +170,7 @@ void Query::Open() {
   order_.resize(store_.Rows());
   std::iota(order_.begin(), order_.end(), 0u);
   next_rec_ = store_.Rows();
-  log_.clear();
+  ClearLog();
   committed_order_.clear();
   has_committed_order_ = false;
   conn_ = &c;
@@ -181,7 +181,7 @@ void Query::Open() {
 void Query::Close() {
   if (!Active()) return;
   Dataset::Close();
-  log_.clear();
+  ClearLog();
   committed_order_.clear();
   committed_order_.shrink_to_fit();
   has_committed_order_ = false;
@@ -250,14 +250,23 @@ void Query::RunUpdate(UpdateKind kind, NewFn new_value, OldFn old_value) {
 }
 
 Query::LogEntry* Query::FindLog(std::uint32_t rec) {
-  for (auto& e : log_)
-    if (e.rec == rec) return &e;
-  return nullptr;
+  const auto it = log_at_.find(rec);
+  return it == log_at_.end() ? nullptr : &log_[it->second];
+}
+
+void Query::AddLog(std::uint32_t rec, UpdateKind kind) {
+  log_at_[rec] = log_.size();
+  log_.push_back({rec, kind});
+}
+
+void Query::ClearLog() {
+  log_.clear();
+  log_at_.clear();
 }
 
 bool Query::StoreRecord(std::uint32_t rec, bool inserted, const std::vector<Variant>& values) {
   if (cached_) {
-    if (!FindLog(rec)) log_.push_back({rec, inserted ? UpdateKind::Insert : UpdateKind::Modify});
+    if (!FindLog(rec)) AddLog(rec, inserted ? UpdateKind::Insert : UpdateKind::Modify);
     return false;
   }
   RunUpdate(inserted ? UpdateKind::Insert : UpdateKind::Modify,
@@ -271,12 +280,14 @@ void Query::RemoveRecord(std::uint32_t rec) {
     if (LogEntry* e = FindLog(rec)) {
       if (e->kind == UpdateKind::Insert) {
         std::erase_if(log_, [rec](const LogEntry& x) { return x.rec == rec; });
+        log_at_.clear();
+        for (std::size_t i = 0; i < log_.size(); ++i) log_at_[log_[i].rec] = i;
         overlay_.erase(rec);
       } else {
         e->kind = UpdateKind::Delete;
       }
     } else {
-      log_.push_back({rec, UpdateKind::Delete});
+      AddLog(rec, UpdateKind::Delete);
     }
     return;
   }
@@ -305,7 +316,7 @@ void Query::CommitUpdates() {
       it->second.old = it->second.cur;
     }
   }
-  log_.clear();
+  ClearLog();
   committed_order_ = order_;
   has_committed_order_ = true;
 }
@@ -321,7 +332,7 @@ void Query::CancelUpdates() {
       it->second.cur = it->second.old;
     }
   }
-  log_.clear();
+  ClearLog();
   if (has_committed_order_) {
     order_ = committed_order_;
   } else {

@@ -4,6 +4,7 @@
 // through an update object.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/connection.h"
@@ -99,6 +100,8 @@ class Query : public Dataset {
   void RunUpdate(UpdateKind kind, NewFn new_value, OldFn old_value);
   void CheckParamsBound();
   LogEntry* FindLog(std::uint32_t rec);
+  void AddLog(std::uint32_t rec, UpdateKind kind);
+  void ClearLog();
 
   std::string database_name_;
   SqlLines sql_;
@@ -110,6 +113,7 @@ class Query : public Dataset {
   Connection* conn_ = nullptr;  // while open
   std::vector<ColumnDesc> declared_;
   std::vector<LogEntry> log_;
+  std::unordered_map<std::uint32_t, std::size_t> log_at_;  // record -> its entry in log_
   std::vector<std::uint32_t> committed_order_;
   bool has_committed_order_ = false;
 };

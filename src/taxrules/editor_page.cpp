@@ -113,6 +113,7 @@ void TF_Parametros_Imposto_Entrada::BuildGrid(Tax tax, Page& p) {
       g.list_key = c.list_key;
       g.list_columns = c.list_columns;
       g.list_header = c.list_header;
+      g.list_sorted = c.list_sorted;
       // Lists that show a description read left to right, as text does.
       if (std::string(c.list_columns.front().field) == "DESCRICAO")
         g.alignment = Qt::AlignLeft | Qt::AlignVCenter;

@@ -74,7 +74,7 @@ ColumnSpec Enquadramento(int band, int rank, Lock lock) {
   return {.field = "ENQUADRAMENTO_ESTABELECIMENTO", .caption = "Enquadramento", .band = band,
           .editor = E::DropDown, .sort_rank = rank, .width = 112, .lock = lock,
           .list = "Q_Enquadramento", .list_key = "ID",
-          .list_columns = {{"DESCRICAO", "Descrição"}}};
+          .list_columns = {{"DESCRICAO", "Descrição"}}, .list_sorted = true};
 }
 
 TaxSpec BuildIcms() {
@@ -123,7 +123,7 @@ TaxSpec BuildIcms() {
   c.push_back({.field = "NATUREZA_ESTABELECIMENTO", .caption = "Natureza", .band = 1,
                .editor = E::DropDown, .sort_rank = 5, .width = 112, .lock = Lock::NotEditing,
                .list = "Q_Natureza", .list_key = "ID",
-               .list_columns = {{"DESCRICAO", "Descrição"}}});
+               .list_columns = {{"DESCRICAO", "Descrição"}}, .list_sorted = true});
   c.push_back(Enquadramento(1, 6, Lock::NotEditing));
   c.push_back(Data("DATA_INICIAL", "Inicial", 2, 7));
   c.push_back(Data("DATA_FINAL", "Final", 2, 0));

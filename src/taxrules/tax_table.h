@@ -38,6 +38,7 @@ struct ColumnSpec {
   const char* list_key = nullptr;
   std::vector<widgets::ListColumn> list_columns = {};
   bool list_header = true;
+  bool list_sorted = false;  // the picker sorts its rows by description
   bool upper_case = false;
   const char* hint = nullptr;
   const char* display_format = nullptr;

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -308,6 +309,21 @@ TEST_F(EditorTest, ClosingADropDownMovesTheFocusOn) {
     View(c.tax).EmitDropDownCloseUp(Col(c.tax, c.from));
     EXPECT_EQ(Focused(c.tax), c.to);
   }
+}
+
+TEST_F(EditorTest, NatureDropDownListsItsEntriesByDescription) {
+  widgets::BandedGrid& v = View(Tax::ICMS);
+  w->b_modifica_ICMS->click();
+  const int col = Col(Tax::ICMS, "NATUREZA_ESTABELECIMENTO");
+  v.SetFocusedColumn(col);
+  v.View()->edit(v.Model()->index(v.FocusedRow(), col));
+  auto* combo = qobject_cast<QComboBox*>(v.View()->OpenEditor());
+  ASSERT_NE(combo, nullptr);
+  QStringList shown;
+  for (int r = 0; r < combo->count(); ++r) shown << combo->model()->index(r, 1).data().toString();
+  EXPECT_EQ(shown, (QStringList{"", "Distribuidor", "Fabricante", "Importador", "Operador Logístico"}));
+  v.CloseEditor(false);
+  w->b_cancela_ICMS->click();
 }
 
 TEST_F(EditorTest, OpeningADropDownReReadsItsList) {

@@ -63,6 +63,7 @@ struct GridColumn {
   std::string list_key;
   std::vector<ListColumn> list_columns;
   bool list_header = true;
+  bool list_sorted = false;    // drop-down rows sorted by the first shown column
 };
 
 // Sort key helpers, exposed for tests and benchmarks: nulls first, numbers

@@ -94,6 +94,7 @@ void ListCombo::Fill() {
       for (int f : shown) items << new QStandardItem(f >= 0 ? QString::fromStdString(list->CellText(r, f)) : QString());
       m->appendRow(items);
     }
+    if (col.list_sorted && !col.list_columns.empty()) m->sort(1);
   }
   auto* table = static_cast<QTableView*>(view());
   const bool key_shown = std::any_of(col.list_columns.begin(), col.list_columns.end(),

@@ -12,6 +12,8 @@
 #include "data/U_Funcoes_Banco.h"
 #include "framework/form_support.h"
 #include "platform/db/query.h"
+#include "platform/db/text.h"
+#include "platform/db/transaction.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/tool_strip.h"
 #include "platform/widgets/vcl_class.h"
@@ -232,15 +234,13 @@ void TF_DetailGrid5::ExcluiRegistro(db::Query* MTable, bool Pergunta, ui::Result
   if (Retorno != ui::Result::Yes) return;
   MainTable = MTable;
   db::Query& table = Table();
-  db::Connection& connection = table.GetConnection();
-  if (!connection.InTransaction()) connection.StartTransaction();
   try {
+    db::Transaction transaction(table.GetConnection());
     table.Delete();
     table.ApplyUpdates();
     OnCommit(true);
-    if (connection.InTransaction()) connection.Commit();
+    transaction.Commit();
   } catch (...) {
-    if (connection.InTransaction()) connection.Rollback();
     Cancela();
     throw;
   }
@@ -279,15 +279,13 @@ void TF_DetailGrid5::Altera() { Table().Edit(); }
 
 void TF_DetailGrid5::Grava() {
   db::Query& table = Table();
-  db::Connection& connection = table.GetConnection();
-  if (!connection.InTransaction()) connection.StartTransaction();
   try {
+    db::Transaction transaction(table.GetConnection());
     table.Post();
     table.ApplyUpdates();
     OnCommit(false);
-    if (connection.InTransaction()) connection.Commit();
+    transaction.Commit();
   } catch (...) {
-    if (connection.InTransaction()) connection.Rollback();
     // Back into edit so the user can correct the record; the save's own
     // error is the one that matters.
     if (table.Active() && !table.IsEmpty() && !table.Editing()) {
@@ -337,9 +335,7 @@ void TF_DetailGrid5::CliqueTitulo(widgets::DBGrid* Grid, int Column) {
                             " has no column " + std::to_string(Column));
   }
   data::CheckIdentifier(field, "ORDER BY field");
-  std::string quoted = "\"";
-  for (char c : field) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  quoted += '"';
+  const std::string quoted = db::QuoteIdentifier(field);
 
   db::SqlLines& sql = query->SQL();
   std::vector<std::string> lines = sql.Lines();

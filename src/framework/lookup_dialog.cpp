@@ -9,6 +9,7 @@
 #include "framework/form_support.h"
 #include "framework/lookup_result.h"
 #include "platform/db/errors.h"
+#include "platform/db/text.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/tool_strip.h"
 #include "platform/widgets/vcl_class.h"
@@ -193,12 +194,7 @@ std::string QuotedField(const db::Dataset& dataset, const std::string& name) {
   if (field == nullptr) {
     throw std::invalid_argument("Column '" + name + "' is not one of the columns of the lookup's statement");
   }
-  std::string out = "\"";
-  for (char c : field->FieldName()) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
+  return db::QuoteIdentifier(field->FieldName());
 }
 
 // ---- WordSearchDialog ------------------------------------------------------

@@ -4,11 +4,10 @@
 
 #include "platform/db/errors.h"
 #include "platform/db/params.h"
+#include "platform/db/text.h"
 
 namespace db {
 namespace {
-
-char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 bool TextMatches(std::string_view have, std::string_view want, unsigned options) {
   if (options & kLoPartialKey) {
@@ -17,9 +16,7 @@ bool TextMatches(std::string_view have, std::string_view want, unsigned options)
   }
   if (have.size() != want.size()) return false;
   if (!(options & kLoCaseInsensitive)) return have == want;
-  for (std::size_t i = 0; i < have.size(); ++i)
-    if (Fold(have[i]) != Fold(want[i])) return false;
-  return true;
+  return SameName(have, want);
 }
 
 std::vector<std::string_view> SplitNames(std::string_view text) {

@@ -4,20 +4,10 @@
 #include <charconv>
 
 #include "platform/db/errors.h"
+#include "platform/db/text.h"
 
 namespace db {
 namespace {
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-bool NameChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '$' || c == '#' || c == '.';
-}
 
 }  // namespace
 
@@ -91,7 +81,7 @@ MemTable::Condition MemTable::Parse(const std::string& text) {
   if (eq == std::string::npos) throw bad();
   const std::string_view name = Trim(std::string_view(text).substr(0, eq));
   std::string_view value = Trim(std::string_view(text).substr(eq + 1));
-  if (name.empty() || !std::all_of(name.begin(), name.end(), NameChar) || value.empty()) throw bad();
+  if (!IsPlainIdentifier(name) || value.empty()) throw bad();
   Condition c;
   c.field = std::string(name);
   const char q = value.front();

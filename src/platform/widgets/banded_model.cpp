@@ -1,41 +1,27 @@
 #include "platform/widgets/banded_model.h"
 
 #include <algorithm>
-#include <cctype>
 #include <numeric>
 #include <stdexcept>
 
 #include "platform/db/field.h"
+#include "platform/db/text.h"
 #include "platform/widgets/localizer.h"
 
 namespace widgets {
 
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // ASCII case folding is enough for a "contains" filter over codes and
 // names; multi-byte UTF-8 sequences are compared as typed.
-std::string Fold(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string Fold(std::string_view s) { return db::AsciiLower(s); }
 
 bool ContainsFolded(std::string_view hay, std::string_view folded_needle) {
   if (folded_needle.empty()) return true;
   if (hay.size() < folded_needle.size()) return false;
   const auto it = std::search(hay.begin(), hay.end(), folded_needle.begin(), folded_needle.end(),
                               [](char a, char b) {
-                                return std::tolower(static_cast<unsigned char>(a)) == b;
+                                return db::AsciiLower(a) == b;
                               });
   return it != hay.end();
 }
@@ -123,7 +109,7 @@ int BandedModel::FieldIndex(int column) const {
 
 int BandedModel::ColumnOfField(std::string_view field) const {
   for (int c = 0; c < ColumnCount(); ++c) {
-    if (SameName(columns_[static_cast<std::size_t>(c)].field, field)) return c;
+    if (db::SameName(columns_[static_cast<std::size_t>(c)].field, field)) return c;
   }
   return -1;
 }

@@ -1,8 +1,7 @@
 #include "platform/widgets/dataset_model.h"
 
-#include <cctype>
-
 #include "platform/db/field.h"
+#include "platform/db/text.h"
 
 namespace widgets {
 
@@ -12,15 +11,6 @@ const QString kBrowseMark = QStringLiteral("\u25B6");
 const QString kEditMark = QStringLiteral("I");
 const QString kInsertMark = QStringLiteral("*");
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto ca = static_cast<unsigned char>(a[i]);
-    const auto cb = static_cast<unsigned char>(b[i]);
-    if (std::tolower(ca) != std::tolower(cb)) return false;
-  }
-  return true;
-}
 }  // namespace
 
 DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -137,7 +127,7 @@ QString DatasetModel::FieldName(int column) const {
 int DatasetModel::ColumnOfField(const QString& field) const {
   const std::string name = field.toStdString();
   for (int c = 0; c < static_cast<int>(field_index_.size()); ++c) {
-    if (SameName(FieldName(c).toStdString(), name)) return c;
+    if (db::SameName(FieldName(c).toStdString(), name)) return c;
   }
   return -1;
 }

@@ -7,20 +7,13 @@
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <algorithm>
-#include <cctype>
 
+#include "platform/db/text.h"
 #include "platform/ui/application.h"
 
 namespace widgets {
 
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 constexpr int kTextMargin = 3;
 
@@ -88,7 +81,7 @@ int RecordGrid::RowOfField(std::string_view field, int cell) const {
   for (std::size_t r = 0; r < rows_.size(); ++r) {
     const auto& cells = rows_[r].cells;
     if (cell >= 0 && static_cast<std::size_t>(cell) < cells.size() &&
-        SameName(cells[static_cast<std::size_t>(cell)].field, field))
+        db::SameName(cells[static_cast<std::size_t>(cell)].field, field))
       return static_cast<int>(r);
   }
   return -1;

@@ -69,21 +69,13 @@ int CompareValues(const db::Variant& a, const db::Variant& b) {
 
 BandedModel::BandedModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-BandedModel::~BandedModel() { Detach(); }
-
-void BandedModel::Detach() {
-  if (dataset_ != nullptr && observer_ != 0) dataset_->RemoveObserver(observer_);
-  dataset_ = nullptr;
-  observer_ = 0;
-}
+BandedModel::~BandedModel() = default;
 
 void BandedModel::SetDataset(db::Dataset* dataset) {
   if (dataset == dataset_) return;
-  Detach();
   dataset_ = dataset;
-  if (dataset_ != nullptr) {
-    observer_ = dataset_->AddObserver([this](db::DataEvent ev, int row) { OnDataEvent(ev, row); });
-  }
+  if (dataset_ == nullptr) observer_.Reset();
+  else observer_ = db::ObserverLink(*dataset_, [this](db::DataEvent e, int row) { OnDataEvent(e, row); });
   Rebuild();
 }
 
@@ -296,8 +288,7 @@ std::size_t BandedModel::MemoryBytes() const {
 void BandedModel::OnDataEvent(db::DataEvent event, int row) {
   switch (event) {
     case db::DataEvent::Destroyed:
-      dataset_ = nullptr;  // its observer list goes with it
-      observer_ = 0;
+      dataset_ = nullptr;  // the link let go of it already
       update_count_ = 0;
       Rebuild();
       return;

@@ -15,22 +15,14 @@ const QString kInsertMark = QStringLiteral("*");
 
 DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-DatasetModel::~DatasetModel() { Detach(); }
-
-void DatasetModel::Detach() {
-  if (dataset_ != nullptr && observer_ != 0) dataset_->RemoveObserver(observer_);
-  dataset_ = nullptr;
-  observer_ = 0;
-}
+DatasetModel::~DatasetModel() = default;
 
 void DatasetModel::SetDataset(db::Dataset* dataset) {
   if (dataset == dataset_) return;
   beginResetModel();
-  Detach();
   dataset_ = dataset;
-  if (dataset_ != nullptr) {
-    observer_ = dataset_->AddObserver([this](db::DataEvent ev, int row) { OnDataEvent(ev, row); });
-  }
+  if (dataset_ == nullptr) observer_.Reset();
+  else observer_ = db::ObserverLink(*dataset_, [this](db::DataEvent e, int row) { OnDataEvent(e, row); });
   ResolveFields();
   endResetModel();
   emit CurrentRowChanged(current_row_);
@@ -79,8 +71,7 @@ void DatasetModel::OnDataEvent(db::DataEvent event, int row) {
   switch (event) {
     case db::DataEvent::Destroyed:
       beginResetModel();
-      dataset_ = nullptr;  // its observer list goes with it
-      observer_ = 0;
+      dataset_ = nullptr;  // the link let go of it already
       ResolveFields();
       endResetModel();
       emit CurrentRowChanged(-1);

@@ -28,20 +28,13 @@ RecordGrid::RecordGrid(QWidget* parent, const QString& name) : QAbstractScrollAr
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-RecordGrid::~RecordGrid() { Detach(); }
-
-void RecordGrid::Detach() {
-  if (dataset_ != nullptr && observer_ != 0) dataset_->RemoveObserver(observer_);
-  dataset_ = nullptr;
-  observer_ = 0;
-}
+RecordGrid::~RecordGrid() = default;
 
 void RecordGrid::SetDataset(db::Dataset* dataset) {
   if (dataset == dataset_) return;
-  Detach();
   dataset_ = dataset;
-  if (dataset_ != nullptr)
-    observer_ = dataset_->AddObserver([this](db::DataEvent e, int row) { OnDataEvent(e, row); });
+  if (dataset_ == nullptr) observer_.Reset();
+  else observer_ = db::ObserverLink(*dataset_, [this](db::DataEvent e, int row) { OnDataEvent(e, row); });
   UpdateScrollBars();
   EnsureRecordVisible(CurrentRecord());
   viewport()->update();
@@ -50,8 +43,7 @@ void RecordGrid::SetDataset(db::Dataset* dataset) {
 void RecordGrid::OnDataEvent(db::DataEvent event, int /*row*/) {
   switch (event) {
     case db::DataEvent::Destroyed:
-      dataset_ = nullptr;  // it removes its observers itself
-      observer_ = 0;
+      dataset_ = nullptr;  // the link let go of it already
       break;
     case db::DataEvent::DatasetChanged:
       UpdateScrollBars();

@@ -191,9 +191,10 @@ void TF_DetailGrid5::LeDireitos(db::Query* MTable) {
 }
 
 void TF_DetailGrid5::RestoreSavedObjects() {
-  if (SavedObjectsCount > 0) OnShow = SavedObjects[0].OnShow;
-  for (int i = 1; i < SavedObjectsCount; ++i) {
-    const TSavedObject& entry = SavedObjects[static_cast<std::size_t>(i)];
+  if (SavedObjects.empty()) return;
+  OnShow = SavedObjects.front().OnShow;
+  for (std::size_t i = 1; i < SavedObjects.size(); ++i) {
+    const TSavedObject& entry = SavedObjects[i];
     QObject* object = entry.SavedObject.data();
     if (object == nullptr) continue;  // destroyed meanwhile
     if (entry.SavedClass == QLatin1String("TSpeedButton")) {
@@ -204,13 +205,12 @@ void TF_DetailGrid5::RestoreSavedObjects() {
       if (auto* g = qobject_cast<widgets::DBGrid*>(object)) g->SetReadOnly(entry.ReadOnly);
     }
   }
-  for (int i = 0; i < SavedObjectsCount; ++i) SavedObjects[static_cast<std::size_t>(i)] = {};
+  SavedObjects.clear();
 }
 
 void TF_DetailGrid5::NovoRegistro(db::Query* MTable) {
   LeDireitos(MTable);
   RestoreSavedObjects();
-  SavedObjectsCount = 0;
   SaveObjectsNow = false;
   Novo();
   ui::ShowModal(this);
@@ -219,7 +219,7 @@ void TF_DetailGrid5::NovoRegistro(db::Query* MTable) {
 
 void TF_DetailGrid5::AlteraRegistro(db::Query* MTable) {
   LeDireitos(MTable);
-  if (!OnShow) OnShow = SavedObjects[0].OnShow;
+  if (!OnShow && !SavedObjects.empty()) OnShow = SavedObjects.front().OnShow;
   SaveObjectsNow = NO_Update;
   Altera();
   ui::ShowModal(this);
@@ -386,13 +386,12 @@ void TF_DetailGrid5::FormActivate() {
                             std::to_string(kMaxSavedObjects) + " controls; the window has " +
                             std::to_string(matching.size()));
   }
-  SavedObjects[0] = {};
-  SavedObjects[0].OnShow = std::move(OnShow);
+  SavedObjects.clear();
+  SavedObjects.reserve(matching.size() + 1);
+  SavedObjects.emplace_back().OnShow = std::move(OnShow);
   OnShow = nullptr;
-  SavedObjectsCount = 1;
   for (QObject* object : matching) {
-    TSavedObject& entry = SavedObjects[static_cast<std::size_t>(SavedObjectsCount++)];
-    entry = {};
+    TSavedObject& entry = SavedObjects.emplace_back();
     entry.SavedObject = object;
     entry.SavedClass = widgets::ClassName(object);
     if (auto* grid = qobject_cast<widgets::DBGrid*>(object)) {

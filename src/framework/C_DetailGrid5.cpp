@@ -235,7 +235,9 @@ void TF_DetailGrid5::ExcluiRegistro(db::Query* MTable, bool Pergunta, ui::Result
   MainTable = MTable;
   db::Query& table = Table();
   try {
-    db::Transaction transaction(table.GetConnection());
+    // The save owns the session's unit of work: a caller's open transaction
+    // is committed (or rolled back) with it.
+    db::Transaction transaction(table.GetConnection(), db::Transaction::Ends::Any);
     table.Delete();
     table.ApplyUpdates();
     OnCommit(true);
@@ -280,7 +282,9 @@ void TF_DetailGrid5::Altera() { Table().Edit(); }
 void TF_DetailGrid5::Grava() {
   db::Query& table = Table();
   try {
-    db::Transaction transaction(table.GetConnection());
+    // The save owns the session's unit of work: a caller's open transaction
+    // is committed (or rolled back) with it.
+    db::Transaction transaction(table.GetConnection(), db::Transaction::Ends::Any);
     table.Post();
     table.ApplyUpdates();
     OnCommit(false);

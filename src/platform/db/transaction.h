@@ -7,27 +7,34 @@
 // Leaving the scope without Commit() (an exception, an early return) rolls
 // back what the guard started; errors of that rollback are swallowed so the
 // original error is the one that travels.
+//
+// Ends::Any is for the few saves that own the session's unit of work (the
+// detail-grid save and delete): they start a transaction when none is open
+// but commit or roll back whatever transaction is open when they end, a
+// caller's included.
 #include "platform/db/connection.h"
 
 namespace db {
 
 class Transaction {
  public:
-  explicit Transaction(Connection& connection);
+  enum class Ends { OwnOnly, Any };
+  explicit Transaction(Connection& connection, Ends ends = Ends::OwnOnly);
   ~Transaction();
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
 
   // True when this guard began the transaction (and so owns its end).
   bool Started() const { return started_; }
-  // Commits what this guard started; afterwards the guard is inert.
+  // Commits what this guard ends (see Ends); afterwards the guard is inert.
   void Commit();
-  // Rolls back what this guard started; afterwards the guard is inert.
+  // Rolls back what this guard ends (see Ends); afterwards the guard is inert.
   void Rollback();
 
  private:
   Connection& connection_;
   bool started_ = false;
+  bool ends_any_ = false;
   bool done_ = false;
 };
 

@@ -155,6 +155,25 @@ TEST_F(DbFixture, TransactionGuardEndsOnlyWhatItStarted) {
   }
 }
 
+// Ends::Any commits or rolls back a caller's transaction too.
+TEST_F(DbFixture, TransactionGuardEndingAnyEndsTheCallersTransaction) {
+  for (const bool commit : {true, false}) {
+    SCOPED_TRACE(commit ? "committed" : "left by an exception");
+    testing::Exec(handle, "UPDATE T SET VALOR = 10.5 WHERE ID = 1");
+    conn->StartTransaction();
+    try {
+      Transaction transaction(*conn, Transaction::Ends::Any);
+      EXPECT_FALSE(transaction.Started());
+      conn->Execute("UPDATE T SET VALOR = 99 WHERE ID = 1");
+      if (!commit) throw std::runtime_error("save failed");
+      transaction.Commit();
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(conn->InTransaction());
+    EXPECT_EQ(Sql("SELECT VALOR FROM T WHERE ID = 1"), commit ? "99" : "10.5");
+  }
+}
+
 TEST_F(DbFixture, TransactionGuardRollsBackWhenItsCommitFails) {
   testing::Exec(handle, "CREATE TABLE P(ID NUMBER PRIMARY KEY);"
                "CREATE TABLE F(P_ID NUMBER REFERENCES P(ID) DEFERRABLE INITIALLY DEFERRED);"

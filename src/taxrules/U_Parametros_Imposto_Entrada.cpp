@@ -78,7 +78,7 @@ TF_Parametros_Imposto_Entrada::TF_Parametros_Imposto_Entrada(QWidget* parent)
 
 TF_Parametros_Imposto_Entrada::~TF_Parametros_Imposto_Entrada() {
   for (Tax tax : taxrules::kTaxes) {
-    Regras(tax).RemoveObserver(observers_[static_cast<std::size_t>(tax)]);
+    observers_[static_cast<std::size_t>(tax)].Reset();
     // The grids die with the widgets, after the queries they show: let go now.
     if (widgets::BandedGrid* view = View(tax)) view->SetDataset(nullptr);
   }

@@ -150,7 +150,7 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
   void PercorreSelecao(Tax tax, const std::function<int(int current)>& novo_valor);
 
   std::array<Page, 3> pages_;
-  std::array<int, 3> observers_{};
+  std::array<db::ObserverLink, 3> observers_;
 };
 
 // The most recently created editor; cleared when that window is destroyed.

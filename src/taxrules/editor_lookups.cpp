@@ -71,7 +71,7 @@ FornecedorLido LeFornecedor(bool por_cnpj, double value) {
 void TF_Parametros_Imposto_Entrada::PesquisaCategoria(Tax tax) {
   db::Query& q = Regras(tax);
   if (!q.Editing()) return;
-  const db::Variant codigo = F_PesquisaGlobal5->Open(kCategorias, 2, 1, 1, pgWordSearch, "");
+  const db::Variant codigo = F_PesquisaGlobal5->Open(kCategorias, 2, 1, 1, framework::LookupStyle::WordSearch, "");
   if (codigo.IsNull()) return;
   q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetValue(codigo);
   q.FieldByName("DESCRICAO_CATEGORIA_ENTRADA")
@@ -83,7 +83,7 @@ void TF_Parametros_Imposto_Entrada::PesquisaCategoria(Tax tax) {
 void TF_Parametros_Imposto_Entrada::PesquisaFornecedor(Tax tax) {
   db::Query& q = Regras(tax);
   if (!Spec(tax).has_supplier || !q.Editing()) return;
-  const db::Variant codigo = F_PesquisaGlobal5->Open(kFornecedores, 2, 1, 1, pgWordSearch, "");
+  const db::Variant codigo = F_PesquisaGlobal5->Open(kFornecedores, 2, 1, 1, framework::LookupStyle::WordSearch, "");
   if (codigo.IsNull()) return;
   q.FieldByName("RAZAO_SOCIAL")
       .SetValue(BuscaValorCampo("kovra_mat.fornecedor", "razao_social", "id_entidade", "", codigo));

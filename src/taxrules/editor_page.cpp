@@ -153,7 +153,7 @@ void TF_Parametros_Imposto_Entrada::ConnectPage(Tax tax, Page& p) {
   });
 
   observers_[static_cast<std::size_t>(tax)] =
-      Regras(tax).AddObserver([this, tax](db::DataEvent event, int) {
+      db::ObserverLink(Regras(tax), [this, tax](db::DataEvent event, int) {
         if (event == db::DataEvent::StateChanged || event == db::DataEvent::DatasetChanged)
           ui::Guard([&] { EstadoAlterado(tax); });
       });

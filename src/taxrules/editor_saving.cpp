@@ -1,7 +1,7 @@
 // Posting a rule: the rule query's steps that write the cache to the
 // database and re-read the grid. Validation, conflict and impact checks
 // hang on these steps too (before-post).
-#include "platform/db/connection.h"
+#include "platform/db/transaction.h"
 #include "platform/widgets/banded_grid.h"
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
 
@@ -39,13 +39,12 @@ void TF_Parametros_Imposto_Entrada::AttachSaving(Tax tax) {
 }
 
 void TF_Parametros_Imposto_Entrada::AplicaAtualizacoes(db::Query& query) {
-  db::Connection& connection = query.GetConnection();
-  if (!connection.InTransaction()) connection.StartTransaction();
   try {
+    // Commits (or rolls back) whatever is pending on the connection too.
+    db::Transaction transaction(query.GetConnection(), db::Transaction::Ends::Any);
     query.ApplyUpdates();
-    if (connection.InTransaction()) connection.Commit();
+    transaction.Commit();
   } catch (...) {
-    if (connection.InTransaction()) connection.Rollback();
     // Back into edit, so saving again retries the same change.
     if (query.Active() && !query.IsEmpty() && !query.Editing()) {
       try {

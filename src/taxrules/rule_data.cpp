@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/db/field.h"
+#include "platform/db/text.h"
 
 namespace taxrules {
 namespace {
@@ -74,11 +75,7 @@ const std::vector<Col>& ExtraColumns(Tax tax) {
   return pis;
 }
 
-std::string Lower(const char* name) {
-  std::string s(name);
-  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return s;
-}
+std::string Lower(const char* name) { return db::AsciiLower(name); }
 
 // Value written for a column: the same-named field, with the stored-as-
 // default rules of the ICMS table.

@@ -1,6 +1,5 @@
 #include "platform/db/query.h"
 
-#include <numeric>
 
 #include "platform/db/errors.h"
 
@@ -154,22 +153,20 @@ void Query::Open() {
   Connection& c = GetConnection();
   c.EnsureConnected();
   CheckParamsBound();
-  Loader loader(store_, declared_);
+  Loader loader(LoadingStore(), declared_);
   try {
     c.Execute(sql_.Text(), params_, &loader);
   } catch (...) {
-    store_.Clear();
+    LoadingStore().Clear();
     throw;
   }
   if (!loader.got_columns() || loader.columns().empty()) {
-    store_.Clear();
+    LoadingStore().Clear();
     Fail("The statement returned no result set");
   }
-  store_.Finish();
+  LoadingStore().Finish();
   SetFieldList(loader.columns());
-  order_.resize(store_.Rows());
-  std::iota(order_.begin(), order_.end(), 0u);
-  next_rec_ = store_.Rows();
+  ShowAllLoaded();
   ClearLog();
   committed_order_.clear();
   has_committed_order_ = false;
@@ -282,7 +279,7 @@ void Query::RemoveRecord(std::uint32_t rec) {
         std::erase_if(log_, [rec](const LogEntry& x) { return x.rec == rec; });
         log_at_.clear();
         for (std::size_t i = 0; i < log_.size(); ++i) log_at_[log_[i].rec] = i;
-        overlay_.erase(rec);
+        DropPosted(rec);
       } else {
         e->kind = UpdateKind::Delete;
       }
@@ -293,7 +290,7 @@ void Query::RemoveRecord(std::uint32_t rec) {
   }
   RunUpdate(UpdateKind::Delete, [&](int i) { return RecValue(rec, i); },
             [&](int i) { return RecOld(rec, i); });
-  overlay_.erase(rec);
+  DropPosted(rec);
 }
 
 void Query::ApplyUpdates() {
@@ -311,13 +308,13 @@ void Query::CommitUpdates() {
   if (!Active()) return;
   for (const LogEntry& e : log_) {
     if (e.kind == UpdateKind::Delete) {
-      overlay_.erase(e.rec);
-    } else if (auto it = overlay_.find(e.rec); it != overlay_.end()) {
-      it->second.old = it->second.cur;
+      DropPosted(e.rec);
+    } else {
+      AcceptPosted(e.rec);
     }
   }
   ClearLog();
-  committed_order_ = order_;
+  committed_order_ = VisibleOrder();
   has_committed_order_ = true;
 }
 
@@ -327,17 +324,16 @@ void Query::CancelUpdates() {
   if (log_.empty()) return;
   for (const LogEntry& e : log_) {
     if (e.kind == UpdateKind::Insert) {
-      overlay_.erase(e.rec);
-    } else if (auto it = overlay_.find(e.rec); it != overlay_.end()) {
-      it->second.cur = it->second.old;
+      DropPosted(e.rec);
+    } else {
+      RevertPosted(e.rec);
     }
   }
   ClearLog();
   if (has_committed_order_) {
-    order_ = committed_order_;
+    SetVisibleOrder(committed_order_);
   } else {
-    order_.resize(store_.Rows());
-    std::iota(order_.begin(), order_.end(), 0u);
+    ShowAllLoaded();
   }
   OrderChanged(true);
 }

@@ -13,6 +13,17 @@ constexpr FieldType N = FieldType::Float;
 constexpr FieldType T = FieldType::String;
 constexpr FieldType D = FieldType::DateTime;
 
+// The member of the three that belongs to `tax`.
+template <class T>
+T& Pick(Tax tax, T& icms, T& ipi, T& piscofins) {
+  switch (tax) {
+    case Tax::ICMS: return icms;
+    case Tax::IPI: return ipi;
+    case Tax::PISCOFINS: break;
+  }
+  return piscofins;
+}
+
 struct Col {
   const char* name;
   FieldType type;
@@ -46,12 +57,7 @@ const std::vector<Col>& TableColumns(Tax tax) {
       {"ALIQUOTA_COFINS", N}, {"CREDITO_PRESUMIDO", N}, {"CREDITA_PIS", N},
       {"CREDITA_COFINS", N}, {"USUARIO_CRIACAO", T, 30}, {"DATA_CRIACAO", D},
       {"USUARIO_ALTERACAO", T, 30}, {"DATA_ALTERACAO", D}};
-  switch (tax) {
-    case Tax::ICMS: return icms;
-    case Tax::IPI: return ipi;
-    case Tax::PISCOFINS: break;
-  }
-  return pis;
+  return Pick(tax, icms, ipi, pis);
 }
 
 // Columns the rule queries compute or join in.
@@ -67,12 +73,7 @@ const std::vector<Col>& ExtraColumns(Tax tax) {
                                        {"DESCRICAO_CATEGORIA_ENTRADA", T, 40},
                                        {"RAZAO_SOCIAL", T, 100}, {"CGC", T, 19},
                                        {"CODIGO_NCM", T, 20}};
-  switch (tax) {
-    case Tax::ICMS: return icms;
-    case Tax::IPI: return ipi;
-    case Tax::PISCOFINS: break;
-  }
-  return pis;
+  return Pick(tax, icms, ipi, pis);
 }
 
 std::string Lower(const char* name) { return db::AsciiLower(name); }
@@ -397,58 +398,19 @@ void RuleData::BuildRecords() {
     t->CreateDataSet();
 }
 
-db::Query& RuleData::Regras(Tax tax) {
-  switch (tax) {
-    case Tax::ICMS: return Q_ICMS;
-    case Tax::IPI: return Q_IPI;
-    case Tax::PISCOFINS: break;
-  }
-  return Q_PISCOFINS;
-}
-
-db::UpdateSQL& RuleData::Upd(Tax tax) {
-  switch (tax) {
-    case Tax::ICMS: return Upd_ICMS;
-    case Tax::IPI: return Upd_IPI;
-    case Tax::PISCOFINS: break;
-  }
-  return Upd_PISCOFINS;
-}
-
+db::Query& RuleData::Regras(Tax tax) { return Pick(tax, Q_ICMS, Q_IPI, Q_PISCOFINS); }
+db::UpdateSQL& RuleData::Upd(Tax tax) { return Pick(tax, Upd_ICMS, Upd_IPI, Upd_PISCOFINS); }
 db::Query& RuleData::RegraExistente(Tax tax) {
-  switch (tax) {
-    case Tax::ICMS: return Q_RegraExistente_ICMS;
-    case Tax::IPI: return Q_RegraExistente_IPI;
-    case Tax::PISCOFINS: break;
-  }
-  return Q_RegraExistente_PISCOFINS;
+  return Pick(tax, Q_RegraExistente_ICMS, Q_RegraExistente_IPI, Q_RegraExistente_PISCOFINS);
 }
-
 db::MemTable& RuleData::MemOriginal(Tax tax) {
-  switch (tax) {
-    case Tax::ICMS: return MemOriginal_ICMS;
-    case Tax::IPI: return MemOriginal_IPI;
-    case Tax::PISCOFINS: break;
-  }
-  return MemOriginal_PISCOFINS;
+  return Pick(tax, MemOriginal_ICMS, MemOriginal_IPI, MemOriginal_PISCOFINS);
 }
-
 db::MemTable& RuleData::MemAlteracao(Tax tax) {
-  switch (tax) {
-    case Tax::ICMS: return MemAlteracao_ICMS;
-    case Tax::IPI: return MemAlteracao_IPI;
-    case Tax::PISCOFINS: break;
-  }
-  return MemAlteracao_PISCOFINS;
+  return Pick(tax, MemAlteracao_ICMS, MemAlteracao_IPI, MemAlteracao_PISCOFINS);
 }
-
 double& RuleData::vSequencial(Tax tax) {
-  switch (tax) {
-    case Tax::ICMS: return vSequencial_ICMS;
-    case Tax::IPI: return vSequencial_IPI;
-    case Tax::PISCOFINS: break;
-  }
-  return vSequencial_PISCOFINS;
+  return Pick(tax, vSequencial_ICMS, vSequencial_IPI, vSequencial_PISCOFINS);
 }
 
 std::vector<db::Dataset*> RuleData::ShowLists() {

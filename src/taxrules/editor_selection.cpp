@@ -9,7 +9,14 @@ using taxrules::Tax;
 
 namespace {
 constexpr const char* kSelecionado = "SELECIONADO";
+
+// The flag "reads 1": a number 1 or the text "1".
+bool Marcado(const db::Variant& v) {
+  if (const double* d = v.real()) return *d == 1;
+  if (const std::int64_t* i = v.integer()) return *i == 1;
+  return !v.IsNull() && v.AsString() == "1";
 }
+}  // namespace
 
 void TF_Parametros_Imposto_Entrada::SelecaoAlterada(Tax tax) {
   db::Query& q = Regras(tax);
@@ -49,9 +56,10 @@ void TF_Parametros_Imposto_Entrada::PercorreSelecao(Tax tax,
     for (int row = 0; row < rows; ++row) {
       const int recno = view->RecNoOfRow(row);
       if (recno <= 0) continue;
-      const int atual = q.CellValue(recno - 1, field).AsString() == "1" ? 1 : 0;
+      const db::Variant valor = q.CellValue(recno - 1, field);
+      const int atual = Marcado(valor) ? 1 : 0;
       const int novo = novo_valor(atual);
-      if (novo == atual && !q.CellValue(recno - 1, field).IsNull()) continue;
+      if (novo == atual && !valor.IsNull()) continue;
       q.SetRecNo(recno);
       q.Edit();
       selecionado.SetAsInteger(novo);
@@ -81,7 +89,7 @@ int TF_Parametros_Imposto_Entrada::ContaSelecionados(Tax tax) {
   int count = 0;
   for (int row = 0, rows = view->ViewRowCount(); row < rows; ++row) {
     const int recno = view->RecNoOfRow(row);
-    if (recno > 0 && q.CellValue(recno - 1, field).AsString() == "1") ++count;
+    if (recno > 0 && Marcado(q.CellValue(recno - 1, field))) ++count;
   }
   return count;
 }

@@ -1,0 +1,47 @@
+#pragma once
+// The rewrite passes of one statement, in the order TranslateStatement runs
+// them. Each file opens with the rewrite it does. Internal to the driver.
+#include <string>
+#include <vector>
+
+#include "platform/db/sqlite/token.h"
+
+namespace db::sqlite {
+
+// refuse_constructs.cpp
+void RefuseConstructs(const Tokens& raw);
+// empty_text_to_null.cpp
+void EmptyTextToNull(Tokens& t);
+// resolve_names.cpp; sets `calls_routine` when a host routine is named.
+Tokens ResolveNames(const Tokens& raw, const RoutineSet& routines, bool& calls_routine);
+// map_functions.cpp
+void MapFunctions(Tokens& t, const RoutineSet& routines, bool& calls_routine);
+// date_arithmetic.cpp
+void RefuseDateArithmetic(const Tokens& t);
+// concat.cpp
+void RewriteConcat(Tokens& t);
+// division.cpp
+void RealDivision(Tokens& t);
+
+// query_levels.cpp: one SELECT level, the tokens of [begin, end) outside
+// nested queries, with the positions later passes need (end when absent).
+struct QueryLevel {
+  std::size_t begin = 0, end = 0;
+  std::size_t where = 0, order = 0, rownum = 0;  // order: the BY token
+  bool select = false, group = false, distinct = false, aggregate = false;
+  bool set_op = false, or_top = false;
+};
+// Levels, innermost first. Also spells UNIQUE after SELECT as DISTINCT.
+std::vector<QueryLevel> ScanLevels(Tokens& t);
+// rownum_limit.cpp
+void RownumToLimit(Tokens& t, const QueryLevel& level);
+// order_by.cpp
+void OrderByNulls(Tokens& t, const QueryLevel& level);
+
+// translator.cpp: a whole plain statement (also a block step).
+Step TranslateStatement(Tokens raw, const RoutineSet& routines);
+// block.cpp
+Translation TranslateBlock(Tokens toks, const RoutineSet& routines);
+Translation TranslateSetRole(const Tokens& toks);
+
+}  // namespace db::sqlite

@@ -38,6 +38,9 @@ void RownumToLimit(Tokens& t, const QueryLevel& level);
 // order_by.cpp
 void OrderByNulls(Tokens& t, const QueryLevel& level);
 
+// column_names.cpp
+std::vector<std::string> OracleColumnNames(const Tokens& raw);
+
 // translator.cpp: a whole plain statement (also a block step).
 Step TranslateStatement(Tokens raw, const RoutineSet& routines);
 // block.cpp

@@ -114,6 +114,19 @@ void EmitText(RowSink& sink, int i, FieldType type, std::string_view text, DateM
   sink.Text(i, text);
 }
 
+// Whole numbers travel as doubles while a double holds them exactly;
+// beyond 2^53 as integers, so NUMBER's digits all come back.
+void EmitInteger(RowSink& sink, int i, FieldType type, std::int64_t v) {
+  constexpr std::int64_t kExact = std::int64_t{1} << 53;
+  if (type == FieldType::String) {
+    sink.Text(i, std::to_string(v));
+  } else if (v > kExact || v < -kExact) {
+    sink.Integer(i, v);
+  } else {
+    sink.Float(i, static_cast<double>(v));
+  }
+}
+
 // One API call per value: sqlite3_column_value, then the value accessors,
 // which (unlike the column accessors) take no connection mutex. The value
 // is read on the connection's own thread before the next step, which is all
@@ -127,13 +140,7 @@ void EmitLive(RowSink& sink, sqlite3_stmt* st, const std::vector<ColumnDesc>& co
     const FieldType type = cols[static_cast<std::size_t>(i)].type;
     switch (sqlite3_value_type(v)) {
       case SQLITE_NULL: sink.Null(i); break;
-      case SQLITE_INTEGER:
-        if (type == FieldType::String) {
-          sink.Text(i, std::to_string(sqlite3_value_int64(v)));
-        } else {
-          sink.Float(i, static_cast<double>(sqlite3_value_int64(v)));
-        }
-        break;
+      case SQLITE_INTEGER: EmitInteger(sink, i, type, sqlite3_value_int64(v)); break;
       case SQLITE_FLOAT:
         if (type == FieldType::String) {
           sink.Text(i, Variant::FormatNumber(sqlite3_value_double(v)));
@@ -158,7 +165,7 @@ void EmitBuffered(RowSink& sink, const std::vector<Variant>& row, const std::vec
     const Variant& v = row[k];
     switch (v.type()) {
       case VarType::Null: sink.Null(i); break;
-      case VarType::Integer:
+      case VarType::Integer: EmitInteger(sink, i, cols[k].type, *v.integer()); break;
       case VarType::Float:
         if (cols[k].type == FieldType::String) {
           sink.Text(i, v.AsString());
@@ -274,6 +281,13 @@ struct SqliteEngine::Impl {
       ColumnDesc& c = cols[static_cast<std::size_t>(i)];
       const char* name = sqlite3_column_name(st, i);
       c.name = name ? name : "";
+      if (static_cast<std::size_t>(i) < step.column_names.size() &&
+          !step.column_names[static_cast<std::size_t>(i)].empty()) {
+        c.name = step.column_names[static_cast<std::size_t>(i)];
+        ColumnType(sqlite3_column_decltype(st, i), c);
+        if (c.type == FieldType::Unknown) ++pending;
+        continue;
+      }
       bool keep = false;
       for (const auto& k : step.keep_case) keep = keep || k == c.name;
       if (!keep)
@@ -339,6 +353,19 @@ struct SqliteEngine::Impl {
   // A routine may write several rows before it fails; the savepoint makes
   // the statement all-or-nothing as on Oracle.
   std::int64_t RunGuarded(const Step& step, const Params& params, RowSink* sink) {
+    if (step.write_lock && sqlite3_get_autocommit(db)) {
+      // A read that writes (NEXTVAL) cannot upgrade its read lock while it
+      // waits; taking the write lock first waits like every other write.
+      Exec("BEGIN IMMEDIATE");
+      try {
+        const std::int64_t n = RunSql(step, params, sink);
+        Exec("COMMIT");
+        return n;
+      } catch (...) {
+        ExecQuiet("ROLLBACK");
+        throw;
+      }
+    }
     if (!step.calls_routine) return RunSql(step, params, sink);
     Exec("SAVEPOINT ora_stmt");
     try {

@@ -68,6 +68,7 @@ Step TranslateStatement(Tokens raw, const RoutineSet& routines) {
                           (first.kind == Tk::Word ? ToUpper(first.text) : first.text));
   }
   RefuseConstructs(raw);
+  if (step.sql_kind == SqlKind::Select) step.column_names = OracleColumnNames(raw);
   EmptyTextToNull(raw);
   bool calls_routine = false;
   Tokens t = ResolveNames(raw, routines, calls_routine);
@@ -87,6 +88,8 @@ Step TranslateStatement(Tokens raw, const RoutineSet& routines) {
   }
   step.keep_case = KeepCaseNames(t);
   step.calls_routine = calls_routine;
+  for (const Token& tok : t)
+    if (tok.kind == Tk::Expr && tok.text.rfind("ora_nextval(", 0) == 0) step.write_lock = true;
   step.sql = JoinTokens(t);
   return step;
 }

@@ -23,6 +23,13 @@ struct Step {
   // Quoted names ending top-level select items: their case is kept, every
   // other result column name is upper-cased as Oracle reports it.
   std::vector<std::string> keep_case;
+  // Oracle's name of each top-level select item, by position; empty where
+  // SQLite already names it the same way (a column or an alias). Empty
+  // vector when positions are unknown (`*`).
+  std::vector<std::string> column_names;
+  // Writes although it reads (NEXTVAL, FOR UPDATE): outside a transaction
+  // the engine takes the write lock first, waiting for it like any write.
+  bool write_lock = false;
   bool calls_routine = false;  // calls a host routine (may write, then fail)
 };
 

@@ -14,14 +14,14 @@ void RefuseConstructs(const Tokens& raw);
 void EmptyTextToNull(Tokens& t);
 // resolve_names.cpp; sets `calls_routine` when a host routine is named.
 Tokens ResolveNames(const Tokens& raw, const RoutineSet& routines, bool& calls_routine);
+// special_forms.cpp
+void RewriteSpecialForms(Tokens& t);
 // map_functions.cpp
 void MapFunctions(Tokens& t, const RoutineSet& routines, bool& calls_routine);
-// date_arithmetic.cpp
-void RefuseDateArithmetic(const Tokens& t);
 // concat.cpp
 void RewriteConcat(Tokens& t);
-// division.cpp
-void RealDivision(Tokens& t);
+// arithmetic.cpp
+void RewriteArithmetic(Tokens& t);
 
 // query_levels.cpp: one SELECT level, the tokens of [begin, end) outside
 // nested queries, with the positions later passes need (end when absent).
@@ -36,7 +36,7 @@ std::vector<QueryLevel> ScanLevels(Tokens& t);
 // rownum_limit.cpp
 void RownumToLimit(Tokens& t, const QueryLevel& level);
 // order_by.cpp
-void OrderByNulls(Tokens& t, const QueryLevel& level);
+void OrderBy(Tokens& t, const QueryLevel& level);
 
 // column_names.cpp
 std::vector<std::string> OracleColumnNames(const Tokens& raw);

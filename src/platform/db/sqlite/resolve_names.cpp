@@ -117,11 +117,7 @@ void NameResolver::Word(std::size_t i) {
   const Token& tok = raw_[i];
   const Token* next = Next(i);
   const bool call = next && IsOp(*next, "(");
-  const Token* prev = t_.empty() ? nullptr : &t_.back();
   if (Eq(tok.text, "sysdate") && !call) {
-    if ((prev && (IsOp(*prev, "+") || IsOp(*prev, "-"))) ||
-        (next && (IsOp(*next, "+") || IsOp(*next, "-"))))
-      Refuse("date arithmetic on SYSDATE");
     t_.push_back(ExprToken("ora_sysdate()"));
   } else if (Eq(tok.text, "user") && !call) {
     t_.push_back(ExprToken("ora_user()"));

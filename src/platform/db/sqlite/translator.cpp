@@ -72,19 +72,19 @@ Step TranslateStatement(Tokens raw, const RoutineSet& routines) {
   EmptyTextToNull(raw);
   bool calls_routine = false;
   Tokens t = ResolveNames(raw, routines, calls_routine);
-  MapFunctions(t, routines, calls_routine);
   MatchParens(t);
-  RefuseDateArithmetic(t);
+  RewriteSpecialForms(t);
+  MapFunctions(t, routines, calls_routine);
   if (step.sql_kind == SqlKind::Delete) {
     if (t.size() < 2) Fail("ORA-00903", "invalid table name");
     if (!IsWord(t[1], "from")) t[1].pre = "FROM ";
   }
   step.table = TargetTable(t, step.sql_kind);
   RewriteConcat(t);
-  RealDivision(t);
+  RewriteArithmetic(t);
   for (const QueryLevel& level : ScanLevels(t)) {
     RownumToLimit(t, level);
-    OrderByNulls(t, level);
+    OrderBy(t, level);
   }
   step.keep_case = KeepCaseNames(t);
   step.calls_routine = calls_routine;

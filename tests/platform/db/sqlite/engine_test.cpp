@@ -356,8 +356,6 @@ TEST_F(SqliteEngineTest, KnownDivergences) {
   // A CNPJ held as text with a leading zero does not equal the number.
   EXPECT_EQ(Run("select sequencial_nota from kovra_mat.nota_entrada where cnpj = 1234567000189"),
             "SEQUENCIAL_NOTA:");
-  // Division by zero gives NULL instead of ORA-01476.
-  EXPECT_EQ(Run("select 1 / 0 x from dual"), "X: NULL");
   // Sequence values roll back with the transaction.
   engine.StartTransaction();
   EXPECT_EQ(Run("select kovra_fis.sq_parametro_ent_piscofins.nextval n from dual"), "N: 42");

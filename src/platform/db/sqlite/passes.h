@@ -35,6 +35,12 @@ struct QueryLevel {
 std::vector<QueryLevel> ScanLevels(Tokens& t);
 // rownum_limit.cpp
 void RownumToLimit(Tokens& t, const QueryLevel& level);
+// group_by_check.cpp
+void CheckGrouping(const Tokens& t, const QueryLevel& level);
+// fetch_first.cpp
+void FetchFirst(Tokens& t, const QueryLevel& level);
+// for_update.cpp: true when the statement had the clause (now dropped).
+bool DropForUpdate(Tokens& t);
 // order_by.cpp
 void OrderBy(Tokens& t, const QueryLevel& level);
 

@@ -1,5 +1,5 @@
 // Refusals on the raw tokens: constructs with no faithful SQLite form
-// ((+) joins, CONNECT BY, MERGE, FOR UPDATE, RETURNING, ROWID, `:=`) end the
+// ((+) joins, CONNECT BY, MERGE, RETURNING, ROWID, `:=`) end the
 // translation with ORA-03001 before any rewrite runs.
 #include "platform/db/sqlite/passes.h"
 
@@ -16,7 +16,6 @@ void RefuseConstructs(const Tokens& raw) {
     if (Eq(tok.text, "connect") && next && IsWord(*next, "by")) Refuse("CONNECT BY");
     if (Eq(tok.text, "start") && next && IsWord(*next, "with")) Refuse("CONNECT BY");
     if (Eq(tok.text, "prior")) Refuse("CONNECT BY");
-    if (Eq(tok.text, "for") && next && IsWord(*next, "update")) Refuse("FOR UPDATE");
     if (Eq(tok.text, "returning")) Refuse("RETURNING INTO");
     if (Eq(tok.text, "merge")) Refuse("MERGE");
     if (Eq(tok.text, "rowid")) Refuse("ROWID");

@@ -1,6 +1,6 @@
 // Names: dotted chains become one token in SQLite form.
 //   kovra_fis.tab                -> "KOVRA_FIS.TAB" (schema + table: one name)
-//   seq.NEXTVAL                  -> ora_nextval('SEQ')
+//   seq.NEXTVAL, seq.CURRVAL     -> ora_nextval('SEQ'), ora_currval('SEQ')
 //   schema.pkg.fn [(args)]       -> "SCHEMA.PKG.FN"() / "SCHEMA.PKG.FN"(args)
 //   sysdate, user (bare)         -> ora_sysdate(), ora_user()
 //   MINUS                        -> EXCEPT
@@ -96,10 +96,10 @@ void NameResolver::Chain(std::size_t& i) {
   const bool call = Next(j) && IsOp(*Next(j), "(");
   const Part& last = parts.back();
   if (!last.quoted && (Eq(last.text, "nextval") || Eq(last.text, "currval"))) {
-    if (Eq(last.text, "currval")) Refuse("CURRVAL");
     const std::string seq = JoinUpper(parts, parts.size() - 1);
     if (!SafeName(seq)) Fail("ORA-02289", "sequence does not exist");
-    t_.push_back(ExprToken("ora_nextval('" + seq + "')"));
+    const char* fn = Eq(last.text, "currval") ? "ora_currval('" : "ora_nextval('";
+    t_.push_back(ExprToken(fn + seq + "')"));
     return;
   }
   const std::string full = JoinUpper(parts, parts.size());

@@ -42,7 +42,8 @@ void RownumToLimit(Tokens& t, const QueryLevel& lv) {
   const bool and_before = IsWord(t[rn - 1], "and");
   const bool where_before = rn - 1 == where;
   if (!and_before && !where_before) Refuse("ROWNUM in this position");
-  if (!and_after && after < e && !IsWord(t[after], "group") && !IsWord(t[after], "order"))
+  if (!and_after && after < e && !IsWord(t[after], "group") && !IsWord(t[after], "order") &&
+      !IsWord(t[after], "for"))
     Refuse("ROWNUM in this position");
   for (std::size_t k = rn; k < after; ++k) t[k].gone = true;
   if (and_before) {

@@ -366,6 +366,17 @@ struct SqliteEngine::Impl {
         throw;
       }
     }
+    if (step.hold_write_lock && sqlite3_get_autocommit(db)) {
+      // FOR UPDATE: the transaction begun here keeps the lock until the
+      // caller's COMMIT or ROLLBACK.
+      Exec("BEGIN IMMEDIATE");
+      try {
+        return RunSql(step, params, sink);
+      } catch (...) {
+        ExecQuiet("ROLLBACK");
+        throw;
+      }
+    }
     if (!step.calls_routine) return RunSql(step, params, sink);
     Exec("SAVEPOINT ora_stmt");
     try {

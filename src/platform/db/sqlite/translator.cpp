@@ -82,9 +82,12 @@ Step TranslateStatement(Tokens raw, const RoutineSet& routines) {
   step.table = TargetTable(t, step.sql_kind);
   RewriteConcat(t);
   RewriteArithmetic(t);
+  if (step.sql_kind == SqlKind::Select) step.hold_write_lock = DropForUpdate(t);
   for (const QueryLevel& level : ScanLevels(t)) {
+    CheckGrouping(t, level);
     RownumToLimit(t, level);
     OrderBy(t, level);
+    FetchFirst(t, level);
   }
   step.keep_case = KeepCaseNames(t);
   step.calls_routine = calls_routine;

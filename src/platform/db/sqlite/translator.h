@@ -27,9 +27,12 @@ struct Step {
   // SQLite already names it the same way (a column or an alias). Empty
   // vector when positions are unknown (`*`).
   std::vector<std::string> column_names;
-  // Writes although it reads (NEXTVAL, FOR UPDATE): outside a transaction
+  // Writes although it reads (NEXTVAL): outside a transaction
   // the engine takes the write lock first, waiting for it like any write.
   bool write_lock = false;
+  // SELECT ... FOR UPDATE: the write lock is taken and kept until COMMIT or
+  // ROLLBACK, as Oracle keeps the row locks.
+  bool hold_write_lock = false;
   bool calls_routine = false;  // calls a host routine (may write, then fail)
 };
 

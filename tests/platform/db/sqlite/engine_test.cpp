@@ -312,7 +312,6 @@ TEST_F(SqliteEngineTest, ErrorsCarryOracleCodes) {
       {"select kovra.pkg_x.nao_existe(1) from dual", "PLS-00201: identifier 'KOVRA.PKG_X.NAO_EXISTE' must be declared"},
       {"BEGIN kovra.pkg_x.nao_existe; END;", "PLS-00201: identifier 'KOVRA.PKG_X.NAO_EXISTE' must be declared"},
       {"select a from dual where", "ORA-00900: invalid SQL statement: incomplete input"},
-      {"select x from t for update", "ORA-03001: unimplemented feature: FOR UPDATE"},
       {"SET ROLE r_fiscal IDENTIFIED BY segredo", "ORA-01919: role 'R_FISCAL' does not exist"},
   };
   for (const auto& [sql, expected] : cases) EXPECT_EQ(ErrorOf(sql), expected) << sql;

@@ -130,7 +130,7 @@ TEST(SqlTranslator, RefusesWhatItCannotTranslateFaithfully) {
       {"select * from t, u where t.a = u.a(+)", "(+) outer join"},
       {"select a from t connect by prior a = b", "CONNECT BY"},
       {"merge into t using u on (t.a = u.a) when matched then update set b = 1", "MERGE"},
-      {"select x from t for update", "FOR UPDATE"},
+      {"select x from t for update skip locked", "FOR UPDATE SKIP LOCKED"},
       {"insert into t (a) values (1) returning a into :a", "RETURNING INTO"},
       {"BEGIN x := 1; END;", "PL/SQL assignment (:=)"},
       {"DECLARE x number; BEGIN null; END;", "PL/SQL DECLARE"},

@@ -22,7 +22,7 @@ bool PlsqlKeyword(const Token& t) {
   return false;
 }
 
-Step BlockStep(Tokens toks, const RoutineSet& routines) {
+Step BlockStep(Tokens toks, const RoutineSet& routines, const ColumnSet* text_columns) {
   Step step;
   const Token& first = toks[0];
   for (const Token& t : toks)
@@ -35,7 +35,7 @@ Step BlockStep(Tokens toks, const RoutineSet& routines) {
   if (IsWord(first, "select")) Refuse("SELECT INTO in a block");
   if (IsWord(first, "insert") || IsWord(first, "update") || IsWord(first, "delete") ||
       IsWord(first, "commit") || IsWord(first, "rollback") || IsWord(first, "merge"))
-    return TranslateStatement(std::move(toks), routines);
+    return TranslateStatement(std::move(toks), routines, text_columns);
   // A routine call: a (dotted) name, optionally followed by its arguments.
   std::size_t i = 0;
   std::string name;
@@ -63,7 +63,7 @@ Step BlockStep(Tokens toks, const RoutineSet& routines) {
     call.push_back(OpToken("("));
     call.push_back(OpToken(")"));
   }
-  step = TranslateStatement(std::move(call), routines);
+  step = TranslateStatement(std::move(call), routines, text_columns);
   step.sql_kind = SqlKind::Call;
   step.keep_case.clear();
   return step;
@@ -71,7 +71,7 @@ Step BlockStep(Tokens toks, const RoutineSet& routines) {
 
 }  // namespace
 
-Translation TranslateBlock(Tokens toks, const RoutineSet& routines) {
+Translation TranslateBlock(Tokens toks, const RoutineSet& routines, const ColumnSet* text_columns) {
   Translation tr;
   tr.block = true;
   std::size_t end = toks.size();
@@ -94,7 +94,7 @@ Translation TranslateBlock(Tokens toks, const RoutineSet& routines) {
     if (IsOp(t, "(")) ++depth;
     if (IsOp(t, ")")) --depth;
     if (depth == 0 && IsOp(t, ";")) {
-      if (!cur.empty()) tr.steps.push_back(BlockStep(std::move(cur), routines));
+      if (!cur.empty()) tr.steps.push_back(BlockStep(std::move(cur), routines, text_columns));
       cur.clear();
     } else {
       cur.push_back(std::move(t));

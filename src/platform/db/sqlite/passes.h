@@ -23,6 +23,14 @@ void RewriteConcat(Tokens& t);
 // arithmetic.cpp
 void RewriteArithmetic(Tokens& t);
 
+// text_number_comparison.cpp: rewrites comparisons with number literals;
+// returns the text columns compared with a bind (token, bind name).
+struct NumericBind {
+  std::size_t column;
+  std::string bind;
+};
+std::vector<NumericBind> CompareTextAsNumber(Tokens& t, const ColumnSet& text_columns);
+
 // query_levels.cpp: one SELECT level, the tokens of [begin, end) outside
 // nested queries, with the positions later passes need (end when absent).
 struct QueryLevel {
@@ -48,9 +56,9 @@ void OrderBy(Tokens& t, const QueryLevel& level);
 std::vector<std::string> OracleColumnNames(const Tokens& raw);
 
 // translator.cpp: a whole plain statement (also a block step).
-Step TranslateStatement(Tokens raw, const RoutineSet& routines);
+Step TranslateStatement(Tokens raw, const RoutineSet& routines, const ColumnSet* text_columns);
 // block.cpp
-Translation TranslateBlock(Tokens toks, const RoutineSet& routines);
+Translation TranslateBlock(Tokens toks, const RoutineSet& routines, const ColumnSet* text_columns);
 Translation TranslateSetRole(const Tokens& toks);
 
 }  // namespace db::sqlite

@@ -185,7 +185,23 @@ struct SqliteEngine::Impl {
   sqlite3* db = nullptr;
   bool owns = false;
   RoutineSet routines;
+  ColumnSet text_columns;
   Cache cache;
+
+  // Column names declared as text somewhere in the schema; comparing them
+  // with a number converts the text (see text_number_comparison.cpp).
+  void LoadTextColumns() {
+    text_columns.clear();
+    StmtGuard g;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT DISTINCT upper(p.name) FROM sqlite_schema m, pragma_table_info(m.name) p "
+                           "WHERE m.type IN ('table', 'view') AND (upper(p.type) GLOB '*CHAR*' OR "
+                           "upper(p.type) GLOB '*TEXT*' OR upper(p.type) GLOB '*CLOB*')",
+                           -1, &g.st, nullptr) != SQLITE_OK)
+      return;
+    while (sqlite3_step(g.st) == SQLITE_ROW)
+      text_columns.insert(reinterpret_cast<const char*>(sqlite3_column_text(g.st, 0)));
+  }
 
   // Reads the dotted routine names the connection holds; true when the
   // set changed (translations made with the old set are dropped).
@@ -202,6 +218,7 @@ struct SqliteEngine::Impl {
     }
     if (found == routines) return false;
     routines = std::move(found);
+    LoadTextColumns();
     cache.clear();
     return true;
   }
@@ -212,10 +229,10 @@ struct SqliteEngine::Impl {
     if (auto it = cache.find(sql); it != cache.end()) return *it->second;
     std::unique_ptr<Translation> tr;
     try {
-      tr = std::make_unique<Translation>(Translate(sql, routines));
+      tr = std::make_unique<Translation>(Translate(sql, routines, &text_columns));
     } catch (const DatabaseError& e) {
       if (e.code() != "PLS-00201" || !LoadRoutines()) throw;
-      tr = std::make_unique<Translation>(Translate(sql, routines));
+      tr = std::make_unique<Translation>(Translate(sql, routines, &text_columns));
     }
     if (!tr->cacheable) {
       scratch = std::move(tr);
@@ -331,10 +348,22 @@ struct SqliteEngine::Impl {
     if (rc != SQLITE_DONE) throw ErrorFromDb(db, &step);
   }
 
+  // The text to run: the numeric-comparison variant when a bind compared
+  // with a text column holds a number.
+  static const std::string& SqlFor(const Step& step, const Params& params) {
+    for (const std::string& name : step.numeric_binds) {
+      const Param* p = params.Find(name);
+      if (p && (p->value.type() == VarType::Integer || p->value.type() == VarType::Float))
+        return step.sql_numeric;
+    }
+    return step.sql;
+  }
+
   std::int64_t RunSql(const Step& step, const Params& params, RowSink* sink) {
     StmtGuard g;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, step.sql.data(), static_cast<int>(step.sql.size()), &g.st, &tail) !=
+    const std::string& sql = SqlFor(step, params);
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &g.st, &tail) !=
         SQLITE_OK)
       throw ErrorFromDb(db, &step);
     if (!g.st) throw DatabaseError("ORA-00900: invalid SQL statement: empty text", "ORA-00900");
@@ -440,7 +469,7 @@ SqliteEngine::SqliteEngine(sqlite3* db, bool owns) : impl_(std::make_unique<Impl
   if (!db) throw DatabaseError("SqliteEngine: no connection");
   impl_->db = db;
   impl_->owns = owns;
-  impl_->LoadRoutines();
+  if (!impl_->LoadRoutines()) impl_->LoadTextColumns();
 }
 
 SqliteEngine::~SqliteEngine() {

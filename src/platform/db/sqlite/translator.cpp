@@ -39,7 +39,7 @@ std::vector<std::string> KeepCaseNames(const Tokens& t) {
 
 }  // namespace
 
-Step TranslateStatement(Tokens raw, const RoutineSet& routines) {
+Step TranslateStatement(Tokens raw, const RoutineSet& routines, const ColumnSet* text_columns) {
   Step step;
   if (raw.empty()) Fail("ORA-00900", "invalid SQL statement: empty text");
   const Token& first = raw[0];
@@ -80,6 +80,8 @@ Step TranslateStatement(Tokens raw, const RoutineSet& routines) {
     if (!IsWord(t[1], "from")) t[1].pre = "FROM ";
   }
   step.table = TargetTable(t, step.sql_kind);
+  std::vector<NumericBind> numeric;
+  if (text_columns) numeric = CompareTextAsNumber(t, *text_columns);
   RewriteConcat(t);
   RewriteArithmetic(t);
   if (step.sql_kind == SqlKind::Select) step.hold_write_lock = DropForUpdate(t);
@@ -94,13 +96,21 @@ Step TranslateStatement(Tokens raw, const RoutineSet& routines) {
   for (const Token& tok : t)
     if (tok.kind == Tk::Expr && tok.text.rfind("ora_nextval(", 0) == 0) step.write_lock = true;
   step.sql = JoinTokens(t);
+  if (!numeric.empty()) {
+    for (const NumericBind& n : numeric) {
+      t[n.column].pre = "ora_to_number(" + t[n.column].pre;
+      t[n.column].post += ")";
+      step.numeric_binds.push_back(n.bind);
+    }
+    step.sql_numeric = JoinTokens(t);
+  }
   return step;
 }
 
-Translation Translate(std::string_view sql, const RoutineSet& routines) {
+Translation Translate(std::string_view sql, const RoutineSet& routines, const ColumnSet* text_columns) {
   Tokens toks = Tokenize(sql);
   if (toks.empty()) Fail("ORA-00900", "invalid SQL statement: empty text");
-  if (IsWord(toks[0], "begin")) return TranslateBlock(std::move(toks), routines);
+  if (IsWord(toks[0], "begin")) return TranslateBlock(std::move(toks), routines, text_columns);
   if (IsWord(toks[0], "declare")) Refuse("PL/SQL DECLARE");
   if (IsWord(toks[0], "set") && toks.size() > 1 && IsWord(toks[1], "role")) {
     if (IsOp(toks.back(), ";")) toks.pop_back();
@@ -112,7 +122,7 @@ Translation Translate(std::string_view sql, const RoutineSet& routines) {
     Refuse("several statements in one text");
   }
   Translation tr;
-  tr.steps.push_back(TranslateStatement(std::move(toks), routines));
+  tr.steps.push_back(TranslateStatement(std::move(toks), routines, text_columns));
   return tr;
 }
 

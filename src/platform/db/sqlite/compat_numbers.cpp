@@ -7,6 +7,7 @@
 //     is a number of days (dates are "YYYY-MM-DD HH:MM:SS" text here);
 //   - text converts to a number, ORA-01722 when it is none;
 //   - division by zero is ORA-01476.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/db/sqlite/compat_internal.h"
@@ -67,6 +68,22 @@ bool ReadTwo(sqlite3_context* ctx, sqlite3_value** argv, Operand& a, Operand& b)
   return true;
 }
 
+// A sum is exact to the decimal place of its larger operand's 15th
+// digit; rounding there removes the cancellation noise of binary
+// subtraction (1234.57 - 1234.56 = .01).
+void ResultSum(sqlite3_context* ctx, double a, double b) {
+  const double larger = std::max(std::fabs(a), std::fabs(b));
+  double sum = a + b;
+  if (larger > 0 && std::isfinite(sum)) {
+    const int places = 14 - static_cast<int>(std::floor(std::log10(larger)));
+    if (places >= 0 && places <= 22) {
+      const double scale = std::pow(10.0, places);
+      sum = std::nearbyint(sum * scale) / scale;
+    }
+  }
+  ResultReal(ctx, sum);
+}
+
 void Add(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
   if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
@@ -80,7 +97,7 @@ void Add(sqlite3_context* ctx, int, sqlite3_value** argv) {
     return ResultError(ctx, "ORA-00975: date + date not allowed");
   if (a.kind == Kind::Date) return ResultDate(ctx, DateTime(a.date.days + b.num.Real()));
   if (b.kind == Kind::Date) return ResultDate(ctx, DateTime(b.date.days + a.num.Real()));
-  ResultReal(ctx, a.num.Real() + b.num.Real());
+  ResultSum(ctx, a.num.Real(), b.num.Real());
 }
 
 void Sub(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -92,10 +109,10 @@ void Sub(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
   Operand a, b;
   if (!ReadTwo(ctx, argv, a, b)) return;
-  if (a.kind == Kind::Date && b.kind == Kind::Date) return ResultReal(ctx, a.date.days - b.date.days);
+  if (a.kind == Kind::Date && b.kind == Kind::Date) return ResultSum(ctx, a.date.days, -b.date.days);
   if (a.kind == Kind::Date) return ResultDate(ctx, DateTime(a.date.days - b.num.Real()));
   if (b.kind == Kind::Date) return Inconsistent(ctx, "NUMBER", "DATE");
-  ResultReal(ctx, a.num.Real() - b.num.Real());
+  ResultSum(ctx, a.num.Real(), -b.num.Real());
 }
 
 bool NumbersOnly(sqlite3_context* ctx, const Operand& a, const Operand& b) {

@@ -15,6 +15,7 @@ void EmptyTextToNull(Tokens& t);
 // resolve_names.cpp; sets `calls_routine` when a host routine is named.
 Tokens ResolveNames(const Tokens& raw, const RoutineSet& routines, bool& calls_routine);
 // special_forms.cpp
+void DateLiterals(Tokens& t);
 void RewriteSpecialForms(Tokens& t);
 // map_functions.cpp
 void MapFunctions(Tokens& t, const RoutineSet& routines, bool& calls_routine);

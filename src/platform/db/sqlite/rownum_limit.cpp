@@ -104,7 +104,9 @@ void RownumToLimit(Tokens& t, const QueryLevel& lv) {
     std::size_t last = order_word;
     while (last > lv.begin && t[last - 1].gone) --last;
     t[lv.begin].pre = "SELECT * FROM ( " + t[lv.begin].pre;
-    t[last - 1].post += " LIMIT " + limit + " )";
+    // OFFSET 0 keeps SQLite from moving the outer ORDER BY into the
+    // derived table, which would pick the first rows by that order.
+    t[last - 1].post += " LIMIT " + limit + " OFFSET 0 )";
     for (std::size_t k = lv.order + 1; k < e; ++k) {
       Token& item = t[k];
       const auto dot = item.text.rfind('.');

@@ -4,21 +4,12 @@
 //   CAST(x AS NUMBER|INTEGER)  -> ora_to_number(x)
 //   CAST(x AS VARCHAR2(n)|CHAR) -> ora_to_char(x)
 //   CAST(x AS DATE)            -> ora_to_date(x)
-// Runs after parentheses are matched, before function names are mapped.
+// DateLiterals runs before parentheses are matched (it removes a token),
+// the rest after, before function names are mapped.
 #include "platform/db/sqlite/passes.h"
 
 namespace db::sqlite {
 namespace {
-
-void DateLiteral(Tokens& t, std::size_t i) {
-  Token& lit = t[i + 1];
-  const std::string body = lit.text.substr(1, lit.text.size() - 2);
-  const bool shape = body.size() == 10 && body[4] == '-' && body[7] == '-' &&
-                     body.find_first_not_of("0123456789-") == std::string::npos;
-  if (!shape) Fail("ORA-01861", "literal does not match format string");
-  t[i].gone = true;
-  lit.text = "'" + body + " 00:00:00'";
-}
 
 void Extract(Tokens& t, std::size_t i) {
   const auto close = static_cast<std::size_t>(t[i + 1].match);
@@ -61,13 +52,23 @@ void Cast(Tokens& t, std::size_t i) {
 void RewriteSpecialForms(Tokens& t) {
   for (std::size_t i = 0; i + 1 < t.size(); ++i) {
     if (t[i].kind != Tk::Word) continue;
-    if (Eq(t[i].text, "date") && t[i + 1].kind == Tk::String) {
-      DateLiteral(t, i);
-    } else if (IsOp(t[i + 1], "(") && Eq(t[i].text, "extract")) {
+    if (IsOp(t[i + 1], "(") && Eq(t[i].text, "extract")) {
       Extract(t, i);
     } else if (IsOp(t[i + 1], "(") && Eq(t[i].text, "cast")) {
       Cast(t, i);
     }
+  }
+}
+
+void DateLiterals(Tokens& t) {
+  for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+    if (!IsWord(t[i], "date") || t[i + 1].kind != Tk::String) continue;
+    const std::string body = t[i + 1].text.substr(1, t[i + 1].text.size() - 2);
+    const bool shape = body.size() == 10 && body[4] == '-' && body[7] == '-' &&
+                       body.find_first_not_of("0123456789-") == std::string::npos;
+    if (!shape) Fail("ORA-01861", "literal does not match format string");
+    t[i] = MakeToken(Tk::String, "'" + body + " 00:00:00'");
+    t.erase(t.begin() + static_cast<std::ptrdiff_t>(i) + 1);
   }
 }
 

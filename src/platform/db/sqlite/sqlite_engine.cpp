@@ -192,6 +192,7 @@ struct SqliteEngine::Impl {
   // with a number converts the text (see text_number_comparison.cpp).
   void LoadTextColumns() {
     text_columns.clear();
+    schema_version = SchemaVersion();
     StmtGuard g;
     if (sqlite3_prepare_v2(db,
                            "SELECT DISTINCT upper(p.name) FROM sqlite_schema m, pragma_table_info(m.name) p "
@@ -225,8 +226,25 @@ struct SqliteEngine::Impl {
 
   // The translation of `sql`, from the cache when possible. `scratch` holds
   // translations that must not be cached (they carry a secret).
+  // PRAGMA schema_version when the text columns were read.
+  std::int64_t schema_version = -1;
+
+  std::int64_t SchemaVersion() {
+    StmtGuard g;
+    if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &g.st, nullptr) != SQLITE_OK ||
+        sqlite3_step(g.st) != SQLITE_ROW)
+      return -1;
+    return sqlite3_column_int64(g.st, 0);
+  }
+
   const Translation& Get(std::string_view sql, std::unique_ptr<Translation>& scratch) {
     if (auto it = cache.find(sql); it != cache.end()) return *it->second;
+    // A new statement: tables created since the text columns were read
+    // count too.
+    if (const std::int64_t v = SchemaVersion(); v != schema_version) {
+      LoadTextColumns();
+      cache.clear();
+    }
     std::unique_ptr<Translation> tr;
     try {
       tr = std::make_unique<Translation>(Translate(sql, routines, &text_columns));

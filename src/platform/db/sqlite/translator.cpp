@@ -72,6 +72,7 @@ Step TranslateStatement(Tokens raw, const RoutineSet& routines, const ColumnSet*
   EmptyTextToNull(raw);
   bool calls_routine = false;
   Tokens t = ResolveNames(raw, routines, calls_routine);
+  DateLiterals(t);
   MatchParens(t);
   RewriteSpecialForms(t);
   MapFunctions(t, routines, calls_routine);

@@ -66,7 +66,7 @@ TEST(SqlTranslator, RewritesOracleConstructs) {
       {"select * from t where (a = 1 or b = 2) and rownum <= 1",
        "select * from t where ( a = 1 or b = 2 ) LIMIT 1"},
       // rownum counts rows before sorting, grouping and DISTINCT
-      {"select * from t where rownum <= 1 order by x.a", "SELECT * FROM ( select * from t LIMIT 1 ) order by a COLLATE ora_sort NULLS LAST"},
+      {"select * from t where rownum <= 1 order by x.a", "SELECT * FROM ( select * from t LIMIT 1 OFFSET 0 ) order by a COLLATE ora_sort NULLS LAST"},
       {"select a from t where rownum <= 1 group by a",
        "select a from t where t.rowid IN ( SELECT t.rowid FROM t LIMIT 1 ) group by a"},
       {"select distinct a from kovra_fis.t x where b = :b and rownum < 3",

@@ -61,25 +61,25 @@ class Rewriter {
     return i < e && (IsOp(t_[i], a) || IsOp(t_[i], b));
   }
 
-  Span Sum(std::size_t i, std::size_t e) {
-    Span left = Term(i, e);
-    while (Binary(left.last + 1, e, "+", "-")) {
-      const std::size_t op = left.last + 1;
-      if (op + 1 >= e) Fail("ORA-00936", "missing expression");
-      const Span right = Term(op + 1, e);
-      Wrap(left, op, right, t_[op].text == "+" ? "ora_add(" : "ora_sub(");
-      left.last = right.last;
-    }
-    return left;
-  }
+  // One precedence level: operands of the next level joined by its two
+  // operators, left to right.
+  struct Level {
+    std::string_view op[2];
+    const char* fn[2];
+  };
+  static constexpr Level kSum = {{"+", "-"}, {"ora_add(", "ora_sub("}};
+  static constexpr Level kProduct = {{"*", "/"}, {"ora_mul(", "ora_div("}};
 
-  Span Term(std::size_t i, std::size_t e) {
-    Span left = Unary(i, e);
-    while (Binary(left.last + 1, e, "*", "/")) {
+  Span Sum(std::size_t i, std::size_t e) { return Chain(i, e, kSum); }
+
+  Span Chain(std::size_t i, std::size_t e, const Level& level) {
+    auto operand = [&](std::size_t k) { return &level == &kSum ? Chain(k, e, kProduct) : Unary(k, e); };
+    Span left = operand(i);
+    while (Binary(left.last + 1, e, level.op[0], level.op[1])) {
       const std::size_t op = left.last + 1;
       if (op + 1 >= e) Fail("ORA-00936", "missing expression");
-      const Span right = Unary(op + 1, e);
-      Wrap(left, op, right, t_[op].text == "*" ? "ora_mul(" : "ora_div(");
+      const Span right = operand(op + 1);
+      Wrap(left, op, right, level.fn[t_[op].text == level.op[0] ? 0 : 1]);
       left.last = right.last;
     }
     return left;

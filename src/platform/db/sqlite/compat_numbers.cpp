@@ -84,13 +84,19 @@ void ResultSum(sqlite3_context* ctx, double a, double b) {
   ResultReal(ctx, sum);
 }
 
+// Two integers without overflow: the exact result, set; false otherwise.
+template <typename Op>
+bool WholeNumbers(sqlite3_context* ctx, sqlite3_value** argv, Op op) {
+  if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER || sqlite3_value_type(argv[1]) != SQLITE_INTEGER)
+    return false;
+  std::int64_t r;
+  if (op(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r)) return false;  // overflow
+  sqlite3_result_int64(ctx, r);
+  return true;
+}
+
 void Add(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
-  if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
-    std::int64_t r;
-    if (!__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r))
-      return sqlite3_result_int64(ctx, r);
-  }
+  if (WholeNumbers(ctx, argv, [](auto x, auto y, auto* r) { return __builtin_add_overflow(x, y, r); })) return;
   Operand a, b;
   if (!ReadTwo(ctx, argv, a, b)) return;
   if (a.kind == Kind::Date && b.kind == Kind::Date)
@@ -101,12 +107,7 @@ void Add(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void Sub(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
-  if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
-    std::int64_t r;
-    if (!__builtin_sub_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r))
-      return sqlite3_result_int64(ctx, r);
-  }
+  if (WholeNumbers(ctx, argv, [](auto x, auto y, auto* r) { return __builtin_sub_overflow(x, y, r); })) return;
   Operand a, b;
   if (!ReadTwo(ctx, argv, a, b)) return;
   if (a.kind == Kind::Date && b.kind == Kind::Date) return ResultSum(ctx, a.date.days, -b.date.days);
@@ -124,12 +125,7 @@ bool NumbersOnly(sqlite3_context* ctx, const Operand& a, const Operand& b) {
 }
 
 void Mul(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
-  if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
-    std::int64_t r;
-    if (!__builtin_mul_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r))
-      return sqlite3_result_int64(ctx, r);
-  }
+  if (WholeNumbers(ctx, argv, [](auto x, auto y, auto* r) { return __builtin_mul_overflow(x, y, r); })) return;
   Operand a, b;
   if (!ReadTwo(ctx, argv, a, b) || !NumbersOnly(ctx, a, b)) return;
   ResultReal(ctx, a.num.Real() * b.num.Real());

@@ -400,25 +400,15 @@ struct SqliteEngine::Impl {
   // A routine may write several rows before it fails; the savepoint makes
   // the statement all-or-nothing as on Oracle.
   std::int64_t RunGuarded(const Step& step, const Params& params, RowSink* sink) {
-    if (step.write_lock && sqlite3_get_autocommit(db)) {
+    if ((step.write_lock || step.hold_write_lock) && sqlite3_get_autocommit(db)) {
       // A read that writes (NEXTVAL) cannot upgrade its read lock while it
       // waits; taking the write lock first waits like every other write.
+      // FOR UPDATE keeps it until the caller's COMMIT or ROLLBACK.
       Exec("BEGIN IMMEDIATE");
       try {
         const std::int64_t n = RunSql(step, params, sink);
-        Exec("COMMIT");
+        if (!step.hold_write_lock) Exec("COMMIT");
         return n;
-      } catch (...) {
-        ExecQuiet("ROLLBACK");
-        throw;
-      }
-    }
-    if (step.hold_write_lock && sqlite3_get_autocommit(db)) {
-      // FOR UPDATE: the transaction begun here keeps the lock until the
-      // caller's COMMIT or ROLLBACK.
-      Exec("BEGIN IMMEDIATE");
-      try {
-        return RunSql(step, params, sink);
       } catch (...) {
         ExecQuiet("ROLLBACK");
         throw;

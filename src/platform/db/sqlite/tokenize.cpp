@@ -11,6 +11,21 @@ namespace {
 
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 
+// Index of the quote that closes the one at s[open] (a doubled quote
+// stands for itself); the Oracle error when there is none.
+std::size_t ClosingQuote(std::string_view s, std::size_t open, const char* code, const char* text) {
+  const char q = s[open];
+  for (std::size_t j = open + 1;; ++j) {
+    if (j >= s.size()) Fail(code, text);
+    if (s[j] != q) continue;
+    if (j + 1 < s.size() && s[j + 1] == q) {
+      ++j;
+      continue;
+    }
+    return j;
+  }
+}
+
 }  // namespace
 
 Tokens Tokenize(std::string_view s) {
@@ -32,27 +47,11 @@ Tokens Tokenize(std::string_view s) {
       if (e == std::string_view::npos) Fail("ORA-01742", "comment not terminated properly");
       i = e + 2;
     } else if (c == '\'') {
-      std::size_t j = i + 1;
-      for (;;) {
-        if (j >= n) Fail("ORA-01756", "quoted string not properly terminated");
-        if (s[j] == '\'') {
-          if (j + 1 < n && s[j + 1] == '\'') { j += 2; continue; }
-          break;
-        }
-        ++j;
-      }
+      const std::size_t j = ClosingQuote(s, i, "ORA-01756", "quoted string not properly terminated");
       push(Tk::String, i, j + 1);
       i = j + 1;
     } else if (c == '"') {
-      std::size_t j = i + 1;
-      for (;;) {
-        if (j >= n) Fail("ORA-01740", "missing double quote in identifier");
-        if (s[j] == '"') {
-          if (j + 1 < n && s[j + 1] == '"') { j += 2; continue; }
-          break;
-        }
-        ++j;
-      }
+      const std::size_t j = ClosingQuote(s, i, "ORA-01740", "missing double quote in identifier");
       push(Tk::Quoted, i, j + 1);
       i = j + 1;
     } else if (IdentStart(c)) {

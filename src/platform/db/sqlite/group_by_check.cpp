@@ -44,7 +44,8 @@ std::string ColumnOf(const Tokens& t, std::size_t i) {
 
 std::string TextOf(const Tokens& t, std::size_t b, std::size_t e) {
   std::string s;
-  for (std::size_t i = b; i < e; ++i) s += ToLower(t[i].pre + t[i].text + t[i].post) + ' ';
+  for (std::size_t i = b; i < e; ++i)
+    if (!t[i].gone) s += ToLower(t[i].pre + t[i].text + t[i].post) + ' ';
   return s;
 }
 
@@ -103,6 +104,7 @@ void CheckGrouping(const Tokens& t, const QueryLevel& lv) {
     for (const auto& g : groups) grouped = grouped || g == whole;
     if (grouped) continue;
     for (std::size_t i = ib; i < ie; ++i) {
+      if (t[i].gone) continue;  // CAST's type, a dropped clause
       if (t[i].aggregate && i + 1 < ie && IsOp(t[i + 1], "(")) {
         i = static_cast<std::size_t>(t[i + 1].match);
         continue;

@@ -112,6 +112,9 @@ TEST_F(OracleAnswers, GroupByNamesEveryPlainColumn) {
        "group by uf_origem order by uf_origem",
        {}, "UF_ORIGEM,COUNT(*),M: RJ,1,8; SP,2,19"},
       {"select nvl(sum(aliquota), 0) total from kovra_fis.parametro_imp_ent_icms where 1 = 0", {}, "TOTAL: 0"},
+      {"select cast(count(*) as varchar2(10)) n, trunc(data_inicial) d from kovra_fis.parametro_imp_ent_icms "
+       "group by trunc(data_inicial) order by d",
+       {}, "N,D: 1,2024-02-01 00:00:00; 1,2024-03-01 00:00:00; 1,NULL"},
   });
 }
 

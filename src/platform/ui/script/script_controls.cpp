@@ -283,7 +283,9 @@ void Runner::Cell(const QStringList& a) {
 
 void Runner::Type(const QStringList& a) {
   widgets::BandedGrid* grid = Banded(FindGrid(Current(), a[0]), "type");
-  FocusColumn(grid, a[0], a[1]);
+  const int column = FocusColumn(grid, a[0], a[1]);
+  if (grid->Column(column).read_only || !grid->EditingAllowed())
+    throw StepError("cell " + Std(a[1]) + " of " + Std(a[0]) + " is read-only");
   QWidget* editor = OpenEditor(grid, a[0], a[1]);
   QLineEdit* line = EditorLine(editor);
   if (line == nullptr || line->isReadOnly()) {
@@ -426,7 +428,9 @@ void Runner::Date(const QStringList& a) {
   digits.remove(QLatin1Char('/'));
   line->setCursorPosition(0);
   TypeInto(line, digits);
-  if (!guard.isNull()) SendKey(line, Qt::Key_Return);
+  // Taken as Enter takes it, without the Enter key reaching the window
+  // (a dialog would press its default button).
+  if (!guard.isNull()) Guard([&] { date->CommitText(); });
 }
 
 void Runner::PrintGrid(const QStringList& a) {

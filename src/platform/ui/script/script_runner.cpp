@@ -78,6 +78,13 @@ const char* StateName(db::DatasetState state) {
   return "?";
 }
 
+// Whether a control or action is visible (or else enabled).
+bool IsOn(const QObject* o, bool visible) {
+  if (const auto* w = qobject_cast<const QWidget*>(o)) return visible ? w->isVisible() : w->isEnabled();
+  if (const auto* action = qobject_cast<const QAction*>(o)) return visible ? action->isVisible() : action->isEnabled();
+  return true;
+}
+
 void Collect(std::vector<db::Dataset*>& out, db::Dataset* d) {
   if (d != nullptr && std::find(out.begin(), out.end(), d) == out.end()) out.push_back(d);
 }
@@ -411,16 +418,11 @@ void Runner::HostCommand(const QStringList& words) {
 void Runner::Wait(const QStringList& a) {
   const double seconds = a.size() > 2 ? a[2].toDouble() : 60.0;
   QPointer<QObject> object = FindObject(a[0]);
-  auto enabled = [&] {
-    if (auto* w = qobject_cast<QWidget*>(object)) return w->isEnabled();
-    if (auto* action = qobject_cast<QAction*>(object)) return action->isEnabled();
-    return true;
-  };
   QElapsedTimer clock;
   clock.start();
   while (!failed_) {
     if (object.isNull()) throw StepError("'" + Std(a[0]) + "' went away while waiting");
-    if (enabled()) return;
+    if (IsOn(object, false)) return;
     if (clock.elapsed() > static_cast<qint64>(seconds * 1000))
       throw StepError("'" + Std(a[0]) + "' was not enabled within " + Std(a.value(2, "60")) + " s");
     QEventLoop loop;
@@ -444,19 +446,11 @@ void Runner::Value(const QStringList& a) {
 }
 
 void Runner::Enabled(const QStringList& a) {
-  QObject* o = FindObject(a[0]);
-  bool on = true;
-  if (auto* w = qobject_cast<QWidget*>(o)) on = w->isEnabled();
-  else if (auto* action = qobject_cast<QAction*>(o)) on = action->isEnabled();
-  Emit(a[0] + (on ? QStringLiteral(" enabled") : QStringLiteral(" disabled")));
+  Emit(a[0] + (IsOn(FindObject(a[0]), false) ? QStringLiteral(" enabled") : QStringLiteral(" disabled")));
 }
 
 void Runner::Visible(const QStringList& a) {
-  QObject* o = FindObject(a[0]);
-  bool on = true;
-  if (auto* w = qobject_cast<QWidget*>(o)) on = w->isVisible();
-  else if (auto* action = qobject_cast<QAction*>(o)) on = action->isVisible();
-  Emit(a[0] + (on ? QStringLiteral(" visible") : QStringLiteral(" hidden")));
+  Emit(a[0] + (IsOn(FindObject(a[0]), true) ? QStringLiteral(" visible") : QStringLiteral(" hidden")));
 }
 
 void Runner::TextOf(const QStringList& a) {

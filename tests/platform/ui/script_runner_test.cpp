@@ -19,14 +19,17 @@
 #include <stdexcept>
 #include <string>
 
+#include "framework/C_DetailGrid5.h"
 #include "framework/C_PesquisaGlobal.h"
 #include "platform/db/memtable.h"
+#include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/interaction.h"
 #include "platform/ui/named_datasets.h"
 #include "platform/ui/script/script_runner.h"
 #include "platform/widgets/banded_grid.h"
 #include "platform/widgets/date_edit.h"
+#include "platform/widgets/dbgrid.h"
 #include "platform/widgets/lookup_combo.h"
 #include "support/library_fixture.h"
 
@@ -377,6 +380,87 @@ window F_Regras closed Cancel
   EXPECT_EQ(window->combo->KeyValue(), db::Variant("SP"));
   EXPECT_EQ(window->date->Value(), db::Variant(db::DateTime::FromParts(2024, 1, 31)));
   EXPECT_TRUE(window->findChild<QRadioButton*>("R_B")->isChecked());
+}
+
+// A record window of the framework: an exit handler runs when the focus
+// leaves its edit box, and the close question is answered from the queue.
+class TF_Script_Item : public TF_DetailGrid5 {
+ public:
+  TF_Script_Item() : TF_DetailGrid5(nullptr, kDeferCreate) {
+    setObjectName(QStringLiteral("F_Script_Item"));
+    Q_Item.SetName("Q_Item");
+    Q_Item.SetDatabaseName("Data_Base");
+    Q_Item.SQL().Add("select ID, NOME from kovra.script_item order by ID");
+    Q_Item.SetCachedUpdates(true);
+    Q_Item.SetUpdateObject(&Upd_Item);
+    Upd_Item.ModifySQL.Add("update kovra.script_item set NOME = :NOME where ID = :OLD_ID");
+    edt_Nome = new QLineEdit(this);
+    edt_Nome->setObjectName(QStringLiteral("edt_Nome"));
+    auto* obs = new QLineEdit(this);
+    obs->setObjectName(QStringLiteral("edt_Obs"));
+    auto* grid = new widgets::DBGrid(this, QStringLiteral("grd_Item"));
+    grid->SetDataset(&Q_Item);
+    ClientLayout()->insertWidget(1, edt_Nome);
+    ClientLayout()->insertWidget(2, obs);
+    ClientLayout()->insertWidget(3, grid, 1);
+    SetOnExit(edt_Nome, [this](QWidget*) {
+      if (Q_Item.Editing() && edt_Nome->isModified()) {
+        Q_Item.FieldByName("NOME").SetAsString(edt_Nome->text().toStdString());
+        edt_Nome->setModified(false);
+      }
+    });
+    ActiveControl = edt_Nome;
+    FormCreate();
+  }
+
+  db::Query Q_Item;
+  db::UpdateSQL Upd_Item;
+  QLineEdit* edt_Nome;
+};
+
+TEST_F(ScriptRunnerTest, DrivesARecordWindowOfTheFramework) {
+  host.Exec("create table \"KOVRA.SCRIPT_ITEM\" (ID INTEGER PRIMARY KEY, NOME TEXT NOT NULL)");
+  host.Exec("insert into \"KOVRA.SCRIPT_ITEM\" values (1, 'Alfa'), (2, 'Bravo')");
+  TF_Script_Item item;
+  item.Q_Item.Open();
+  ui::script::Host hooks;
+  hooks.open = [&](bool) {
+    item.AlteraRegistro(&item.Q_Item);
+    return std::string();
+  };
+  std::string transcript;
+  ui::script::Runner runner(hooks, [&](const std::string& text) { transcript += text; });
+  EXPECT_TRUE(runner.Run(R"(open modal
+text edt_Nome Charlie
+text edt_Obs "the focus left edt_Nome"
+state Q_Item
+grid grd_Item
+answer Cancel
+click B_Sair
+answer Yes
+close
+)")) << transcript;
+  const std::string question = item.siLang_F_DetailGrid5.Message("IDS_1").replace('\n', "\\n").toStdString();
+  EXPECT_EQ(transcript, R"(> open modal
+window F_Script_Item opened
+> text edt_Nome Charlie
+> text edt_Obs "the focus left edt_Nome"
+> state Q_Item
+Q_Item edit
+> grid grd_Item
+ID	NOME
+1	Charlie
+2	Bravo
+> answer Cancel
+> click B_Sair
+message confirmation ")" + question + R"(" -> Cancel
+> answer Yes
+> close
+message confirmation ")" + question + R"(" -> Yes
+window F_Script_Item closed Cancel
+)");
+  EXPECT_EQ(host.Column("select NOME from \"KOVRA.SCRIPT_ITEM\" order by ID"),
+            (std::vector<std::string>{"Charlie", "Bravo"}));
 }
 
 // Bad scripts end with the line and the reason; nothing is left waiting.

@@ -83,9 +83,10 @@ TEST(ScriptCheck, EveryLineIsCheckedBeforeRunning) {
 }
 
 TEST(ScriptCheck, KeepsCommentsAndLineNumbersLeavesBlankLinesOut) {
-  const auto lines = ParseScript("# start\r\n\nopen modal   \nrow view 2\n");
+  const auto lines = ParseScript(QString(QChar(0xFEFF)) + "# start\r\n\nopen modal   \nrow view 2\n");
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].number, 1);
+  EXPECT_EQ(lines[0].text, "# start");
   EXPECT_TRUE(lines[0].words.isEmpty());
   EXPECT_EQ(lines[1].number, 3);
   EXPECT_EQ(lines[1].text, "open modal");

@@ -115,7 +115,9 @@ QStringList SplitWords(const QString& text, int number) {
 
 std::vector<Line> ParseScript(const QString& text) {
   std::vector<Line> lines;
-  const QStringList raw = text.split(QLatin1Char('\n'));
+  // A byte-order mark some editors write is not part of the first command.
+  const QStringList raw =
+      (text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text).split(QLatin1Char('\n'));
   for (int i = 0; i < raw.size(); ++i) {
     QString t = raw[i];
     while (!t.isEmpty() && (t.back().isSpace())) t.chop(1);

@@ -158,7 +158,10 @@ class RuleWindow : public ui::Guarded<QDialog> {
       Q_Regra.CheckBrowseMode();
       ui::MessageInformation("Regras gravadas.");
     });
-    button("B_Exclui", [] {})->setEnabled(false);
+    QPushButton* exclui = button("B_Exclui", [] {});
+    exclui->setEnabled(false);
+    // Work that ends later, on a timer, as the reprocessing window's.
+    button("B_Liga", [this, exclui] { ui::SingleShot(50, this, [exclui] { exclui->setEnabled(true); }); });
     button("B_Falha", [] { throw std::runtime_error("Falha ao gravar a regra."); });
     button("B_Pergunta", [this] {
       const ui::Result r = ui::MessageConfirmation("Confirma a exclusão\nda regra?", ui::Buttons::YesNoCancel);
@@ -340,6 +343,9 @@ click B_Falha
 answer OK
 click B_Grava
 sql select
+click B_Liga
+wait B_Exclui enabled 5
+enabled B_Exclui
 close
 )");
   EXPECT_TRUE(ran) << transcript;
@@ -374,6 +380,10 @@ error-window "Falha ao gravar a regra."
 message information "Regras gravadas." -> OK
 > sql select
 host ran sql
+> click B_Liga
+> wait B_Exclui enabled 5
+> enabled B_Exclui
+B_Exclui enabled
 > close
 window F_Regras closed Cancel
 )");

@@ -167,6 +167,12 @@ class RuleWindow : public ui::Guarded<QDialog> {
       const ui::Result r = ui::MessageConfirmation("Confirma a exclusão\nda regra?", ui::Buttons::YesNoCancel);
       L_Resposta->setText(ui::Name(r));
     });
+    // A dialog run past ui::ShowModal: nobody would ever answer it.
+    button("B_Exec", [this] {
+      QDialog stray(this);
+      stray.setObjectName("D_Avulso");
+      stray.exec();
+    });
     L_Resposta = new QLabel(gerais);
     L_Resposta->setObjectName("L_Resposta");
     auto* nome = new QLineEdit(gerais);
@@ -501,6 +507,7 @@ TEST_F(ScriptRunnerTest, FailuresNameTheLineAndTheReason) {
       {"open\nrow view_Regra 1\npicker view_Regra UF_DESTINO", "error: line 3: the script ended with the modal window F_PesquisaGlobal still open"},
       {"open modal\ntab TS_Gerais\nclick B_Falha\nclose", "error: line 3: unexpected error-window \"Falha ao gravar a regra.\" (no answer queued)"},
       {"sql fail", "error: line 1: the host refused"},
+      {"open\ntab TS_Gerais\nclick B_Exec\nclose", "error: line 3: window D_Avulso was run modally outside the library's modal show (closed)"},
       {"open\nwait B_Exclui enabled 0.1", "error: line 2: 'B_Exclui' was not enabled within 0.1 s"},
   };
   for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -144,6 +145,20 @@ bool Runner::Run(const QString& script) {
   std::sort(present.begin(), present.end(),
             [](const OpenWindow& a, const OpenWindow& b) { return a.name < b.name; });
   windows_ = std::move(present);
+
+  // A window run modally past ui::ShowModal (a QDialog::exec of its own)
+  // would wait for a user who is not there: it fails the script and is
+  // closed, so the code that showed it goes on.
+  QTimer watchdog;
+  QObject::connect(&watchdog, &QTimer::timeout, [this] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || Known(modal)) return;
+    Fail(CurrentLine(), "window " + Std(WindowName(modal)) +
+                            " was run modally outside the library's modal show (closed)");
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    else modal->close();
+  });
+  watchdog.start(100);
 
   RunLines(nullptr);
   if (!failed_ && !answers_.empty()) {

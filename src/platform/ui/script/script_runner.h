@@ -8,7 +8,9 @@
 // executing lines inside that call until the window closes; then the
 // lines go back to the window below. Non-modal windows are noticed after
 // each line (visible top-level windows). Nothing waits on a real nested
-// event loop, so a bad script ends with an error line, never a hang.
+// event loop, so a bad script ends with an error line, never a hang; a
+// window that code runs modally past ui::ShowModal fails the script and is
+// closed.
 //
 // Finding things, always in the current window (the window itself counts):
 //  - controls by objectName (buttons, actions, edits, tabs, combos...);

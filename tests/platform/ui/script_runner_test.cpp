@@ -31,6 +31,7 @@
 #include "platform/widgets/date_edit.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/lookup_combo.h"
+#include "platform/widgets/record_grid.h"
 #include "support/library_fixture.h"
 
 namespace {
@@ -124,6 +125,12 @@ class RuleWindow : public ui::Guarded<QDialog> {
     view->SetDataset(&Q_Regra);
     view->SetImmediatePost(false);
     (new QVBoxLayout(regras))->addWidget(view);
+
+    // Records side by side, as the comparison windows show them.
+    auto* records = new widgets::RecordGrid(regras, "vg_Uf");
+    records->SetRows({{"UF", {{"UF"}}}, {"Nome", {{"NOME"}}}});
+    records->SetDataset(&Q_Uf);
+    regras->layout()->addWidget(records);
 
     L_Foco = new QLabel(regras);
     L_Foco->setObjectName("L_Foco");
@@ -256,6 +263,11 @@ state Q_Regra
 value Q_Regra CODIGO
 dataset Q_Uf
 dataset MemOriginal
+row vg_Uf 2
+value Q_Uf UF
+row vg_Uf "NOME=Rio de Janeiro"
+value Q_Uf UF
+grid vg_Uf
 )");
   EXPECT_TRUE(ran) << transcript;
   EXPECT_EQ(transcript, R"(> open
@@ -290,6 +302,16 @@ RJ	Rio de Janeiro
 SP	São Paulo
 > dataset MemOriginal
 CODIGO
+> row vg_Uf 2
+> value Q_Uf UF
+UF=SP
+> row vg_Uf "NOME=Rio de Janeiro"
+> value Q_Uf UF
+UF=RJ
+> grid vg_Uf
+UF	NOME
+RJ	Rio de Janeiro
+SP	São Paulo
 )");
   EXPECT_EQ(window->rereads, 1);  // the drop-down re-read its list once
 }

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "platform/db/dataset.h"
 #include "platform/ui/application.h"
@@ -191,64 +192,26 @@ void Runner::RunLines(QWidget* modal) {
 }
 
 void Runner::Execute(const Line& line) {
-  const QString& cmd = line.words[0];
-  const QStringList a = line.words.mid(1);
-  if (cmd == "answer") {
-    answers_.push_back({ParseAnswer(a[0]), line.number});
-  } else if (cmd == "open") {
-    Open(a);
-  } else if (cmd == "sql" || cmd == "clock") {
-    HostCommand(line.words);
-  } else if (cmd == "click") {
-    Click(a);
-  } else if (cmd == "tab") {
-    Tab(a);
-  } else if (cmd == "row") {
-    Row(a);
-  } else if (cmd == "cell") {
-    Cell(a);
-  } else if (cmd == "type") {
-    Type(a);
-  } else if (cmd == "choose") {
-    Choose(a);
-  } else if (cmd == "tick") {
-    Tick(a);
-  } else if (cmd == "picker") {
-    Picker(a);
-  } else if (cmd == "pick") {
-    Pick(a);
-  } else if (cmd == "text") {
-    Text(a);
-  } else if (cmd == "check" || cmd == "uncheck") {
-    Check(a, cmd == "check");
-  } else if (cmd == "combo") {
-    Combo(a);
-  } else if (cmd == "date") {
-    Date(a);
-  } else if (cmd == "wait") {
-    Wait(a);
-  } else if (cmd == "close") {
-    Close();
-  } else if (cmd == "grid") {
-    PrintGrid(a);
-  } else if (cmd == "dataset") {
-    PrintDataset(a);
-  } else if (cmd == "value") {
-    Value(a);
-  } else if (cmd == "state") {
-    State(a);
-  } else if (cmd == "enabled") {
-    Enabled(a);
-  } else if (cmd == "visible") {
-    Visible(a);
-  } else if (cmd == "text?") {
-    TextOf(a);
-  } else if (cmd == "screenshot") {
-    Screenshot(a);
-  } else {
-    throw StepError("unknown command '" + Std(cmd) + "'");
-  }
+  using Command = void (Runner::*)(const QStringList&);
+  static const std::map<QString, Command> commands = {
+      {"open", &Runner::Open},       {"click", &Runner::Click},     {"tab", &Runner::Tab},
+      {"row", &Runner::Row},         {"cell", &Runner::Cell},       {"type", &Runner::Type},
+      {"choose", &Runner::Choose},   {"tick", &Runner::Tick},       {"picker", &Runner::Picker},
+      {"pick", &Runner::Pick},       {"text", &Runner::Text},       {"check", &Runner::CheckOn},
+      {"uncheck", &Runner::CheckOff}, {"combo", &Runner::Combo},    {"date", &Runner::Date},
+      {"wait", &Runner::Wait},       {"close", &Runner::Close},     {"grid", &Runner::PrintGrid},
+      {"dataset", &Runner::PrintDataset}, {"value", &Runner::Value}, {"state", &Runner::State},
+      {"enabled", &Runner::Enabled}, {"visible", &Runner::Visible}, {"text?", &Runner::TextOf},
+      {"screenshot", &Runner::Screenshot}, {"answer", &Runner::QueueAnswer},
+  };
+  const QString& name = line.words[0];
+  if (name == "sql" || name == "clock") return HostCommand(line.words);
+  const auto it = commands.find(name);
+  if (it == commands.end()) throw StepError("unknown command '" + Std(name) + "'");
+  (this->*(it->second))(line.words.mid(1));
 }
+
+void Runner::QueueAnswer(const QStringList& a) { answers_.push_back({ParseAnswer(a[0]), CurrentLine()}); }
 
 // Lets pending work run, then reports windows that closed or opened.
 void Runner::Settle() {
@@ -446,7 +409,7 @@ void Runner::Wait(const QStringList& a) {
   }
 }
 
-void Runner::Close() { Current()->close(); }
+void Runner::Close(const QStringList&) { Current()->close(); }
 
 void Runner::State(const QStringList& a) {
   Emit(a[0] + QLatin1Char(' ') + QString::fromLatin1(StateName(FindDataset(a[0])->State())));

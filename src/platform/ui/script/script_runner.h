@@ -126,10 +126,12 @@ class Runner : public Interaction {
   void Pick(const QStringList& a);
   void Text(const QStringList& a);
   void Check(const QStringList& a, bool on);
+  void CheckOn(const QStringList& a) { Check(a, true); }
+  void CheckOff(const QStringList& a) { Check(a, false); }
   void Combo(const QStringList& a);
   void Date(const QStringList& a);
   void Wait(const QStringList& a);
-  void Close();
+  void Close(const QStringList& a);
   void PrintGrid(const QStringList& a);
   void PrintDataset(const QStringList& a);
   void Value(const QStringList& a);
@@ -140,6 +142,7 @@ class Runner : public Interaction {
   void Screenshot(const QStringList& a);
   void Open(const QStringList& a);
   void HostCommand(const QStringList& words);
+  void QueueAnswer(const QStringList& a);
 
   Host host_;
   Writer out_;

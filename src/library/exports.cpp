@@ -71,6 +71,7 @@ IMPOSTOS_API int IMPOSTOS_CALL LibRunScript(const char* script, const LibScriptH
   // as this one's.
   try {
     const bool ran = library::RunScript(script, host);
+    LastError().clear();
     return ran ? 0 : 3;
   } catch (const std::exception& e) {
     LastError() = e.what();

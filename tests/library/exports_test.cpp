@@ -84,6 +84,9 @@ TEST(Exports, RunScriptOpensTheEditorThroughTheHost) {
   EXPECT_EQ(context.opened, 1);
   EXPECT_EQ(VisibleEditors(), 0);
   EXPECT_EQ(plugin.run_script("open\nclick B_Nada\n", &table), 3);
+  EXPECT_STREQ(plugin.last_error(), "");  // the script ran; one of its lines failed
+  EXPECT_EQ(plugin.run_script(nullptr, &table), 1);
+  EXPECT_STREQ(plugin.last_error(), "LibRunScript: no script");
   EXPECT_EQ(plugin.run_script("sql \"select 1 from dual\"", nullptr), 3);  // no host commands
   EXPECT_STREQ(plugin.last_error(), "");
   plugin.lib_exit();

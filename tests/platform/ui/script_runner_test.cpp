@@ -318,7 +318,7 @@ SP	São Paulo
 
 TEST_F(ScriptRunnerTest, APickerOpensTheLookupDialogWhereTheLinesContinue) {
   const std::string transcript = Run(R"(open
-row view_Regra CODIGO=20
+pick CODIGO=20
 picker view_Regra UF_DESTINO
 text Word_Search "rio grande"
 click B_Pesquisa
@@ -331,7 +331,7 @@ close
   EXPECT_TRUE(ran) << transcript;
   EXPECT_EQ(transcript, R"(> open
 window F_Regras opened
-> row view_Regra CODIGO=20
+> pick CODIGO=20
 > picker view_Regra UF_DESTINO
 window F_PesquisaGlobal opened
 > text Word_Search "rio grande"
@@ -529,6 +529,7 @@ TEST_F(ScriptRunnerTest, FailuresNameTheLineAndTheReason) {
       {"open\nrow view_Regra 1\npicker view_Regra UF_DESTINO", "error: line 3: the script ended with the modal window F_PesquisaGlobal still open"},
       {"open modal\ntab TS_Gerais\nclick B_Falha\nclose", "error: line 3: unexpected error-window \"Falha ao gravar a regra.\" (no answer queued)"},
       {"sql fail", "error: line 1: the host refused"},
+      {"open\ntab TS_Gerais\npick CODIGO=20", "error: line 3: window F_Regras shows no grid"},
       {"open\ntab TS_Gerais\nclick B_Exec\nclose", "error: line 3: window D_Avulso was run modally outside the library's modal show (closed)"},
       {"open\nwait B_Exclui enabled 0.1", "error: line 2: 'B_Exclui' was not enabled within 0.1 s"},
   };

@@ -257,11 +257,18 @@ void Runner::Row(const QStringList& a) {
 
 void Runner::Pick(const QStringList& a) {
   QWidget* window = Current();
+  // The grid the user sees: the first visible one, plain grids first (a
+  // lookup dialog's).
+  auto first = [](const auto& grids) -> decltype(grids.value(0)) {
+    for (auto* g : grids)
+      if (g->isVisible()) return g;
+    return nullptr;
+  };
   Grid g;
-  if (auto* plain = window->findChild<widgets::DBGrid*>()) g.plain = plain;
-  else if (auto* banded = window->findChild<widgets::BandedGrid*>()) g.banded = banded;
-  else if (auto* record = window->findChild<widgets::RecordGrid*>()) g.record = record;
-  else throw StepError("window " + Std(WindowName(window)) + " has no grid");
+  if ((g.plain = first(window->findChildren<widgets::DBGrid*>())) == nullptr &&
+      (g.banded = first(window->findChildren<widgets::BandedGrid*>())) == nullptr &&
+      (g.record = first(window->findChildren<widgets::RecordGrid*>())) == nullptr)
+    throw StepError("window " + Std(WindowName(window)) + " shows no grid");
   g.name = g.Widget()->objectName();
   RequireUsable(g.Widget(), g.name);
   g.FocusRow(g.RowOf(a[0]));

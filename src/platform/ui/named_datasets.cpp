@@ -13,39 +13,26 @@ namespace {
 constexpr const char kHolderName[] = "ui_exposedDatasets";
 
 // Child of the window holding the list; it dies with the window, and a
-// dataset that dies first takes itself off the list.
+// dataset that dies first drops out of the list (its link notices).
 class Holder : public QObject {
  public:
   explicit Holder(QObject* parent) : QObject(parent) { setObjectName(kHolderName); }
-  ~Holder() override {
-    for (const Entry& e : entries_) e.dataset->RemoveObserver(e.observer);
-  }
 
   void Add(db::Dataset& dataset) {
-    for (const Entry& e : entries_)
-      if (e.dataset == &dataset) return;
-    db::Dataset* d = &dataset;
-    const int observer = dataset.AddObserver([this, d](db::DataEvent event, int) {
-      if (event != db::DataEvent::Destroyed) return;
-      entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                    [d](const Entry& e) { return e.dataset == d; }),
-                     entries_.end());
-    });
-    entries_.push_back({d, observer});
+    const std::vector<db::Dataset*> known = List();
+    if (std::find(known.begin(), known.end(), &dataset) == known.end())
+      links_.emplace_back(dataset, nullptr);
   }
 
   std::vector<db::Dataset*> List() const {
     std::vector<db::Dataset*> out;
-    for (const Entry& e : entries_) out.push_back(e.dataset);
+    for (const db::ObserverLink& link : links_)
+      if (link.Linked() != nullptr) out.push_back(link.Linked());
     return out;
   }
 
  private:
-  struct Entry {
-    db::Dataset* dataset;
-    int observer;
-  };
-  std::vector<Entry> entries_;
+  std::vector<db::ObserverLink> links_;
 };
 
 Holder* HolderOf(const QWidget* window) {

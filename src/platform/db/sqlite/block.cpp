@@ -27,7 +27,7 @@ Step BlockStep(Tokens toks, const RoutineSet& routines, const ColumnSet* text_co
   const Token& first = toks[0];
   for (const Token& t : toks)
     if (IsOp(t, ":=")) Refuse("PL/SQL assignment (:=)");
-  if (PlsqlKeyword(first)) Refuse("PL/SQL " + ToUpper(first.text));
+  if (PlsqlKeyword(first)) Refuse("PL/SQL " + AsciiUpper(first.text));
   if (IsWord(first, "null") && toks.size() == 1) {
     step.kind = StepKind::Nothing;
     return step;
@@ -42,7 +42,7 @@ Step BlockStep(Tokens toks, const RoutineSet& routines, const ColumnSet* text_co
   for (;;) {
     if (i >= toks.size() || (toks[i].kind != Tk::Word && toks[i].kind != Tk::Quoted))
       Fail("ORA-06550", "PLS-00103: unexpected text in block step");
-    name += toks[i].kind == Tk::Quoted ? Unquote(toks[i].text) : ToUpper(toks[i].text);
+    name += toks[i].kind == Tk::Quoted ? Unquote(toks[i].text) : AsciiUpper(toks[i].text);
     if (i + 1 < toks.size() && IsOp(toks[i + 1], ".")) {
       name += '.';
       i += 2;
@@ -56,7 +56,7 @@ Step BlockStep(Tokens toks, const RoutineSet& routines, const ColumnSet* text_co
   if (!routines.count(name)) Fail("PLS-00201", "identifier '" + name + "' must be declared");
   Tokens call;
   call.push_back(WordToken("SELECT"));
-  call.push_back(MakeToken(Tk::Quoted, QuoteIdent(name)));
+  call.push_back(MakeToken(Tk::Quoted, QuoteIdentifier(name)));
   if (after < toks.size()) {
     call.insert(call.end(), toks.begin() + static_cast<std::ptrdiff_t>(after), toks.end());
   } else {
@@ -85,7 +85,7 @@ Translation TranslateBlock(Tokens toks, const RoutineSet& routines, const Column
     const bool step_start = i == 1 || IsOp(toks[i - 1], ";");
     if ((step_start && PlsqlKeyword(toks[i])) || IsWord(toks[i], "end") ||
         IsWord(toks[i], "begin") || IsWord(toks[i], "exception"))
-      Refuse("PL/SQL " + ToUpper(toks[i].text));
+      Refuse("PL/SQL " + AsciiUpper(toks[i].text));
   }
   std::vector<Token> cur;
   int depth = 0;
@@ -110,12 +110,12 @@ Translation TranslateSetRole(const Tokens& toks) {
       !IsWord(toks[3], "identified") || !IsWord(toks[4], "by") ||
       (toks[5].kind != Tk::Word && toks[5].kind != Tk::Quoted && toks[5].kind != Tk::Number))
     Fail("ORA-00900", "invalid SQL statement: SET ROLE expects SET ROLE <role> IDENTIFIED BY <password>");
-  if (!SafeName(toks[2].text)) Fail("ORA-01919", "role name is not valid");
+  if (!IsPlainIdentifier(toks[2].text)) Fail("ORA-01919", "role name is not valid");
   Translation tr;
   tr.cacheable = false;
   Step step;
   step.kind = StepKind::SetRole;
-  step.sql = ToUpper(toks[2].text);
+  step.sql = AsciiUpper(toks[2].text);
   tr.secret = toks[5].kind == Tk::Quoted ? Unquote(toks[5].text) : toks[5].text;
   tr.steps.push_back(std::move(step));
   return tr;

@@ -35,7 +35,7 @@ std::string OracleText(const Tokens& raw, std::size_t b, std::size_t e) {
   std::string out;
   for (std::size_t i = b; i < e; ++i) {
     const Token& t = raw[i];
-    out += t.kind == Tk::Quoted ? t.text : ToUpper(t.text);
+    out += t.kind == Tk::Quoted ? t.text : AsciiUpper(t.text);
   }
   return out;
 }

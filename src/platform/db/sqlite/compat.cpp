@@ -13,6 +13,7 @@
 #include "platform/db/sqlite/collation.h"
 #include "platform/db/sqlite/compat_internal.h"
 #include "platform/db/sqlite/text_fold.h"
+#include "platform/db/text.h"
 
 namespace db::sqlite {
 namespace {
@@ -157,7 +158,7 @@ void Trunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     std::string d(TextOf(argv[0]).substr(0, 10));
     if (argc > 1) {
       std::string fmt(TextOf(argv[1]));
-      for (char& c : fmt) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      fmt = AsciiUpper(fmt);
       if (fmt == "MM" || fmt == "MON" || fmt == "MONTH") {
         d.replace(8, 2, "01");
       } else if (fmt == "YYYY" || fmt == "YEAR" || fmt == "YY" || fmt == "Y") {

@@ -4,17 +4,21 @@
 // Names of months and days are those of a Brazilian-Portuguese session; the
 // default date mask is that territory's (DD/MM/RR).
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <string>
 
 #include "platform/db/sqlite/compat_internal.h"
 #include "platform/db/sqlite/text_fold.h"
+#include "platform/db/text.h"
 
 namespace db::sqlite {
 namespace {
 
 constexpr std::string_view kDefaultMask = "DD/MM/RR";
+
+// ASCII only: masks and digits never depend on the process locale.
+constexpr bool IsAsciiUpper(char c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 constexpr std::array<std::string_view, 12> kMonths = {
     "JANEIRO", "FEVEREIRO", "MARÇO",    "ABRIL",   "MAIO",     "JUNHO",
@@ -48,20 +52,20 @@ int DaysIn(int y, int m) {
 bool StartsWith(std::string_view s, std::size_t at, std::string_view upper_word) {
   if (s.size() - at < upper_word.size()) return false;
   for (std::size_t k = 0; k < upper_word.size(); ++k)
-    if (std::toupper(static_cast<unsigned char>(s[at + k])) != upper_word[k]) return false;
+    if (AsciiUpper(s[at + k]) != upper_word[k]) return false;
   return true;
 }
 
 // Name in the case the mask element is written in: MON -> JAN, Mon -> Jan,
 // mon -> jan (ASCII letters; accented capitals stay as they are).
 std::string Cased(std::string_view name, std::string_view element) {
-  const bool all_upper = std::isupper(static_cast<unsigned char>(element[0])) &&
-                         (element.size() < 2 || std::isupper(static_cast<unsigned char>(element[1])));
-  const bool first_upper = std::isupper(static_cast<unsigned char>(element[0]));
+  const bool all_upper = IsAsciiUpper(element[0]) &&
+                         (element.size() < 2 || IsAsciiUpper(element[1]));
+  const bool first_upper = IsAsciiUpper(element[0]);
   std::string out(name);
   if (all_upper) return out;
   for (std::size_t k = first_upper ? 1 : 0; k < out.size(); ++k)
-    out[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[k])));
+    out[k] = static_cast<char>(AsciiLower(out[k]));
   // "MARÇO" lower-cased keeps its capital Ç: fold the two-byte letters too.
   for (std::size_t k = 0; k + 1 < out.size(); ++k) {
     if (static_cast<unsigned char>(out[k]) == 0xC3 && (k > 0 || !first_upper)) {
@@ -189,7 +193,7 @@ bool ParseDate(std::string_view text, std::string_view mask, DateTime& result, c
       return false;
     }
     int n = 0, got = 0;
-    while (k < text.size() && got < max_digits && std::isdigit(static_cast<unsigned char>(text[k]))) {
+    while (k < text.size() && got < max_digits && IsDigit(text[k])) {
       n = n * 10 + (text[k] - '0');
       ++k;
       ++got;
@@ -507,7 +511,7 @@ void Round(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (!d) return RoundNumber(ctx, argc, argv);
   if (argc > 1 && IsNullish(argv[1])) return sqlite3_result_null(ctx);
   std::string fmt = argc > 1 ? std::string(TextOf(argv[1])) : "DD";
-  for (char& c : fmt) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  fmt = AsciiUpper(fmt);
   Parts p = PartsOf(*d);
   if (fmt == "DD" || fmt == "DDD" || fmt == "J") {
     return ResultDate(ctx, DateTime(std::floor(d->days) + (p.h >= 12 ? 1 : 0)));

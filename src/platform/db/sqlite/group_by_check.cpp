@@ -39,13 +39,13 @@ std::string ColumnOf(const Tokens& t, std::size_t i) {
   const auto dot = name.rfind('.');
   if (dot != std::string::npos) name = name.substr(dot + 1);
   if (!name.empty() && name.front() == '"') name = Unquote(name);
-  return ToLower(name);
+  return AsciiLower(name);
 }
 
 std::string TextOf(const Tokens& t, std::size_t b, std::size_t e) {
   std::string s;
   for (std::size_t i = b; i < e; ++i)
-    if (!t[i].gone) s += ToLower(t[i].pre + t[i].text + t[i].post) + ' ';
+    if (!t[i].gone) s += AsciiLower(t[i].pre + t[i].text + t[i].post) + ' ';
   return s;
 }
 

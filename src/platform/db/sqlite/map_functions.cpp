@@ -57,10 +57,10 @@ void MapFunctions(Tokens& t, const RoutineSet& routines, bool& calls_routine) {
       }
     }
     if (mapped) continue;
-    const std::string up = ToUpper(tok.text);
+    const std::string up = AsciiUpper(tok.text);
     if (!routines.count(up)) Refuse("function " + up);
     calls_routine = true;
-    tok = ExprToken(QuoteIdent(up));
+    tok = ExprToken(QuoteIdentifier(up));
   }
 }
 

@@ -19,7 +19,7 @@ std::string JoinUpper(const std::vector<Part>& parts, std::size_t count) {
   std::string r;
   for (std::size_t i = 0; i < count; ++i) {
     if (i) r += '.';
-    r += parts[i].quoted ? parts[i].text : ToUpper(parts[i].text);
+    r += parts[i].quoted ? parts[i].text : AsciiUpper(parts[i].text);
   }
   return r;
 }
@@ -29,12 +29,12 @@ std::string SqliteName(const std::vector<Part>& parts) {
   std::string text;
   std::size_t from = 0;
   if (parts.size() >= 2 && !parts[0].quoted && IsSchema(parts[0].text)) {
-    text = QuoteIdent(JoinUpper(parts, 2));
+    text = QuoteIdentifier(JoinUpper(parts, 2));
     from = 2;
   }
   for (std::size_t k = from; k < parts.size(); ++k) {
     if (!text.empty()) text += '.';
-    text += parts[k].quoted ? QuoteIdent(parts[k].text) : parts[k].text;
+    text += parts[k].quoted ? QuoteIdentifier(parts[k].text) : parts[k].text;
   }
   return text;
 }
@@ -97,7 +97,7 @@ void NameResolver::Chain(std::size_t& i) {
   const Part& last = parts.back();
   if (!last.quoted && (Eq(last.text, "nextval") || Eq(last.text, "currval"))) {
     const std::string seq = JoinUpper(parts, parts.size() - 1);
-    if (!SafeName(seq)) Fail("ORA-02289", "sequence does not exist");
+    if (!IsPlainIdentifier(seq)) Fail("ORA-02289", "sequence does not exist");
     const char* fn = Eq(last.text, "currval") ? "ora_currval('" : "ora_nextval('";
     t_.push_back(ExprToken(fn + seq + "')"));
     return;
@@ -105,7 +105,7 @@ void NameResolver::Chain(std::size_t& i) {
   const std::string full = JoinUpper(parts, parts.size());
   if (routines_.count(full)) {
     calls_routine_ = true;
-    t_.push_back(ExprToken(QuoteIdent(full) + (call ? "" : "()")));
+    t_.push_back(ExprToken(QuoteIdentifier(full) + (call ? "" : "()")));
     return;
   }
   const bool table_columns = !t_.empty() && IsWord(t_.back(), "into");

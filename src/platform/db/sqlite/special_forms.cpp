@@ -17,7 +17,7 @@ void Extract(Tokens& t, std::size_t i) {
   if (field + 2 >= close || t[field].kind != Tk::Word || !IsWord(t[field + 1], "from"))
     Fail("ORA-00907", "missing right parenthesis in EXTRACT");
   t[i] = ExprToken("ora_extract");
-  t[field] = MakeToken(Tk::String, "'" + ToUpper(t[field].text) + "'");
+  t[field] = MakeToken(Tk::String, "'" + AsciiUpper(t[field].text) + "'");
   t[field + 1] = OpToken(",");
 }
 
@@ -38,7 +38,7 @@ void Cast(Tokens& t, std::size_t i) {
   for (std::string_view n : {"varchar2", "varchar", "char", "nvarchar2", "nchar"})
     if (IsWord(type, n)) fn = "ora_to_char";
   if (IsWord(type, "date")) fn = "ora_to_date";
-  if (!fn) Refuse("CAST AS " + ToUpper(type.text));
+  if (!fn) Refuse("CAST AS " + AsciiUpper(type.text));
   t[i] = ExprToken(fn);
   for (std::size_t k = as; k < close; ++k) t[k].gone = true;
   // INTEGER keeps whole numbers only.

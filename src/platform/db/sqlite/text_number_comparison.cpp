@@ -31,10 +31,10 @@ bool TextColumn(const Tokens& t, std::size_t i, const ColumnSet& text_columns) {
   if (i + 1 < t.size() && (IsOp(t[i + 1], "(") || IsOp(t[i + 1], "."))) return false;
   std::string name;
   if (tok.kind == Tk::Word) {
-    name = ToUpper(tok.text);
+    name = AsciiUpper(tok.text);
   } else if (tok.kind == Tk::Expr && tok.text.find('(') == std::string::npos) {
     const auto dot = tok.text.rfind('.');
-    name = ToUpper(dot == std::string::npos ? tok.text : tok.text.substr(dot + 1));
+    name = AsciiUpper(dot == std::string::npos ? tok.text : tok.text.substr(dot + 1));
     if (!name.empty() && name.front() == '"') return false;  // quoted: exact case, rare
   } else {
     return false;

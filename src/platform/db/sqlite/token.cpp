@@ -13,28 +13,6 @@ void Fail(const std::string& code, const std::string& text) {
 
 void Refuse(const std::string& construct) { Fail("ORA-03001", "unimplemented feature: " + construct); }
 
-char AsciiLowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-char AsciiUpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-std::string ToUpper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = AsciiUpperChar(c);
-  return r;
-}
-
-std::string ToLower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = AsciiLowerChar(c);
-  return r;
-}
-
-bool Eq(std::string_view a, std::string_view lower) {
-  if (a.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiLowerChar(a[i]) != lower[i]) return false;
-  return true;
-}
-
 bool IsArith(const Token& t) {
   return t.kind == Tk::Op && (t.text == "+" || t.text == "-" || t.text == "*" || t.text == "/" ||
                               t.text == "%");
@@ -46,13 +24,6 @@ bool IdentStart(unsigned char c) {
 
 bool IdentChar(unsigned char c) {
   return IdentStart(c) || (c >= '0' && c <= '9') || c == '$' || c == '#';
-}
-
-bool SafeName(std::string_view s) {
-  if (s.empty()) return false;
-  for (unsigned char c : s)
-    if (!(IdentChar(c) && c < 0x80) && c != '.') return false;
-  return true;
 }
 
 bool IsSchema(std::string_view w) {
@@ -82,15 +53,6 @@ std::string Unquote(std::string_view q) {
     if (q[i] == '"') ++i;
   }
   return r;
-}
-
-std::string QuoteIdent(std::string_view name) {
-  std::string r = "\"";
-  for (char c : name) {
-    r += c;
-    if (c == '"') r += '"';
-  }
-  return r + "\"";
 }
 
 void MatchParens(Tokens& t) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/db/sqlite/translator.h"
+#include "platform/db/text.h"
 
 namespace db::sqlite {
 
@@ -40,11 +41,8 @@ inline Token OpToken(std::string text) { return MakeToken(Tk::Op, std::move(text
 
 using Tokens = std::vector<Token>;
 
-char AsciiLowerChar(char c);
-std::string ToUpper(std::string_view s);
-std::string ToLower(std::string_view s);
-// `a` equals `lower` ignoring ASCII case (`lower` is written in lower case).
-bool Eq(std::string_view a, std::string_view lower);
+// `a` names the keyword `lower` (ASCII case ignored).
+inline bool Eq(std::string_view a, std::string_view lower) { return SameName(a, lower); }
 
 inline bool IsWord(const Token& t, std::string_view lower) { return t.kind == Tk::Word && Eq(t.text, lower); }
 inline bool IsOp(const Token& t, std::string_view op) { return t.kind == Tk::Op && t.text == op; }
@@ -52,14 +50,11 @@ bool IsArith(const Token& t);
 
 bool IdentStart(unsigned char c);
 bool IdentChar(unsigned char c);
-// An identifier that may be spliced into SQL text ([A-Za-z0-9_$#.]).
-bool SafeName(std::string_view s);
 bool IsSchema(std::string_view w);
 // Words that may stand before "(" without being a function call.
 bool KeywordBeforeParen(std::string_view w);
 
 std::string Unquote(std::string_view quoted);
-std::string QuoteIdent(std::string_view name);
 
 // Statement text -> tokens; strings, quoted names, comments and binds kept
 // whole. Throws the Oracle error for unterminated text or a stray character.

@@ -20,7 +20,7 @@ std::string TargetTable(const Tokens& t, SqlKind kind) {
     if (kind == SqlKind::Delete && IsWord(t[k], "from") && k + 1 < t.size()) ++k;
     const Token& tab = t[k];
     return tab.kind == Tk::Quoted || (tab.kind == Tk::Expr && tab.text[0] == '"') ? Unquote(tab.text)
-                                                                                   : ToUpper(tab.text);
+                                                                                   : AsciiUpper(tab.text);
   }
   return {};
 }
@@ -43,15 +43,15 @@ Step TranslateStatement(Tokens raw, const RoutineSet& routines, const ColumnSet*
   Step step;
   if (raw.empty()) Fail("ORA-00900", "invalid SQL statement: empty text");
   const Token& first = raw[0];
-  const std::string head = first.kind == Tk::Word ? ToLower(first.text) : std::string();
+  const std::string head = first.kind == Tk::Word ? AsciiLower(first.text) : std::string();
   static constexpr std::array<std::string_view, 9> kDdl = {
       "create", "alter", "drop", "truncate", "grant", "revoke", "rename", "comment", "analyze"};
   for (auto d : kDdl)
-    if (head == d) Refuse("DDL (" + ToUpper(head) + ")");
+    if (head == d) Refuse("DDL (" + AsciiUpper(head) + ")");
   if (head == "merge") Refuse("MERGE");
   if (head == "commit" || head == "rollback") {
     if (raw.size() > 2 || (raw.size() == 2 && !IsWord(raw[1], "work")))
-      Refuse(ToUpper(head) + " with options");
+      Refuse(AsciiUpper(head) + " with options");
     step.kind = head == "commit" ? StepKind::Commit : StepKind::Rollback;
     return step;
   }
@@ -65,7 +65,7 @@ Step TranslateStatement(Tokens raw, const RoutineSet& routines, const ColumnSet*
     step.sql_kind = SqlKind::Delete;
   } else {
     Fail("ORA-00900", "invalid SQL statement: " +
-                          (first.kind == Tk::Word ? ToUpper(first.text) : first.text));
+                          (first.kind == Tk::Word ? AsciiUpper(first.text) : first.text));
   }
   RefuseConstructs(raw);
   if (step.sql_kind == SqlKind::Select) step.column_names = OracleColumnNames(raw);

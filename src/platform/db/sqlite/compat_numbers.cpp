@@ -197,6 +197,12 @@ void Power(sqlite3_context* ctx, int, sqlite3_value** argv) {
   ResultReal(ctx, std::pow(b.Real(), e.Real()));
 }
 
+// A number kept to 15 significant digits (wraps SUM and AVG).
+void DecimalOf(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) != SQLITE_FLOAT) return sqlite3_result_value(ctx, argv[0]);
+  ResultReal(ctx, sqlite3_value_double(argv[0]));
+}
+
 }  // namespace
 
 // ROUND(n [, d]): half away from zero on the decimal value (2.675 -> 2.68).
@@ -235,6 +241,7 @@ void ToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void InstallNumberFunctions(sqlite3* db) {
   RegisterPure(db, "ora_add", 2, Add);
   RegisterPure(db, "ora_sub", 2, Sub);
+  RegisterPure(db, "ora_decimal", 1, DecimalOf);
   RegisterPure(db, "ora_mul", 2, Mul);
   RegisterPure(db, "ora_div", 2, Div);
   RegisterPure(db, "ora_mod", 2, Mod);

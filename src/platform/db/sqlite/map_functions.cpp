@@ -1,6 +1,7 @@
 // Function calls: Oracle's function names -> the SQLite function with
 // Oracle's meaning (nvl -> ora_nvl, greatest -> max, ...); a bare name the
-// connection holds as a host routine -> "NAME"(...). Any other call, and
+// connection holds as a host routine -> "NAME"(...); SUM(x), AVG(x) ->
+// ora_decimal(sum(x)), ora_decimal(avg(x)). Any other call, and
 // analytic functions (OVER), are refused with ORA-03001.
 #include <array>
 
@@ -56,7 +57,15 @@ void MapFunctions(Tokens& t, const RoutineSet& routines, bool& calls_routine) {
         break;
       }
     }
-    if (mapped) continue;
+    if (mapped) {
+      // SUM and AVG add doubles: their results are kept decimal like every
+      // other arithmetic result (0.1 + 0.2 + 0.3 is .6).
+      if (Eq(tok.text, "sum") || Eq(tok.text, "avg")) {
+        tok.pre = "ora_decimal(" + tok.pre;
+        t[static_cast<std::size_t>(t[i + 1].match)].post += ")";
+      }
+      continue;
+    }
     const std::string up = AsciiUpper(tok.text);
     if (!routines.count(up)) Refuse("function " + up);
     calls_routine = true;

@@ -97,6 +97,9 @@ TEST_F(OracleAnswers, NumbersAreDecimal) {
       {"select 9007199254740993 x from dual", {}, "X: 9007199254740993"},
       {"select 9007199254740993 + 1 x from dual", {}, "X: 9007199254740994"},
       {"select '5' + 1 x from dual", {}, "X: 6"},
+      {"select sum(v) s, avg(v) a from (select 0.1 v from dual union all select 0.2 from dual "
+       "union all select 0.3 from dual)",
+       {}, "S,A: 0.6,0.2"},
       {"select 1 / 0 x from dual", {}, "ERR ORA-01476: divisor is equal to zero"},
       {"select 'abc' + 1 x from dual", {}, "ERR ORA-01722: invalid number"},
   });

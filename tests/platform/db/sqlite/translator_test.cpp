@@ -92,6 +92,7 @@ TEST(SqlTranslator, RewritesOracleConstructs) {
       {"select nvl(data_final, sysdate + 1) from t",
        "select ora_nvl ( data_final , ora_add(ora_sysdate() , 1) ) from t"},
       {"select count(*), t.* from t where a = -1", "select count ( * ) , t.* from t where a = - 1"},
+      {"select sum(a) / count(*) from t", "select ora_div(ora_decimal(sum ( a )) , count ( * )) from t"},
       {"select case when a > 0 then a * 2 else 0 end x from t",
        "select case when a > 0 then ora_mul(a , 2) else 0 end x from t"},
       {"update t set d = :nova_data_inicial - 1 where a = b / 2",

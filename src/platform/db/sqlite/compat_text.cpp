@@ -1,6 +1,6 @@
 // Oracle's text functions, counted in characters (UTF-8):
 //   LPAD, RPAD, INSTR (with start and occurrence), INITCAP, TRANSLATE,
-//   REGEXP_LIKE, REGEXP_REPLACE (\1 back references), NVL2.
+//   REGEXP_LIKE, REGEXP_REPLACE (\1 back references), REPLACE, NVL2.
 #include <cmath>
 #include <memory>
 #include <regex>
@@ -193,6 +193,23 @@ void RegexpReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   ResultText(ctx, std::regex_replace(std::string(s), *re, replacement));
 }
 
+// REPLACE(s, search [, replacement]): without a replacement (or a NULL
+// one) the search text is removed; a NULL search leaves s as it is.
+void Replace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (IsNullish(argv[0])) return sqlite3_result_null(ctx);
+  if (IsNullish(argv[1])) return sqlite3_result_value(ctx, argv[0]);
+  const std::string_view s = TextOf(argv[0]), search = TextOf(argv[1]);
+  const std::string_view with = argc > 2 && !IsNullish(argv[2]) ? TextOf(argv[2]) : std::string_view();
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at; (at = s.find(search, from)) != std::string_view::npos; from = at + search.size()) {
+    out += s.substr(from, at - from);
+    out += with;
+  }
+  out += s.substr(from);
+  ResultText(ctx, out);
+}
+
 // NVL2(a, b, c): b when a is not null, else c.
 void Nvl2(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_value(ctx, IsNullish(argv[0]) ? argv[2] : argv[1]);
@@ -215,6 +232,8 @@ void InstallTextFunctions(sqlite3* db) {
   RegisterPure(db, "ora_regexp_replace", 2, RegexpReplace);
   RegisterPure(db, "ora_regexp_replace", 3, RegexpReplace);
   RegisterPure(db, "ora_nvl2", 3, Nvl2);
+  RegisterPure(db, "ora_replace", 2, Replace);
+  RegisterPure(db, "ora_replace", 3, Replace);
 }
 
 }  // namespace db::sqlite

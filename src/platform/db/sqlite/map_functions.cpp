@@ -26,7 +26,7 @@ constexpr std::array<FunctionRule, 43> kFunctions = {{
     {"lower", "ora_lower", false},      {"initcap", "ora_initcap", false},
     {"length", "length", false},        {"ltrim", "ltrim", false},
     {"rtrim", "rtrim", false},          {"trim", "trim", false},
-    {"replace", "replace", false},      {"instr", "ora_instr", false},
+    {"replace", "ora_replace", false},      {"instr", "ora_instr", false},
     {"lpad", "ora_lpad", false},        {"rpad", "ora_rpad", false},
     {"concat", "ora_concat", false},    {"translate", "ora_translate", false},
     {"regexp_like", "ora_regexp_like", false}, {"regexp_replace", "ora_regexp_replace", false},

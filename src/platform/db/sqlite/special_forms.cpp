@@ -4,6 +4,7 @@
 //   CAST(x AS NUMBER|INTEGER)  -> ora_to_number(x)
 //   CAST(x AS VARCHAR2(n)|CHAR) -> ora_to_char(x)
 //   CAST(x AS DATE)            -> ora_to_date(x)
+//   TRIM(LEADING 'c' FROM s)   -> ltrim(s, 'c') (TRAILING: rtrim, BOTH: trim)
 // DateLiterals runs before parentheses are matched (it removes a token),
 // the rest after, before function names are mapped.
 #include "platform/db/sqlite/passes.h"
@@ -47,6 +48,27 @@ void Cast(Tokens& t, std::size_t i) {
   }
 }
 
+// TRIM([LEADING | TRAILING | BOTH] [c] FROM s) -> ltrim / rtrim / trim(s, c)
+void Trim(Tokens& t, std::size_t i) {
+  const auto close = static_cast<std::size_t>(t[i + 1].match);
+  std::size_t from = close;
+  for (std::size_t k = i + 2; k < close; ++k)
+    if (IsWord(t[k], "from")) from = k;
+  if (from == close) return;  // TRIM(s): SQLite's own
+  std::size_t k = i + 2;
+  const char* fn = "trim";
+  if (IsWord(t[k], "leading")) fn = "ltrim";
+  if (IsWord(t[k], "trailing")) fn = "rtrim";
+  if (IsWord(t[k], "leading") || IsWord(t[k], "trailing") || IsWord(t[k], "both")) t[k++].gone = true;
+  if (k + 1 < from || (k < from && t[k].kind != Tk::String))
+    Fail("ORA-30001", "trim set should have only one character");
+  const std::string set = k < from ? t[k].text : "' '";
+  if (k < from) t[k].gone = true;
+  t[from].gone = true;
+  t[i] = ExprToken(fn);
+  t[close - 1].post += " , " + set;
+}
+
 }  // namespace
 
 void RewriteSpecialForms(Tokens& t) {
@@ -56,6 +78,8 @@ void RewriteSpecialForms(Tokens& t) {
       Extract(t, i);
     } else if (IsOp(t[i + 1], "(") && Eq(t[i].text, "cast")) {
       Cast(t, i);
+    } else if (IsOp(t[i + 1], "(") && Eq(t[i].text, "trim")) {
+      Trim(t, i);
     }
   }
 }

@@ -157,6 +157,11 @@ TEST_F(OracleAnswers, FunctionsFromTheReference) {
       {"select instr('CORPORATE FLOOR', 'OR', 3, 2) a, instr('CORPORATE FLOOR', 'OR', -3, 2) b from dual", {},
        "A,B: 14,2"},
       {"select concat('a', 'b') a, initcap('the soap') b from dual", {}, "A,B: ab,The Soap"},
+      {"select replace('JACK and JUE', 'J', 'BL') a, replace('abcb', 'b') b, replace('abc', null) c from dual", {},
+       "A,B,C: BLACK and BLUE,ac,abc"},
+      {"select trim(leading '0' from '00120') a, trim(trailing '0' from '00120') b, trim(both 'x' from 'xax') c, "
+       "trim('  a ') d from dual",
+       {}, "A,B,C,D: 120,0012,a,a"},
       {"select translate('SQL*Plus User''s Guide', ' */''', '___') x from dual", {}, "X: SQL_Plus_Users_Guide"},
       {"select 1 x from dual where regexp_like('01234567000189', '^[0-9]{14}$')", {}, "X: 1"},
       {"select regexp_replace('01.234.567/0001-89', '[^0-9]') a, regexp_replace('abc', '(b)', '[\\1]') b from dual",

@@ -205,6 +205,35 @@ TEST(SqlTranslator, SetRoleKeepsThePasswordOutOfTextAndCache) {
   }
 }
 
+TEST(SqlTranslator, TextColumnsComparedWithNumbersConvertTheText) {
+  const ColumnSet text = {"CGC", "CST"};
+  const Translation tr = Translate(
+      "select a from t x where cgc = 123 and x.cst = :cst and cgc || 'a' = :v and nvl(cst, 0) = 1 "
+      "and b = :b and 7 < cst",
+      Routines(), &text);
+  const Step& step = tr.steps[0];
+  EXPECT_EQ(step.sql,
+            "select a from t x where ora_to_number(cgc) = 123 and x.cst = :cst and ora_concat(cgc , 'a') = :v "
+            "and ora_nvl ( cst , 0 ) = 1 and b = :b and 7 < ora_to_number(cst)");
+  EXPECT_EQ(step.numeric_binds, (std::vector<std::string>{"cst"}));
+  EXPECT_EQ(step.sql_numeric,
+            "select a from t x where ora_to_number(cgc) = 123 and ora_to_number(x.cst) = :cst and "
+            "ora_concat(cgc , 'a') = :v and ora_nvl ( cst , 0 ) = 1 and b = :b and 7 < ora_to_number(cst)");
+}
+
+TEST(SqlTranslator, NamesUnaliasedExpressionsAsOracle) {
+  const Translation tr = Translate(
+      "select nvl(uf, 'x'), a.b, c d, e as f, sysdate, seq.nextval, x - 1, case when 1 = 1 then 2 end "
+      "from t a",
+      Routines());
+  EXPECT_EQ(tr.steps[0].column_names,
+            (std::vector<std::string>{"NVL(UF,'X')", "", "", "", "SYSDATE", "NEXTVAL", "X-1",
+                                      "CASEWHEN1=1THEN2END"}));
+  EXPECT_EQ(Translate("select count(*) from t", Routines()).steps[0].column_names,
+            (std::vector<std::string>{"COUNT(*)"}));
+  EXPECT_TRUE(Translate("select a.*, nvl(b, 1) from t a", Routines()).steps[0].column_names.empty());
+}
+
 TEST(SqlTranslator, KeepsCaseOfQuotedAliasesOnly) {
   const Translation tr =
       Translate("select a \"Data\", b nome, \"Cod\", c as \"X y\" from t", Routines());

@@ -76,8 +76,8 @@ TEST_F(PesquisaGlobalTest, TitleClickOrdersAscendingThenDescendingKeepingTheCond
 }
 
 TEST_F(PesquisaGlobalTest, FailedReorderSaysSoAndRestoresTheStatement) {
-  // Rows numbered before ordering cannot take an ORDER BY here.
-  Prepare(" and rownum <= 5", /*ordered=*/false);
+  // A row limit that ends the statement cannot be followed by an ORDER BY.
+  Prepare(" fetch first 5 rows only", /*ordered=*/false);
   const std::vector<std::string> before = F_PesquisaGlobal->Query.SQL().Lines();
   script.ExpectModal("F_PesquisaGlobal")
       .Run([](QWidget* w) { ClickTitle(w, "Descrição"); })

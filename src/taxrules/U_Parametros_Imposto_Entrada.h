@@ -9,7 +9,10 @@
 // it. Files: this one (layout, show, refresh, tab change), editor_page.cpp
 // (a tax tab: grid, buttons, states, column editability),
 // editor_lookups.cpp (pickers, drop-downs, leaving a column),
-// editor_selection.cpp (selection), editor_saving.cpp (post and write).
+// editor_selection.cpp (selection), editor_saving.cpp (the rule query's
+// steps, the write, deletion), editor_validation.cpp (checks before a rule
+// is stored, the DIFAL differential), editor_conflicts.cpp and
+// editor_impact.cpp (competing rules, effect of a change on posted items).
 #include <QPointer>
 #include <array>
 
@@ -76,6 +79,9 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
   void b_cancela_ICMSClick() { CancelaRegra(Tax::ICMS); }
   void b_cancela_IPIClick() { CancelaRegra(Tax::IPI); }
   void b_cancela_PISCOFINSClick() { CancelaRegra(Tax::PISCOFINS); }
+  void b_exclui_ICMSClick() { ExcluiRegras(Tax::ICMS); }
+  void b_exclui_IPIClick() { ExcluiRegras(Tax::IPI); }
+  void b_exclui_PISCOFINSClick() { ExcluiRegras(Tax::PISCOFINS); }
   void DS_ICMSStateChange() { EstadoAlterado(Tax::ICMS); }
   void DS_IPIStateChange() { EstadoAlterado(Tax::IPI); }
   void DS_PISCOFINSStateChange() { EstadoAlterado(Tax::PISCOFINS); }
@@ -100,6 +106,19 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
   void ValidaCategoriaDevolucao_ICMS() { ValidaCategoriaDevolucao(Tax::ICMS); }
   void ValidaCategoriaDevolucao_IPI() { ValidaCategoriaDevolucao(Tax::IPI); }
   void ValidaCategoriaDevolucao_PISCOFINS() { ValidaCategoriaDevolucao(Tax::PISCOFINS); }
+  // ---- checks before a rule is stored ----
+  void VerificaConflitoRegra_ICMS() { VerificaConflitoRegra(Tax::ICMS); }
+  void VerificaConflitoRegra_IPI() { VerificaConflitoRegra(Tax::IPI); }
+  void VerificaConflitoRegra_PISCOFINS() { VerificaConflitoRegra(Tax::PISCOFINS); }
+  void VerificaSobreposicaoRegra_ICMS() { VerificaSobreposicaoRegra(Tax::ICMS); }
+  void VerificaSobreposicaoRegra_IPI() { VerificaSobreposicaoRegra(Tax::IPI); }
+  void VerificaSobreposicaoRegra_PISCOFINS() { VerificaSobreposicaoRegra(Tax::PISCOFINS); }
+  void VerificaImpactoAlteracao_ICMS() { VerificaImpactoAlteracao(Tax::ICMS); }
+  void VerificaImpactoAlteracao_IPI() { VerificaImpactoAlteracao(Tax::IPI); }
+  void VerificaImpactoAlteracao_PISCOFINS() { VerificaImpactoAlteracao(Tax::PISCOFINS); }
+  void VerificaConflitoRegra(Tax tax);
+  void VerificaSobreposicaoRegra(Tax tax);
+  void VerificaImpactoAlteracao(Tax tax);
 
   // ---- the shared implementation ----
   widgets::BandedGrid* View(Tax tax) const;
@@ -121,10 +140,27 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
   void MarcaSelecao(Tax tax, int valor);
   void InverteSelecao(Tax tax);
   int ContaSelecionados(Tax tax);
+  // Deletes the selected rules that pass the grid's filter, in its order,
+  // each committed at once; a rule that governs posted items ends the loop.
+  void ExcluiRegras(Tax tax);
   // Writes the query's cached changes in a transaction (committing whatever
   // else is pending on the connection); on failure rolls back and puts the
-  // query back into edit.
+  // query back into edit with the values as posted.
   void AplicaAtualizacoes(db::Query& query);
+  // ICMS: stores |internal - origin| as the database computes it in
+  // ALIQUOTA_DIFERENCIAL.
+  void CalculaDiferencialAliquota(double aliquota_icms_interno, double aliquota_origem);
+
+  // ---- the rule query's steps ----
+  void NovoRegistro(Tax tax);
+  void AposInserir(Tax tax);
+  void AntesEditar(Tax tax);
+  void AposEditar(Tax tax);
+  void AntesGravar(Tax tax);
+  void AposGravar(Tax tax);
+  void AposCancelar(Tax tax);
+  void AntesExcluir(Tax tax);
+  void AposExcluir(Tax tax);
 
  private:
   struct Page {
@@ -144,6 +180,18 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
   void BuildGrid(Tax tax, Page& page);
   void ConnectPage(Tax tax, Page& page);
   void AttachSaving(Tax tax);
+  // The grid posts a ticked check box at once, or not (in a begin/end-update bracket).
+  void PostagemImediata(Tax tax, bool on);
+  // Before-post checks: required fields in their order, start date, period.
+  void VerificaObrigatorios(Tax tax);
+  void VerificaVigencia(Tax tax);
+  // The edited values on the _NEW side of the comparison record.
+  void PreencheLadoNovo(Tax tax);
+  // Accepts a number typed into a DIFAL rate cell (ICMS), refuses other text.
+  bool ValidaAliquotaDifal(Tax tax, int column, QString& value, QString& error);
+  void RecalculaDiferencial(Tax tax, int column);
+  // Ids of the ticked rules that pass the grid's filter, in the grid's order.
+  std::vector<db::Variant> IdsSelecionados(Tax tax);
   void FocaColuna(Tax tax, const char* field);
   // Runs `change` over the rows that pass the grid's filter, in the grid's
   // order, with the steps of the rule query detached and nothing written.
@@ -151,6 +199,11 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
 
   std::array<Page, 3> pages_;
   std::array<db::ObserverLink, 3> observers_;
+  // A new rule whose write failed: it went back into edit, but its next
+  // save is still an insert (its checks are the insert's).
+  std::array<bool, 3> insercao_pendente_{};
+  // The state of the rule being posted (insert or edit).
+  std::array<db::DatasetState, 3> estado_gravado_{};
 };
 
 // The most recently created editor; cleared when that window is destroyed.

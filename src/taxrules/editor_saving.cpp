@@ -1,61 +1,195 @@
-// Posting a rule: the rule query's steps that write the cache to the
-// database and re-read the grid. Validation, conflict and impact checks
-// hang on these steps too (before-post).
+// The life of a rule in its query: the values a new rule starts with, the
+// snapshot and stamp of an edit, the write of the cache after a post, the
+// cancel, the save and cancel buttons, and deletion of the selected rules.
+// The checks run before a post are in editor_validation.cpp.
+#include <QToolButton>
+
+#include "data/U_Funcoes_Banco.h"
+#include "platform/db/errors.h"
 #include "platform/db/transaction.h"
+#include "platform/ui/interaction.h"
 #include "platform/widgets/banded_grid.h"
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
 
+using taxrules::Spec;
 using taxrules::Tax;
+
+namespace {
+
+constexpr const char* kCategoria = "SEQUENCIAL_CATEGORIA_ENTRADA";
+
+std::size_t At(Tax tax) { return static_cast<std::size_t>(tax); }
+
+// Writes the query's cached changes and commits. Ends::Any on purpose: this
+// save ends the session's unit of work on the connection it shares with the
+// host and the other routines of the editor (the copy writes its rules
+// through the same connection and leaves their commit to this save), so
+// what is pending there is committed, or rolled back, with the rule.
+void GravaCache(db::Query& query) {
+  db::Transaction transaction(query.GetConnection(), db::Transaction::Ends::Any);
+  query.ApplyUpdates();
+  transaction.Commit();
+}
+
+}  // namespace
 
 void TF_Parametros_Imposto_Entrada::AttachSaving(Tax tax) {
   db::Query& q = Regras(tax);
-  q.AfterInsert = [this](db::Dataset&) {
-    vSelecao = false;
-    vAtualiza = true;
-  };
-  q.BeforePost = [this](db::Dataset& ds) {
-    vAtualiza = false;
-    if (!vSelecao) RecordPosition = ds.RecNo();
-    vAtualiza = true;
-  };
-  q.AfterPost = [this, tax](db::Dataset&) {
-    struct Clear {
-      TF_Parametros_Imposto_Entrada* w;
-      ~Clear() { w->vSelecao = w->vAtualiza = false; }
-    } clear{this};
-    if (vSelecao) return;
-    db::Query& rules = Regras(tax);
-    AplicaAtualizacoes(rules);
-    if (vAtualiza) {
-      View(tax)->Reload([&] {
-        rules.Close();
-        rules.Open();
-      });
-    }
-    if (RecordPosition > 0 && rules.RecordCount() > 0)
-      rules.SetRecNo(std::min(RecordPosition, rules.RecordCount()));
-  };
-  q.AfterCancel = [this](db::Dataset&) { vAtualiza = false; };
+  q.OnNewRecord = [this, tax](db::Dataset&) { NovoRegistro(tax); };
+  q.AfterInsert = [this, tax](db::Dataset&) { AposInserir(tax); };
+  q.BeforeEdit = [this, tax](db::Dataset&) { AntesEditar(tax); };
+  q.AfterEdit = [this, tax](db::Dataset&) { AposEditar(tax); };
+  q.BeforePost = [this, tax](db::Dataset&) { AntesGravar(tax); };
+  q.AfterPost = [this, tax](db::Dataset&) { AposGravar(tax); };
+  q.AfterCancel = [this, tax](db::Dataset&) { AposCancelar(tax); };
+  q.BeforeDelete = [this, tax](db::Dataset&) { AntesExcluir(tax); };
+  q.AfterDelete = [this, tax](db::Dataset&) { AposExcluir(tax); };
+  ui::Connect(PageOf(tax).b_exclui, &QToolButton::clicked, this, [this, tax] { ExcluiRegras(tax); });
+  if (Spec(tax).has_difal) {
+    widgets::BandedGrid* view = View(tax);
+    view->SetOnValidate([this, tax](int column, QString& value, QString& error) {
+      return ValidaAliquotaDifal(tax, column, value, error);
+    });
+    ui::Connect(view, &widgets::BandedGrid::EditValueChanged, this,
+                [this, tax](int column) { RecalculaDiferencial(tax, column); });
+  }
 }
+
+void TF_Parametros_Imposto_Entrada::PostagemImediata(Tax tax, bool on) {
+  widgets::BandedGrid* view = View(tax);
+  view->BeginUpdate();
+  view->SetImmediatePost(on);
+  view->EndUpdate();
+}
+
+// ---- the steps --------------------------------------------------------------------------
+
+void TF_Parametros_Imposto_Entrada::NovoRegistro(Tax tax) {
+  const taxrules::TaxSpec& spec = Spec(tax);
+  db::Query& q = Regras(tax);
+  q.FieldByName("USUARIO_CRIACAO").SetAsString(UsuarioAtual());
+  q.FieldByName("DATA_CRIACAO").SetAsDateTime(DataServidor());
+  for (const taxrules::FieldDefault& d : spec.defaults) {
+    if (d.text != nullptr) {
+      q.FieldByName(d.field).SetAsString(d.text);
+    } else {
+      q.FieldByName(d.field).SetAsFloat(d.number);
+    }
+  }
+  if (spec.new_record_focus) View(tax)->SetFocusedColumn(View(tax)->ColumnOfField(kCategoria));
+}
+
+void TF_Parametros_Imposto_Entrada::AposInserir(Tax tax) {
+  vSelecao = false;
+  vAtualiza = true;
+  PostagemImediata(tax, false);
+  View(tax)->SetFocusedColumn(View(tax)->ColumnOfField(kCategoria));
+}
+
+void TF_Parametros_Imposto_Entrada::AntesEditar(Tax tax) {
+  db::MemTable& original = MemOriginal(tax);
+  original.Close();
+  original.Open();
+  original.Insert();
+  original.CopyFieldsFrom(Regras(tax));
+  original.Post();
+  AjustaColunas(tax);
+}
+
+void TF_Parametros_Imposto_Entrada::AposEditar(Tax tax) {
+  db::Query& q = Regras(tax);
+  q.FieldByName("USUARIO_ALTERACAO").SetAsString(UsuarioAtual());
+  q.FieldByName("DATA_ALTERACAO").SetAsDateTime(DataServidor());
+  PostagemImediata(tax, false);
+}
+
+void TF_Parametros_Imposto_Entrada::AposGravar(Tax tax) {
+  struct Clear {
+    TF_Parametros_Imposto_Entrada* w;
+    ~Clear() { w->vSelecao = w->vAtualiza = false; }
+  } clear{this};
+  if (vSelecao) return;
+  db::Query& rules = Regras(tax);
+  try {
+    AplicaAtualizacoes(rules);
+  } catch (...) {
+    // Back in edit, the rule is still new to the database.
+    insercao_pendente_[At(tax)] = estado_gravado_[At(tax)] == db::DatasetState::Insert;
+    throw;
+  }
+  insercao_pendente_[At(tax)] = false;
+  if (vAtualiza) {
+    View(tax)->Reload([&] {
+      rules.Close();
+      rules.Open();
+    });
+  }
+  if (RecordPosition > 0 && rules.RecordCount() > 0)
+    rules.SetRecNo(std::min(RecordPosition, rules.RecordCount()));
+  PostagemImediata(tax, true);
+}
+
+void TF_Parametros_Imposto_Entrada::AposCancelar(Tax tax) {
+  vAtualiza = false;
+  // Changes still cached here are those of a write that failed: cancelling
+  // drops them, so a later save does not write them unseen.
+  db::Query& q = Regras(tax);
+  if (q.UpdatesPending()) q.CancelUpdates();
+  insercao_pendente_[At(tax)] = false;
+}
+
+void TF_Parametros_Imposto_Entrada::AntesExcluir(Tax tax) {
+  const std::string column = Spec(tax).id_field;
+  db::Query usados;
+  usados.SetName("Q_ItensRegra");
+  usados.SetDatabaseName("Data_Base");
+  usados.SQL().SetText("select count(*) total from kovra_mat.item_entrada where " + column +
+                       " = :id");
+  usados.ParamByName("id").SetFloat(Regras(tax).FieldByName(column).AsFloat());
+  usados.Open();
+  if (usados.FieldByName("total").AsFloat() <= 0) return;
+  ui::MessageWarning(QString::fromUtf8(
+      "A Regra não pode ser excluída porque já existe Notas Fiscais de Entrada vinculadas"));
+  throw db::Abort();
+}
+
+void TF_Parametros_Imposto_Entrada::AposExcluir(Tax tax) {
+  db::Query& q = Regras(tax);
+  try {
+    GravaCache(q);
+  } catch (...) {
+    // The rule is still stored: show it again rather than keep a deletion
+    // that a later save would write.
+    q.CancelUpdates();
+    throw;
+  }
+  q.CommitUpdates();
+}
+
+// ---- writing --------------------------------------------------------------------------
 
 void TF_Parametros_Imposto_Entrada::AplicaAtualizacoes(db::Query& query) {
   try {
-    // Commits (or rolls back) whatever is pending on the connection too.
-    db::Transaction transaction(query.GetConnection(), db::Transaction::Ends::Any);
-    query.ApplyUpdates();
-    transaction.Commit();
+    GravaCache(query);
   } catch (...) {
-    // Back into edit, so saving again retries the same change.
+    // Back into edit with the values as posted, so saving again retries the
+    // same change; the snapshot and the stamp of the edit stay as they are.
     if (query.Active() && !query.IsEmpty() && !query.Editing()) {
+      db::Dataset::Event before_edit = query.BeforeEdit, after_edit = query.AfterEdit;
+      query.BeforeEdit = query.AfterEdit = nullptr;
       try {
         query.Edit();
       } catch (...) {
       }
+      query.BeforeEdit = before_edit;
+      query.AfterEdit = after_edit;
     }
     throw;
   }
   query.CommitUpdates();
 }
+
+// ---- buttons --------------------------------------------------------------------------
 
 void TF_Parametros_Imposto_Entrada::GravaRegra(Tax tax) {
   db::Query& q = Regras(tax);
@@ -65,4 +199,34 @@ void TF_Parametros_Imposto_Entrada::GravaRegra(Tax tax) {
 void TF_Parametros_Imposto_Entrada::CancelaRegra(Tax tax) {
   db::Query& q = Regras(tax);
   if (q.Editing()) q.Cancel();
+}
+
+void TF_Parametros_Imposto_Entrada::ExcluiRegras(Tax tax) {
+  db::Query& q = Regras(tax);
+  if (!q.Active() || q.Editing()) return;
+  if (ContaSelecionados(tax) == 0) {
+    ui::MessageInformation(QString::fromUtf8("Não foi selecionado um registro para excluir"));
+    return;
+  }
+  if (ui::MessageConfirmation(QString::fromUtf8(
+          "Deseja realmente excluir os registros selecionados?")) != ui::Result::Yes)
+    return;
+  const std::vector<db::Variant> ids = IdsSelecionados(tax);
+  const char* id_field = Spec(tax).id_field;
+  q.DisableControls();
+  const int recno = q.RecNo();
+  auto restore = [&] {
+    ui::Guard([&] {
+      if (q.Active() && q.RecordCount() > 0) q.SetRecNo(std::min(std::max(recno, 1), q.RecordCount()));
+    });
+    q.EnableControls();
+  };
+  try {
+    for (const db::Variant& id : ids)
+      if (!id.IsNull() && q.Locate(id_field, id)) q.Delete();
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
 }

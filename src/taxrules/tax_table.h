@@ -50,6 +50,21 @@ struct CloseUpMove {
   const char* to;    // field of the column focused next
 };
 
+// A field a rule cannot be saved without, with the caption its message
+// names; a null field stands for the return-category test, run at that
+// point of the order.
+struct RequiredField {
+  const char* field;
+  const char* caption;
+};
+
+// The value a new rule starts with: `text` when set, else `number`.
+struct FieldDefault {
+  const char* field;
+  double number = 0;
+  const char* text = nullptr;
+};
+
 struct TaxSpec {
   Tax tax;
   const char* suffix;        // "ICMS": Q_ICMS, view_ICMS, b_add_ICMS ...
@@ -68,6 +83,12 @@ struct TaxSpec {
   bool has_supplier;
   const char* after_supplier_picker;  // after the supplier picker
   const char* after_supplier_lookup;  // after leaving Fornecedor / CNPJ with a supplier found
+  // ---- saving ----
+  std::vector<FieldDefault> defaults;      // besides the creation stamp
+  bool new_record_focus;                   // the new-record step focuses "Categoria"
+  std::vector<RequiredField> required;     // in the order they are tested
+  std::vector<const char*> edited_fields;  // copied to the _NEW side on an edit, when filled
+  bool has_difal;  // DIFAL method description on the _NEW side; rate differential
 };
 
 const TaxSpec& Spec(Tax tax);

@@ -261,6 +261,8 @@ TEST_F(EditorTest, SavingANewRuleWritesItAndTheReReadShowsItsId) {
   icms.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(8);
   icms.FieldByName("UF_ORIGEM").SetAsString("AC");
   icms.FieldByName("UF_DESTINO").SetAsString("AM");
+  icms.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsInteger(1102);
+  icms.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("00");
   icms.FieldByName("ALIQUOTA").SetAsFloat(12);
   w->sb_grava_ICMS->click();
   EXPECT_EQ(icms.State(), db::DatasetState::Browse);

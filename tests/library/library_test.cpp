@@ -282,18 +282,22 @@ TEST_F(OwnConnectionTest, DefaultCompanyGoesToTheSession) {
   EXPECT_EQ(EmpresaAtual(), db::Variant(1)) << "not a number: company 1";
 }
 
-TEST_F(OwnConnectionTest, WrongRolePasswordPropagatesAndTheConnectionStaysOpen) {
+TEST_F(OwnConnectionTest, WrongRolePasswordFailsEveryAttemptUntilItIsRight) {
   setenv("IMPOSTOS_ENTRADA_ROLE_PASSWORD", "WRONGPASSWORD", 1);
   UseParams({"DEFAULT COMPANY=5"});
-  try {
-    EmpresaAtual();
-    ADD_FAILURE() << "no error";
-  } catch (const db::DatabaseError& e) {
-    EXPECT_NE(std::string(e.what()).find("ORA-01979"), std::string::npos) << e.what();
-    EXPECT_EQ(std::string(e.what()).find("WRONGPASSWORD"), std::string::npos)
-        << "the password must not appear in the error";
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    try {
+      EmpresaAtual();
+      ADD_FAILURE() << "attempt " << attempt << " got past the role check";
+    } catch (const db::DatabaseError& e) {
+      EXPECT_NE(std::string(e.what()).find("ORA-01979"), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find("WRONGPASSWORD"), std::string::npos)
+          << "the password must not appear in the error";
+    }
+    EXPECT_FALSE(Database().Connected()) << "attempt " << attempt;
   }
-  EXPECT_TRUE(Database().Connected());
+  setenv("IMPOSTOS_ENTRADA_ROLE_PASSWORD", "TESTROLEPASSWORD123", 1);
+  EXPECT_EQ(EmpresaAtual(), db::Variant(5)) << "the session is prepared once the password is right";
 }
 
 TEST_F(OwnConnectionTest, MissingDatabaseFileIsAClearError) {

@@ -186,6 +186,26 @@ TEST_F(LibraryTest, BuscaValorCampo) {
                std::invalid_argument);
 }
 
+TEST_F(LibraryTest, BuscaValorCampoBindsTheKeyWithItsType) {
+  library::DBSync(host.handle());
+  const std::string notas = "\"KOVRA_MAT.NOTA_ENTRADA\"";
+  for (const std::string id : {"1", "5"}) {
+    const auto stored =
+        host.Column("select data_entrada from " + notas + " where sequencial_nota_entrada = " + id);
+    ASSERT_EQ(stored.size(), 1u);
+    const auto date = db::DateTime::ParseCanonical(stored[0]);
+    ASSERT_TRUE(date.has_value()) << stored[0];
+    EXPECT_EQ(BuscaValorCampo("kovra_mat.nota_entrada", "sequencial_nota_entrada", "data_entrada",
+                              "", db::Variant(*date)),
+              db::Variant(std::stoi(id)))
+        << "a date key finds the note entered at " << stored[0];
+    EXPECT_EQ(BuscaValorCampo("kovra_mat.nota_entrada", "data_entrada", "sequencial_nota_entrada",
+                              "", db::Variant(std::stod(id))),
+              db::Variant(*date))
+        << "a number key";
+  }
+}
+
 TEST_F(LibraryTest, ProximoSequencialTrimsAndRenamesEveryFailure) {
   library::DBSync(host.handle());
   const double a = ProximoSequencial(" KOVRA_FIS.SQ_PARAMETRO_ENT_PISCOFINS\t");

@@ -9,6 +9,7 @@
 #include "framework/form_support.h"
 #include "framework/lookup_result.h"
 #include "platform/db/errors.h"
+#include "platform/db/sqlite/text_fold.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/tool_strip.h"
 #include "platform/widgets/vcl_class.h"
@@ -33,18 +34,13 @@ QAction* MenuItem(QMenu* menu, const QString& name, const QString& caption, cons
 
 std::string Std(const QString& text) { return text.toStdString(); }
 
-// Letters a to z only, as the search has always folded them.
-QString AsciiUpper(QString text) {
-  for (QChar& c : text) {
-    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
-  }
-  return text;
+// The typed text folded as the database's UPPER and LOWER fold the column,
+// accented letters included: "são" must find "SÃO PAULO".
+QString UpperAsDatabase(const QString& text) {
+  return QString::fromStdString(db::sqlite::FoldCase(text.toStdString(), true));
 }
-QString AsciiLower(QString text) {
-  for (QChar& c : text) {
-    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
-  }
-  return text;
+QString LowerAsDatabase(const QString& text) {
+  return QString::fromStdString(db::sqlite::FoldCase(text.toStdString(), false));
 }
 
 // The typed text matches itself: its own wildcards are escaped.
@@ -374,10 +370,10 @@ int WordSearchDialog::RunSearch() {
     QString text = Word_Search->text().trimmed();
     if (RadioMaiuscula->isChecked()) {
       column = "UPPER(" + column + ")";
-      text = AsciiUpper(text);
+      text = UpperAsDatabase(text);
     } else if (RadioMinuscula->isChecked()) {
       column = "LOWER(" + column + ")";
-      text = AsciiLower(text);
+      text = LowerAsDatabase(text);
     }
     TPredicado predicado = Predicado(ComboBox2->currentText(), text);
     conditions.push_back(column + " " + predicado.Texto);

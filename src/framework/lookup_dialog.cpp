@@ -111,6 +111,8 @@ LookupDialog::LookupDialog(QWidget* parent, const QString& name) : Guarded(paren
   Query.SetName("Query");
   Query.SetDatabaseName("Data_Base");
   DBGrid1->SetDataset(&Query);
+  // Members with an after-open handler of their own fit the columns there.
+  Query.AfterOpen = [this](db::Dataset&) { DBGrid1->FitColumns(); };
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -330,8 +332,7 @@ void WordSearchDialog::QueryAfterOpen() {
     const bool rowid = model->FieldName(c).toUpper() == QStringLiteral("ROWID");
     DBGrid1->setColumnHidden(c, traits_.hide_rowid && rowid);
   }
-  // Qt samples a bounded number of rows here, so large lists stay cheap.
-  DBGrid1->resizeColumnsToContents();
+  DBGrid1->FitColumns();
 }
 
 void WordSearchDialog::showEvent(QShowEvent* event) {

@@ -50,12 +50,12 @@ TEST(HostExit, CleanWithOrWithoutLibExitAndUnload) {
   const std::filesystem::path scratch = tmpl;
   // Under the sanitizers this checks for crashes and double frees; what Qt
   // leaves allocated in a process that never unloads it is not at issue.
-  const std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen",
-                                     "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
+  testsupport::ProgramOptions options;
+  options.env = {"QT_QPA_PLATFORM=offscreen", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
   for (const char* host : {EXIT_HOST, EXIT_HOST_QT}) {
     for (const char* mode : {"-", "e", "u", "eu"}) {
       const testsupport::ProgramOutcome r =
-          testsupport::RunProgram(host, {IMPOSTOS_PLUGIN, mode}, scratch, env);
+          testsupport::RunProgram(host, {IMPOSTOS_PLUGIN, mode}, scratch, options);
       EXPECT_EQ(r.status, 0) << host << " mode " << mode << "\n" << r.err;
       EXPECT_EQ(r.err.find("impostos_entrada:"), std::string::npos) << host << " " << mode << "\n"
                                                                     << r.err;

@@ -29,13 +29,20 @@ inline std::string ReadFile(const std::filesystem::path& p) {
   return s.str();
 }
 
-// `env` entries ("NAME=value") are added to the inherited environment.
-// `while_running`, when given, is called with the child's pid before the
-// wait (to signal it, for instance).
+struct ProgramOptions {
+  // Added to the inherited environment ("NAME=value").
+  std::vector<std::string> env;
+  // Runs in the child just before the program starts (to drop privileges,
+  // for instance).
+  std::function<void()> in_child;
+  // Runs in the parent with the child's pid before the wait (to signal it,
+  // for instance).
+  std::function<void(pid_t)> while_running;
+};
+
 inline ProgramOutcome RunProgram(const std::string& program, std::vector<std::string> args,
                                  const std::filesystem::path& scratch,
-                                 const std::vector<std::string>& env = {},
-                                 const std::function<void(pid_t)>& while_running = {}) {
+                                 const ProgramOptions& options = {}) {
   const std::filesystem::path out = scratch / "stdout.txt", err = scratch / "stderr.txt";
   const pid_t pid = fork();
   if (pid == 0) {
@@ -43,14 +50,15 @@ inline ProgramOutcome RunProgram(const std::string& program, std::vector<std::st
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(o, 1);
     dup2(e, 2);
-    for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
+    for (const std::string& entry : options.env) putenv(const_cast<char*>(entry.c_str()));
+    if (options.in_child) options.in_child();
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);
   }
-  if (while_running) while_running(pid);
+  if (options.while_running) options.while_running(pid);
   ProgramOutcome r;
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);

@@ -126,7 +126,7 @@ TEST_F(PesquisaGlobal2Test, ContendoFirstRowidKeptAndOneRowWaitsForTheUser) {
       });
   EXPECT_EQ(F_PesquisaGlobal2->Open(
                 "select codigo \"ROWID\", descricao \"Descrição\", codigo \"Código\" from produto_teste", 3, 1, 1,
-                pgWordSearch),
+                framework::LookupStyle::WordSearch),
             db::Variant(3));
   EXPECT_FALSE(F_PesquisaGlobal2->Query.Active());
 }
@@ -147,7 +147,7 @@ TEST_F(PesquisaGlobal5ReportTest, ParametersStartAtTheirDefaults) {
   EXPECT_EQ(p.DefaultField, db::Variant(2));
   EXPECT_EQ(p.DefaultOperator, db::Variant(3));
   EXPECT_EQ(p.nomeCampoAtivo, "");
-  EXPECT_EQ(p.Style, pgWordSearch);
+  EXPECT_EQ(p.Style, framework::LookupStyle::WordSearch);
   EXPECT_FALSE(p.utilizaMultiplasSelecao);
 }
 
@@ -284,9 +284,9 @@ TEST_F(LookupTest, ColumnsFitTheirContentsAndTheLastFillsTheDialog) {
   };
   for (int lookup = 0; lookup < 2; ++lookup) {  // sized anew once the dialog has been shown
     script.ExpectModal("F_PesquisaGlobal5").Run(check);
-    F_PesquisaGlobal5->Open(fornecedores, 2, 1, 1, pgWordSearch, "");
+    F_PesquisaGlobal5->Open(fornecedores, 2, 1, 1, framework::LookupStyle::WordSearch, "");
     script.ExpectModal("F_PesquisaGlobal2").Run(check);
-    F_PesquisaGlobal2->Open(fornecedores, 2, 1, 1, pgSingle);
+    F_PesquisaGlobal2->Open(fornecedores, 2, 1, 1, framework::LookupStyle::Single);
     db::SqlLines& sql = F_PesquisaGlobal->Query.SQL();
     sql.Clear();
     sql.Add(fornecedores);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "data/U_Datamodule_Library.h"
 #include "data/U_Funcoes_Banco.h"
@@ -305,9 +306,14 @@ TEST_F(OwnConnectionTest, DefaultCompanyGoesToTheSession) {
 TEST_F(OwnConnectionTest, WrongRolePasswordFailsEveryAttemptUntilItIsRight) {
   setenv("IMPOSTOS_ENTRADA_ROLE_PASSWORD", "WRONGPASSWORD", 1);
   UseParams({"DEFAULT COMPANY=5"});
-  for (int attempt = 1; attempt <= 2; ++attempt) {
+  // The user's way in (the modal editor, whose clock check is its first
+  // statement) and a helper routine, each tried twice.
+  const std::function<void()> attempts[] = {[] { library::OpenEditor(true); },
+                                            [] { library::OpenEditor(true); },
+                                            [] { EmpresaAtual(); }, [] { EmpresaAtual(); }};
+  for (int attempt = 1; attempt <= 4; ++attempt) {
     try {
-      EmpresaAtual();
+      attempts[attempt - 1]();
       ADD_FAILURE() << "attempt " << attempt << " got past the role check";
     } catch (const db::DatabaseError& e) {
       EXPECT_NE(std::string(e.what()).find("ORA-01979"), std::string::npos) << e.what();

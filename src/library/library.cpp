@@ -28,6 +28,7 @@ namespace {
 // exit besides the unload hook and destroy the application object twice.
 constinit ui::Application* g_app = nullptr;
 constinit bool g_exit_handler = false;
+constinit bool g_post_routine = false;
 
 // A host that returns from main without unloading the library: tear down
 // before Qt's own exit-time objects go. The handler belongs to this library,
@@ -78,12 +79,13 @@ void Startup() {
   if (!g_exit_handler) g_exit_handler = std::atexit(TearDownAtExit) == 0;
   // A host's own QApplication may go first (a Qt host returning from main):
   // its destructor runs this while widgets can still be destroyed.
-  if (!g_app->OwnsQApplication()) qAddPostRoutine(TearDownAtExit);
+  g_post_routine = !g_app->OwnsQApplication();
+  if (g_post_routine) qAddPostRoutine(TearDownAtExit);
 }
 
 void Shutdown() {
   if (!g_app) return;
-  qRemovePostRoutine(TearDownAtExit);
+  if (std::exchange(g_post_routine, false)) qRemovePostRoutine(TearDownAtExit);
   if (widgets::suite::Initialized()) widgets::suite::Finalize();
   delete std::exchange(g_app, nullptr);
   F_PesquisaGlobal = nullptr;

@@ -121,6 +121,9 @@ int RunInit(const InitCommand& cmd) {
   std::error_code ec;
   const fs::file_status status = fs::status(cmd.file, ec);
   if (fs::is_directory(status)) throw RunError("'" + cmd.file + "' is a folder");
+  // --force replaces a database file, never a device or anything else.
+  if (fs::exists(status) && !fs::is_regular_file(status))
+    throw RunError("'" + cmd.file + "' is not a regular file, so it cannot be a database file");
   if (fs::exists(status) && !cmd.force)
     throw RunError("'" + cmd.file + "' already exists; use --force to replace it");
 

@@ -3,6 +3,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -247,6 +248,9 @@ TEST_F(ErpDbTest, BadCommandLinesExitTwoNamingTheProblem) {
 TEST_F(ErpDbTest, FilesThatCannotServeAreNamedForWhatTheyAre) {
   const std::string folder = dir_.string();
   const std::string nodir = (dir_ / "nodir").string();
+  // --force replaces database files only (a device would be as bad).
+  const std::string fifo = (dir_ / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -258,6 +262,7 @@ TEST_F(ErpDbTest, FilesThatCannotServeAreNamedForWhatTheyAre) {
       {{"init", nodir + "/x.db"},
        "cannot create '" + nodir + "/x.db': the folder '" + nodir + "' does not exist"},
       {{"init", folder, "--force"}, "'" + folder + "' is a folder"},
+      {{"init", fifo, "--force"}, "'" + fifo + "' is not a regular file, so it cannot be a database file"},
   };
   for (const Case& c : cases) {
     const Outcome r = Exec(c.args);
@@ -266,6 +271,9 @@ TEST_F(ErpDbTest, FilesThatCannotServeAreNamedForWhatTheyAre) {
     EXPECT_EQ(r.out, "");
   }
   EXPECT_FALSE(fs::exists(nodir));
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_FALSE(fs::exists(fifo + ".partial"));
+  fs::remove(fifo);
 }
 
 // A read-only file, or a file in a read-only folder, is reported as such,

@@ -50,7 +50,10 @@ db::Variant BuscaValorCampo(const std::string& tabela, const std::string& coluna
   q.SQL().Add("SELECT " + coluna + " FROM " + tabela + " WHERE " + chave + " = :1");
   // Callers pass conditions fixed in the program, never user input.
   if (!condicao.empty()) q.SQL().Add("AND (" + condicao + ")");
-  q.ParamByName("1").SetString(valor.AsString());
+  // The key keeps its own type: a date compared as display text
+  // ("dd/mm/yyyy hh:mm") would never equal a stored date. A null key
+  // matches nothing.
+  q.ParamByName("1").SetValue(valor);
   q.Open();
   if (q.IsEmpty()) return db::Variant();
   return q.Fields(0).Value();

@@ -80,6 +80,11 @@ double ProximoSequencial(const std::string& sequencia) {
     q.SQL().Add("SELECT " + name + ".NEXTVAL SEQUENCIAL FROM DUAL");
     q.Open();
     return q.FieldByName("SEQUENCIAL").AsFloat();
+  } catch (const db::DatabaseError& e) {
+    // A database busy with another program's write is no missing sequence:
+    // the user must be told to retry, not that the sequence is gone.
+    if (e.code() == "ORA-00054") throw;
+    throw db::DatabaseError("Sequence " + name + " não existe!");
   } catch (const std::exception&) {
     throw db::DatabaseError("Sequence " + name + " não existe!");
   }

@@ -207,6 +207,32 @@ TEST_F(LibraryTest, BuscaValorCampoBindsTheKeyWithItsType) {
   }
 }
 
+// Another program holding the write lock is reported as such (ORA-00054),
+// not as a missing sequence.
+TEST_F(LibraryTest, ProximoSequencialReportsALockedDatabaseAsBusy) {
+  const auto path = std::filesystem::temp_directory_path() / "erp_proximo_sequencial_lock.db";
+  std::filesystem::remove(path);
+  sqlite3* writer = nullptr;
+  sqlite3* session = nullptr;
+  ASSERT_EQ(erp_hostdb_open(path.c_str(), &writer), 0) << erp_hostdb_last_error();
+  ASSERT_EQ(erp_hostdb_open(path.c_str(), &session), 0) << erp_hostdb_last_error();
+  sqlite3_busy_timeout(session, 50);
+  library::DBSync(session);
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  try {
+    ProximoSequencial("KOVRA_FIS.SQ_PARAMETRO_ENT_PISCOFINS");
+    ADD_FAILURE() << "a sequence value was drawn under another program's write lock";
+  } catch (const db::DatabaseError& e) {
+    EXPECT_EQ(e.code(), "ORA-00054") << e.what();
+  }
+  sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+  EXPECT_GT(ProximoSequencial("KOVRA_FIS.SQ_PARAMETRO_ENT_PISCOFINS"), 0);
+  library::LibExit();
+  erp_hostdb_close(session);
+  erp_hostdb_close(writer);
+  std::filesystem::remove(path);
+}
+
 TEST_F(LibraryTest, ProximoSequencialTrimsAndRenamesEveryFailure) {
   library::DBSync(host.handle());
   const double a = ProximoSequencial(" KOVRA_FIS.SQ_PARAMETRO_ENT_PISCOFINS\t");

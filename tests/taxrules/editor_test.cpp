@@ -490,9 +490,15 @@ TEST_F(EditorTest, TogglingOneRowMarksItAndWritesNothing) {
   EXPECT_FALSE(icms.UpdatesPending());
   EXPECT_FALSE(w->vSelecao);
   EXPECT_EQ(w->ContaSelecionados_ICMS(), 1);
-  EXPECT_EQ(One("select count(*) || '|' || max(data_alteracao) from "
+  ASSERT_EQ(One("select count(*) || '|' || max(data_alteracao) from "
                 "\"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\""),
             stamp);
+  // Steps that run when an edit starts leave no trace on a selection-only post.
+  icms.AfterEdit = [](db::Dataset& ds) { ds.FieldByName("USUARIO_ALTERACAO").SetAsString("X"); };
+  v.ToggleCheck(3, Col(Tax::ICMS, "SELECIONADO"));
+  EXPECT_EQ(v.RowValue(3, "SELECIONADO").AsString(), "1");
+  EXPECT_NE(v.RowValue(3, "USUARIO_ALTERACAO").AsString(), "X");
+  icms.AfterEdit = nullptr;
   // A refresh unticks every row.
   w->B_Novo->click();
   EXPECT_EQ(w->ContaSelecionados_ICMS(), 0);

@@ -129,14 +129,7 @@ void TF_Parametros_Imposto_Entrada::AposGravar(Tax tax) {
   PostagemImediata(tax, true);
 }
 
-void TF_Parametros_Imposto_Entrada::AposCancelar(Tax tax) {
-  vAtualiza = false;
-  // Changes still cached here are those of a write that failed: cancelling
-  // drops them, so a later save does not write them unseen.
-  db::Query& q = Regras(tax);
-  if (q.UpdatesPending()) q.CancelUpdates();
-  insercao_pendente_[At(tax)] = false;
-}
+void TF_Parametros_Imposto_Entrada::AposCancelar(Tax /*tax*/) { vAtualiza = false; }
 
 void TF_Parametros_Imposto_Entrada::AntesExcluir(Tax tax) {
   const std::string column = Spec(tax).id_field;
@@ -198,7 +191,12 @@ void TF_Parametros_Imposto_Entrada::GravaRegra(Tax tax) {
 
 void TF_Parametros_Imposto_Entrada::CancelaRegra(Tax tax) {
   db::Query& q = Regras(tax);
-  if (q.Editing()) q.Cancel();
+  if (!q.Editing()) return;
+  q.Cancel();
+  // Changes still cached are those of a write that failed: the user drops
+  // them here, so a later save does not write them unseen.
+  if (q.UpdatesPending()) q.CancelUpdates();
+  insercao_pendente_[At(tax)] = false;
 }
 
 void TF_Parametros_Imposto_Entrada::ExcluiRegras(Tax tax) {

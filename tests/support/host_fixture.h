@@ -14,8 +14,10 @@ namespace testhost {
 
 class HostDb {
  public:
-  HostDb() {
-    if (erp_hostdb_open(":memory:", &db_) != 0) ADD_FAILURE() << erp_hostdb_last_error();
+  // A private in-memory database, or a database file (for tests that need a
+  // second connection to it).
+  explicit HostDb(const std::string& path = ":memory:") {
+    if (erp_hostdb_open(path.c_str(), &db_) != 0) ADD_FAILURE() << erp_hostdb_last_error();
     Exec("delete from \"KOVRA.KOVRA_SESSION\"");
   }
   ~HostDb() { erp_hostdb_close(db_); }

@@ -13,6 +13,7 @@ namespace testhost {
 
 class LibraryFixture : public ::testing::Test {
  protected:
+  explicit LibraryFixture(const std::string& database = ":memory:") : host(database) {}
   void SetUp() override {
     library::Startup();
     if (AttachInSetUp()) library::DBSync(host.handle());

@@ -373,6 +373,31 @@ TEST_F(SavingTest, DeletionTakesOnlyTickedRulesPassingTheFilter) {
             (std::vector<std::string>{"29"}));
 }
 
+// A deletion the database refuses: the rule is shown again and no deletion
+// stays cached for a later save to write.
+TEST_F(SavingTest, RefusedDeletionWriteKeepsTheRule) {
+  host.Exec("CREATE TRIGGER saving_test_refuse BEFORE DELETE ON " + Table(Tax::ICMS) +
+            " WHEN OLD.id_parametro_imp_ent_icms = 26 BEGIN SELECT RAISE(ABORT, 'regra protegida'); END");
+  widgets::BandedGrid& v = View(Tax::ICMS);
+  db::Query& q = Q(Tax::ICMS);
+  const int shown = q.RecordCount();
+  for (int id : {25, 26, 30}) v.ToggleCheck(DisplayRowOfId(Tax::ICMS, id), Col(Tax::ICMS, "SELECIONADO"));
+  script.ExpectConfirmation("Deseja realmente excluir os registros selecionados?",
+                            ui::Buttons::YesNo, ui::Result::Yes);
+  QString error;
+  ExpectErrorWindow(&error);
+  w->b_exclui_ICMS->click();
+  EXPECT_TRUE(error.contains("regra protegida")) << error.toStdString();
+  EXPECT_EQ(host.Column("select id_parametro_imp_ent_icms from " + Table(Tax::ICMS) +
+                        " where id_parametro_imp_ent_icms in (25, 26, 30) order by 1"),
+            (std::vector<std::string>{"26", "30"}));
+  EXPECT_EQ(q.RecordCount(), shown - 1);
+  EXPECT_GE(DisplayRowOfId(Tax::ICMS, 26), 0);
+  EXPECT_FALSE(q.UpdatesPending());
+  EXPECT_EQ(q.State(), db::DatasetState::Browse);
+  EXPECT_FALSE(Database().InTransaction());
+}
+
 // ---- DIFAL differential ---------------------------------------------------------------------
 
 TEST_F(SavingTest, DifalRatesRecomputeTheDifferential) {
@@ -542,6 +567,8 @@ TEST_F(LockedDatabaseTest, SaveWhileAnotherProgramHoldsTheWriteLock) {
   sqlite3_close(other);
   w->sb_grava_ICMS->click();  // still a new rule: stored once, with its id
   EXPECT_EQ(q.State(), db::DatasetState::Browse);
+  // Saved as an insert: no edit of a stored rule was compared.
+  EXPECT_TRUE(!w->MemOriginal_ICMS.Active() || w->MemOriginal_ICMS.IsEmpty());
   EXPECT_EQ(Rules(Tax::ICMS), before + 1);
   EXPECT_EQ(One("select count(*) || '|' || min(id_parametro_imp_ent_icms) from " + Table(Tax::ICMS) +
                 " where uf_origem = 'TO'"),

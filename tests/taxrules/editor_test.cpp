@@ -17,40 +17,19 @@
 #include <string>
 #include <vector>
 
+#include "editor_fixture.h"
 #include "framework/lookup_dialog.h"
 #include "platform/widgets/banded_grid.h"
 #include "platform/widgets/date_edit.h"
 #include "platform/widgets/grid_editors.h"
 #include "platform/widgets/tool_strip.h"
-#include "support/library_fixture.h"
 
 namespace {
 
 using taxrules::Tax;
 
-class EditorTest : public testhost::LibraryFixture {
+class EditorTest : public taxrules_test::EditorFixture {
  protected:
-  void SetUp() override {
-    LibraryFixture::SetUp();
-    w.reset(new TF_Parametros_Imposto_Entrada());
-    w->show();
-  }
-  void TearDown() override {
-    w.reset();
-    LibraryFixture::TearDown();
-  }
-
-  widgets::BandedGrid& View(Tax tax) { return *w->View(tax); }
-  db::Query& Q(Tax tax) { return w->Regras(tax); }
-  int Col(Tax tax, const char* field) { return View(tax).ColumnOfField(field); }
-  std::string Focused(Tax tax) {
-    const int c = View(tax).FocusedColumn();
-    return c < 0 ? std::string() : View(tax).Column(c).field;
-  }
-  void ShowTab(Tax tax) { w->pgImpostos->setCurrentIndex(static_cast<int>(tax)); }
-  QToolButton* Button(const char* prefix, Tax tax) {
-    return w->findChild<QToolButton*>(taxrules::Named(prefix, tax));
-  }
   // Types `text` into the focused row's cell of `field` and moves the focus
   // to the next cell, as Tab does.
   void TypeAndLeave(Tax tax, const char* field, const QString& text) {
@@ -59,13 +38,6 @@ class EditorTest : public testhost::LibraryFixture {
     ASSERT_TRUE(v.CommitValue(v.FocusedRow(), Col(tax, field), text)) << field;
     v.FocusNextCell();
   }
-  std::string One(const std::string& sql) {
-    const std::vector<std::string> rows = host.Column(sql);
-    return rows.empty() ? std::string("<none>") : rows.front();
-  }
-  int Count(const std::string& sql) { return std::stoi(One("select count(*) " + sql)); }
-
-  std::unique_ptr<TF_Parametros_Imposto_Entrada> w;
 };
 
 TEST_F(EditorTest, OpensOnTheIcmsTabWithTheDemoRules) {

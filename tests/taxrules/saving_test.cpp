@@ -15,11 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "data/U_Funcoes_Banco.h"
+#include "editor_fixture.h"
 #include "platform/db/errors.h"
 #include "platform/widgets/banded_grid.h"
-#include "data/U_Funcoes_Banco.h"
-#include "support/library_fixture.h"
-#include "taxrules/U_Parametros_Imposto_Entrada.h"
 
 namespace {
 
@@ -45,44 +44,19 @@ db::Variant Valor(Tax tax, const std::string& field) {
   return it == values.end() ? db::Variant(0.0) : it->second;
 }
 
-class SavingTest : public testhost::LibraryFixture {
+class SavingTest : public taxrules_test::EditorFixture {
  protected:
-  explicit SavingTest(const std::string& database = ":memory:") : LibraryFixture(database) {}
-  void SetUp() override {
-    LibraryFixture::SetUp();
-    w.reset(new TF_Parametros_Imposto_Entrada());
-    w->show();
-  }
-  void TearDown() override {
-    w.reset();
-    LibraryFixture::TearDown();
-  }
+  explicit SavingTest(const std::string& database = ":memory:") : EditorFixture(database) {}
 
-  widgets::BandedGrid& View(Tax tax) { return *w->View(tax); }
-  db::Query& Q(Tax tax) { return w->Regras(tax); }
-  int Col(Tax tax, const char* field) { return View(tax).ColumnOfField(field); }
-  std::string Focused(Tax tax) {
-    const int c = View(tax).FocusedColumn();
-    return c < 0 ? std::string() : View(tax).Column(c).field;
-  }
   QString FocusedCaption(Tax tax) {
     const int c = View(tax).FocusedColumn();
     return c < 0 ? QString() : View(tax).Column(c).caption;
-  }
-  void ShowTab(Tax tax) { w->pgImpostos->setCurrentIndex(static_cast<int>(tax)); }
-  QToolButton* Button(const char* prefix, Tax tax) {
-    return w->findChild<QToolButton*>(taxrules::Named(prefix, tax));
   }
   std::string Table(Tax tax) {
     std::string t = Spec(tax).table;
     for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return "\"" + t + "\"";
   }
-  std::string One(const std::string& sql) {
-    const std::vector<std::string> rows = host.Column(sql);
-    return rows.empty() ? std::string("<none>") : rows.front();
-  }
-  int Count(const std::string& sql) { return std::stoi(One("select count(*) " + sql)); }
   int Rules(Tax tax) { return Count("from " + Table(tax)); }
 
   // A new rule with every required field filled.
@@ -97,6 +71,13 @@ class SavingTest : public testhost::LibraryFixture {
       if (View(tax).RowValue(r, Spec(tax).id_field).AsInteger() == id) return r;
     return -1;
   }
+  // Saves with the save button; the error window is expected: returns its text.
+  QString SaveRefused(Tax tax) {
+    QString shown;
+    ExpectErrorWindow(&shown);
+    Button("sb_grava_", tax)->click();
+    return shown;
+  }
   // The next modal is the error window: answers it and returns its text.
   void ExpectErrorWindow(QString* text) {
     script.ExpectModal("F_Erro")
@@ -106,7 +87,6 @@ class SavingTest : public testhost::LibraryFixture {
         .Close(ui::Result::Ok);
   }
 
-  std::unique_ptr<TF_Parametros_Imposto_Entrada> w;
 };
 
 // ---- new rules -------------------------------------------------------------------------
@@ -479,9 +459,7 @@ TEST_F(SavingTest, RefusedSaveKeepsTheUsersValuesAndRetries) {
   w->b_modifica_IPI->click();
   const double original = w->MemOriginal_IPI.FieldByName("ALIQUOTA").AsFloat();
   q.FieldByName("ALIQUOTA").SetAsFloat(77);
-  QString shown;
-  ExpectErrorWindow(&shown);
-  w->sb_grava_IPI->click();
+  const QString shown = SaveRefused(Tax::IPI);
   EXPECT_TRUE(shown.contains("alíquota 77 recusada")) << shown.toStdString();
   EXPECT_EQ(q.State(), db::DatasetState::Edit);
   EXPECT_DOUBLE_EQ(q.FieldByName("ALIQUOTA").AsFloat(), 77);
@@ -506,9 +484,7 @@ TEST_F(SavingTest, CancelAfterAFailedWriteDropsTheChange) {
   const int before = Rules(Tax::ICMS);
   NewValidRule(Tax::ICMS);
   q.FieldByName("UF_ORIGEM").SetAsString("TO");
-  QString shown;
-  ExpectErrorWindow(&shown);
-  w->sb_grava_ICMS->click();
+  EXPECT_TRUE(SaveRefused(Tax::ICMS).contains("origem recusada"));
   EXPECT_EQ(q.State(), db::DatasetState::Edit);
   w->b_cancela_ICMS->click();
   EXPECT_FALSE(q.UpdatesPending());
@@ -555,9 +531,7 @@ TEST_F(LockedDatabaseTest, SaveWhileAnotherProgramHoldsTheWriteLock) {
   const int before = Rules(Tax::ICMS);
   NewValidRule(Tax::ICMS);
   q.FieldByName("UF_ORIGEM").SetAsString("TO");
-  QString shown;
-  ExpectErrorWindow(&shown);
-  w->sb_grava_ICMS->click();
+  const QString shown = SaveRefused(Tax::ICMS);
   EXPECT_TRUE(shown.contains("Registro bloqueado por outro usuário")) << shown.toStdString();
   EXPECT_EQ(q.State(), db::DatasetState::Edit);
   EXPECT_EQ(q.FieldByName("UF_ORIGEM").AsString(), "TO");

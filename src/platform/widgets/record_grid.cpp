@@ -60,6 +60,8 @@ void RecordGrid::OnDataEvent(db::DataEvent event, int /*row*/) {
       dataset_ = nullptr;  // it removes its observers itself
       observer_ = 0;
       break;
+    case db::DataEvent::RowInserted:
+    case db::DataEvent::RowRemoved:
     case db::DataEvent::DatasetChanged:
       UpdateScrollBars();
       EnsureRecordVisible(CurrentRecord());

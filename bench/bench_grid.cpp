@@ -83,6 +83,7 @@ void BM_Grid_Sort8Ranks(benchmark::State& state) {
     benchmark::DoNotOptimize(model->DatasetRow(0));
   }
   state.counters["rows"] = model->DisplayCount();
+  state.counters["target_ms"] = 300;
 }
 
 // A typed filter over the description column (about 1 row in 4 passes).
@@ -96,6 +97,7 @@ void BM_Grid_Filter(benchmark::State& state) {
     benchmark::DoNotOptimize(model->DisplayCount());
   }
   state.counters["rows_shown"] = model->DisplayCount();
+  state.counters["target_ms"] = 100;
 }
 
 // Filter and eight ranks together: what a keystroke in the filter row costs
@@ -160,6 +162,7 @@ void BM_Grid_MemoryPerRow(benchmark::State& state) {
   auto model = MakeModel(true);
   for (auto _ : state) benchmark::DoNotOptimize(model->MemoryBytes());
   state.counters["bytes_per_row"] = static_cast<double>(model->MemoryBytes()) / kRows;
+  state.counters["target_bytes"] = 50;
 }
 
 }  // namespace

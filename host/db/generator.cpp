@@ -76,6 +76,21 @@ class KeyPicker {
   std::unordered_set<std::uint64_t> used_;
 };
 
+// Takes the next digit of a mixed-radix key: the key's value mod `base`.
+int Digit(std::uint64_t& key, std::uint64_t base) {
+  const auto d = static_cast<int>(key % base);
+  key /= base;
+  return d;
+}
+
+struct RuleTable {
+  const char* table;
+  const char* id;
+};
+constexpr RuleTable kIcms{"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS", "ID_PARAMETRO_IMP_ENT_ICMS"};
+constexpr RuleTable kIpi{"KOVRA_FIS.PARAMETRO_IMP_ENT_IPI", "ID_PARAMETRO_IMP_ENT_IPI"};
+constexpr RuleTable kPis{"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS", "ID_PARAMETRO_IMP_ENT_PISCOFINS"};
+
 struct Generated {
   std::int64_t id;
   int categoria;
@@ -218,9 +233,15 @@ class Generator {
     return a;
   }
 
-  static Stmt AuditStmt(sqlite3* db, const std::string& table, const std::string& id_col) {
-    return Stmt(db, "UPDATE \"" + table + "\" SET USUARIO_CRIACAO = ?1, USUARIO_ALTERACAO = ?2, "
-                    "DATA_ALTERACAO = ?3 WHERE " + id_col + " = ?4");
+  std::int64_t MaxId(const RuleTable& t) const {
+    return QueryInt(db_, std::string("SELECT max(") + t.id + ") FROM \"" + t.table + "\"");
+  }
+  Stmt AuditStmt(const RuleTable& t) const {
+    return Stmt(db_, std::string("UPDATE \"") + t.table + "\" SET USUARIO_CRIACAO = ?1, "
+                     "USUARIO_ALTERACAO = ?2, DATA_ALTERACAO = ?3 WHERE " + t.id + " = ?4");
+  }
+  std::int64_t Entidade(int fornecedor) const {
+    return fornecedor == 0 ? 0 : entidades_[static_cast<std::size_t>(fornecedor - 1)];
   }
   static void StampAudit(Stmt& s, const Audit& a, std::int64_t id) {
     s.Bind(1, a.usuario_criacao).BindOpt(2, a.alteracao.empty(), a.usuario_alteracao);
@@ -229,10 +250,9 @@ class Generator {
   }
 
   void AddIcmsRules(int n) {
-    icms0_ = QueryInt(db_, "SELECT max(ID_PARAMETRO_IMP_ENT_ICMS) FROM "
-                           "\"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"");
+    icms0_ = MaxId(kIcms);
     Stmt s(db_, kInsertIcmsRule);
-    Stmt audit = AuditStmt(db_, "KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS", "ID_PARAMETRO_IMP_ENT_ICMS");
+    Stmt audit = AuditStmt(kIcms);
     KeyPicker keys(IcmsCap(), rng_);
     for (int i = 0; i < n; ++i) {
       std::uint64_t k = keys.Next([&] {
@@ -243,11 +263,8 @@ class Generator {
         key = key * kNumUfs + Skewed(rng_, kNumUfs, 2);
         return key * kCategorias + Skewed(rng_, kCategorias, 3);
       });
-      const int cat = static_cast<int>(k % kCategorias); k /= kCategorias;
-      const int uo = static_cast<int>(k % kNumUfs); k /= kNumUfs;
-      const int ud = static_cast<int>(k % kNumUfs); k /= kNumUfs;
-      const int nat = static_cast<int>(k % 5); k /= 5;
-      const int enq = static_cast<int>(k % 3); k /= 3;
+      const int cat = Digit(k, kCategorias), uo = Digit(k, kNumUfs), ud = Digit(k, kNumUfs);
+      const int nat = Digit(k, 5), enq = Digit(k, 3);
       const std::int64_t ncm = ncm_choices_[k % NcmCount()];
       IcmsRule r;
       r.id = icms0_ + 1 + i;
@@ -265,24 +282,21 @@ class Generator {
   }
 
   void AddIpiRules(int n) {
-    ipi0_ = QueryInt(db_, "SELECT max(ID_PARAMETRO_IMP_ENT_IPI) FROM "
-                          "\"KOVRA_FIS.PARAMETRO_IMP_ENT_IPI\"");
+    ipi0_ = MaxId(kIpi);
     Stmt s(db_, kInsertIpiRule);
-    Stmt audit = AuditStmt(db_, "KOVRA_FIS.PARAMETRO_IMP_ENT_IPI", "ID_PARAMETRO_IMP_ENT_IPI");
+    Stmt audit = AuditStmt(kIpi);
     KeyPicker keys(IpiCap(), rng_);
     for (int i = 0; i < n; ++i) {
       std::uint64_t k = keys.Next([&] {
         const std::uint64_t key = DrawNcm() * (kFornecedores + 1) + DrawSupplier();
         return key * kCategorias + Skewed(rng_, kCategorias, 3);
       });
-      const int cat = static_cast<int>(k % kCategorias); k /= kCategorias;
-      const int forn = static_cast<int>(k % (kFornecedores + 1)); k /= (kFornecedores + 1);
+      const int cat = Digit(k, kCategorias), forn = Digit(k, kFornecedores + 1);
       const std::int64_t ncm = ncm_choices_[k % NcmCount()];
       const double aliquota = static_cast<double>(rng_.Below(4)) * 3.25;
       const IpiRule r{ipi0_ + 1 + i, aliquota > 0 ? "00" : "03", aliquota, aliquota > 0 ? 1 : 0, 0};
       const Audit a = DrawAudit();
-      InsertIpiRule(s, r, static_cast<int>(cat0_ + cat), ncm,
-                    forn == 0 ? 0 : entidades_[forn - 1], a.inicio, "", a.criacao);
+      InsertIpiRule(s, r, static_cast<int>(cat0_ + cat), ncm, Entidade(forn), a.inicio, "", a.criacao);
       StampAudit(audit, a, r.id);
       ipi_by_cat_[cat].push_back({r.id, cat, ncm});
       ipi_rules_.push_back(r);
@@ -290,11 +304,9 @@ class Generator {
   }
 
   void AddPisRules(int n) {
-    pis0_ = QueryInt(db_, "SELECT max(ID_PARAMETRO_IMP_ENT_PISCOFINS) FROM "
-                          "\"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\"");
+    pis0_ = MaxId(kPis);
     Stmt s(db_, kInsertPisRule);
-    Stmt audit = AuditStmt(db_, "KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS",
-                           "ID_PARAMETRO_IMP_ENT_PISCOFINS");
+    Stmt audit = AuditStmt(kPis);
     KeyPicker keys(PisCap(), rng_);
     for (int i = 0; i < n; ++i) {
       std::uint64_t k = keys.Next([&] {
@@ -302,15 +314,13 @@ class Generator {
         key = key * 3 + rng_.Below(3);
         return key * kCategorias + Skewed(rng_, kCategorias, 3);
       });
-      const int cat = static_cast<int>(k % kCategorias); k /= kCategorias;
-      const int enq = static_cast<int>(k % 3); k /= 3;
-      const int forn = static_cast<int>(k % (kFornecedores + 1)); k /= (kFornecedores + 1);
+      const int cat = Digit(k, kCategorias), enq = Digit(k, 3), forn = Digit(k, kFornecedores + 1);
       const std::int64_t ncm = ncm_choices_[k % NcmCount()];
       PisRule r{pis0_ + 1 + i, 1, 101, "50", 1.65, 7.6, 0, 1, 1};
       if (rng_.Below(5) == 0) r = {pis0_ + 1 + i, 13, 101, "70", 0, 0, 0, 0, 0};
       const Audit a = DrawAudit();
-      InsertPisRule(s, r, static_cast<int>(cat0_ + cat), ncm,
-                    forn == 0 ? 0 : entidades_[forn - 1], enq, a.inicio, "", a.criacao);
+      InsertPisRule(s, r, static_cast<int>(cat0_ + cat), ncm, Entidade(forn), enq, a.inicio, "",
+                    a.criacao);
       StampAudit(audit, a, r.id);
       pis_by_cat_[cat].push_back({r.id, cat, ncm});
       pis_rules_.push_back(r);

@@ -13,6 +13,7 @@
 #include "host/db/schema.h"
 #include "host/db/sql_util.h"
 #include "platform/db/sqlite/sqlite_engine.h"
+#include "platform/db/text.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ int erp_hostdb_set_user(sqlite3* db, const char* name) {
   auto state = hostdb::FindState(db);
   if (!state) return Fail("erp_hostdb_set_user: the connection was not opened by the host library");
   std::string user = name;
-  for (char& c : user) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  user = db::AsciiUpper(user);
   try {
     {
       std::lock_guard lock(state->mutex);

@@ -1,6 +1,5 @@
 // Host routines registered on every connection of the host database, under
 // their full dotted upper-case names.
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include "host/db/routines_internal.h"
 #include "host/db/sha256.h"
 #include "host/db/sql_util.h"
+#include "platform/db/text.h"
 
 namespace hostdb {
 namespace {
@@ -116,7 +116,7 @@ bool SameText(const std::string& a, const std::string& b) {
 void OraSetRole(sqlite3_context* ctx, int, sqlite3_value** argv) {
   ConnState& st = StateOf(ctx);
   std::string role = ArgText(argv[0]);
-  for (char& c : role) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  role = db::AsciiUpper(role);
   const std::string password = ArgText(argv[1]);
   try {
     Stmt s(st.db, "SELECT SALT, SENHA_SHA256 FROM \"KOVRA.PAPEL_BANCO\" WHERE PAPEL = ?");

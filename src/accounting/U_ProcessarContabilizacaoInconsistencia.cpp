@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "data/U_Funcoes_Banco.h"
+#include "errors/U_Erro.h"
 #include "platform/db/field.h"
 #include "platform/ui/interaction.h"
 #include "platform/widgets/dbgrid.h"
@@ -233,4 +234,25 @@ QString TF_ProcessarContabilizacaoInconsistencia::TotalText() const {
 
 void TF_ProcessarContabilizacaoInconsistencia::UpdateFooter() {
   lbl_TotalEmpresa->setText(TotalText());
+}
+
+void InstallAccountingRefusalHandler() {
+  SetAccountingRefusalHandler([] {
+    auto* window = new TF_ProcessarContabilizacaoInconsistencia();
+    F_ProcessarContabilizacaoInconsistencia = window;
+    // Released once pending messages are handled, whatever happens here.
+    struct Release {
+      TF_ProcessarContabilizacaoInconsistencia* w;
+      ~Release() {
+        if (ui::Application* app = ui::Application::Current()) {
+          app->ReleaseLater(w);
+        } else {
+          delete w;
+        }
+      }
+    } release{window};
+    window->Q_Inconsistencia.Close();
+    window->Q_Inconsistencia.Open();
+    if (!window->Q_Inconsistencia.IsEmpty()) ui::ShowModal(window);
+  });
 }

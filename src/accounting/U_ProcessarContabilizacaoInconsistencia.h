@@ -1,7 +1,8 @@
 #pragma once
 // The accounting inconsistencies the database recorded when its on-line
 // accounting refused an operation: a grid and a printed report. Created by
-// the exception hook for one report only and released afterwards.
+// the error window's accounting handler (installed at start-up) for one
+// report only and released afterwards.
 #include <QString>
 #include <memory>
 #include <string>
@@ -56,3 +57,6 @@ class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
 };
 
 extern TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia;
+
+// Makes the error window show this window for an on-line accounting refusal.
+void InstallAccountingRefusalHandler();

@@ -4,16 +4,13 @@
 
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
+#include "platform/db/text.h"
 #include "platform/ui/interaction.h"
 
 namespace data {
 
 void CheckIdentifier(const std::string& name, const char* what) {
-  bool ok = !name.empty();
-  for (char c : name)
-    ok = ok && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                c == '_' || c == '.' || c == '$' || c == '#');
-  if (!ok)
+  if (!db::IsPlainIdentifier(name))
     throw std::invalid_argument(std::string("Invalid ") + what + " name: '" + name + "'");
 }
 
@@ -31,10 +28,7 @@ std::string NomeEmpresa(double codigo_empresa) {
   q.SQL().Add("select RAZAO_SOCIAL NOME from KOVRA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa");
   q.ParamByName("empresa").SetFloat(codigo_empresa);
   q.Open();
-  std::string name = q.IsEmpty() ? std::string() : q.FieldByName("NOME").AsString();
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return name;
+  return q.IsEmpty() ? std::string() : db::AsciiUpper(q.FieldByName("NOME").AsString());
 }
 
 std::string UsuarioAtual() {

@@ -7,14 +7,12 @@
 #include <map>
 #include <stdexcept>
 
+#include "platform/db/text.h"
+
 namespace data {
 namespace {
 
-std::string Trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
-}
+std::string Trim(const std::string& s) { return std::string(db::Trim(s)); }
 
 std::map<std::string, std::string> ReadConf(const std::string& path) {
   std::map<std::string, std::string> values;

@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "accounting/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
 #include "platform/ui/interaction.h"
@@ -26,6 +25,11 @@
 constinit TF_Erro* F_Erro = nullptr;
 
 namespace {
+
+AccountingRefusalHandler& RefusalHandler() {
+  static AccountingRefusalHandler handler;
+  return handler;
+}
 
 const QColor kNavy(0, 0, 128);
 
@@ -186,13 +190,19 @@ void TF_Erro::Copiarinformaestcnicas1Click() {
   ui::Clipboard::SetText(text);
 }
 
+bool IsOnlineAccountingRefusal(std::string_view message) {
+  return message.find("CTB_ONLINE") != std::string_view::npos;
+}
+
+void SetAccountingRefusalHandler(AccountingRefusalHandler handler) { RefusalHandler() = std::move(handler); }
+
 void TF_Erro::Translate(QObject* /*sender*/, const std::exception& error) {
   try {
     const std::string message = error.what();
-    if (message.find("CTB_ONLINE") == std::string::npos) {
-      ShowOrdinary(message);
-    } else {
+    if (IsOnlineAccountingRefusal(message) && RefusalHandler()) {
       ShowAccounting();
+    } else {
+      ShowOrdinary(message);
     }
   } catch (const std::exception& e) {
     WriteToStderr(e.what());
@@ -244,22 +254,7 @@ void TF_Erro::ShowAccounting() {
   std::exception_ptr failure;
   try {
     RunBlock(kGravaBlock);
-    auto* window = new TF_ProcessarContabilizacaoInconsistencia();
-    F_ProcessarContabilizacaoInconsistencia = window;
-    // Released once pending messages are handled, whatever happens here.
-    struct Release {
-      TF_ProcessarContabilizacaoInconsistencia* w;
-      ~Release() {
-        if (ui::Application* app = ui::Application::Current()) {
-          app->ReleaseLater(w);
-        } else {
-          delete w;
-        }
-      }
-    } release{window};
-    window->Q_Inconsistencia.Close();
-    window->Q_Inconsistencia.Open();
-    if (!window->Q_Inconsistencia.IsEmpty()) ui::ShowModal(window);
+    RefusalHandler()();
   } catch (...) {
     failure = std::current_exception();
   }

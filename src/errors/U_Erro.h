@@ -6,7 +6,9 @@
 #include <QDialog>
 #include <QString>
 #include <exception>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/application.h"
 
@@ -53,6 +55,16 @@ class TF_Erro : public ui::Guarded<QDialog> {
 
   bool showing_ = false;
 };
+
+// The text of an error raised when the database's on-line accounting refused
+// the operation (its marker, in capitals).
+bool IsOnlineAccountingRefusal(std::string_view message);
+
+// Shows the inconsistencies behind an accounting refusal; errors it raises are
+// reported as ordinary errors. The accounting window installs it at start-up;
+// without one, a refusal is shown as an ordinary error.
+using AccountingRefusalHandler = std::function<void()>;
+void SetAccountingRefusalHandler(AccountingRefusalHandler handler);
 
 // Created hidden at library load, before any dynamic initialiser of the
 // library may have run.

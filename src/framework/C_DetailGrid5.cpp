@@ -12,6 +12,8 @@
 #include "data/U_Funcoes_Banco.h"
 #include "framework/form_support.h"
 #include "platform/db/query.h"
+#include "platform/db/text.h"
+#include "platform/db/transaction.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/tool_strip.h"
 #include "platform/widgets/vcl_class.h"
@@ -189,9 +191,10 @@ void TF_DetailGrid5::LeDireitos(db::Query* MTable) {
 }
 
 void TF_DetailGrid5::RestoreSavedObjects() {
-  if (SavedObjectsCount > 0) OnShow = SavedObjects[0].OnShow;
-  for (int i = 1; i < SavedObjectsCount; ++i) {
-    const TSavedObject& entry = SavedObjects[static_cast<std::size_t>(i)];
+  if (SavedObjects.empty()) return;
+  OnShow = SavedObjects.front().OnShow;
+  for (std::size_t i = 1; i < SavedObjects.size(); ++i) {
+    const TSavedObject& entry = SavedObjects[i];
     QObject* object = entry.SavedObject.data();
     if (object == nullptr) continue;  // destroyed meanwhile
     if (entry.SavedClass == QLatin1String("TSpeedButton")) {
@@ -202,13 +205,12 @@ void TF_DetailGrid5::RestoreSavedObjects() {
       if (auto* g = qobject_cast<widgets::DBGrid*>(object)) g->SetReadOnly(entry.ReadOnly);
     }
   }
-  for (int i = 0; i < SavedObjectsCount; ++i) SavedObjects[static_cast<std::size_t>(i)] = {};
+  SavedObjects.clear();
 }
 
 void TF_DetailGrid5::NovoRegistro(db::Query* MTable) {
   LeDireitos(MTable);
   RestoreSavedObjects();
-  SavedObjectsCount = 0;
   SaveObjectsNow = false;
   Novo();
   ui::ShowModal(this);
@@ -217,7 +219,7 @@ void TF_DetailGrid5::NovoRegistro(db::Query* MTable) {
 
 void TF_DetailGrid5::AlteraRegistro(db::Query* MTable) {
   LeDireitos(MTable);
-  if (!OnShow) OnShow = SavedObjects[0].OnShow;
+  if (!OnShow && !SavedObjects.empty()) OnShow = SavedObjects.front().OnShow;
   SaveObjectsNow = NO_Update;
   Altera();
   ui::ShowModal(this);
@@ -232,15 +234,15 @@ void TF_DetailGrid5::ExcluiRegistro(db::Query* MTable, bool Pergunta, ui::Result
   if (Retorno != ui::Result::Yes) return;
   MainTable = MTable;
   db::Query& table = Table();
-  db::Connection& connection = table.GetConnection();
-  if (!connection.InTransaction()) connection.StartTransaction();
   try {
+    // The save owns the session's unit of work: a caller's open transaction
+    // is committed (or rolled back) with it.
+    db::Transaction transaction(table.GetConnection(), db::Transaction::Ends::Any);
     table.Delete();
     table.ApplyUpdates();
     OnCommit(true);
-    if (connection.InTransaction()) connection.Commit();
+    transaction.Commit();
   } catch (...) {
-    if (connection.InTransaction()) connection.Rollback();
     Cancela();
     throw;
   }
@@ -279,15 +281,15 @@ void TF_DetailGrid5::Altera() { Table().Edit(); }
 
 void TF_DetailGrid5::Grava() {
   db::Query& table = Table();
-  db::Connection& connection = table.GetConnection();
-  if (!connection.InTransaction()) connection.StartTransaction();
   try {
+    // The save owns the session's unit of work: a caller's open transaction
+    // is committed (or rolled back) with it.
+    db::Transaction transaction(table.GetConnection(), db::Transaction::Ends::Any);
     table.Post();
     table.ApplyUpdates();
     OnCommit(false);
-    if (connection.InTransaction()) connection.Commit();
+    transaction.Commit();
   } catch (...) {
-    if (connection.InTransaction()) connection.Rollback();
     // Back into edit so the user can correct the record; the save's own
     // error is the one that matters.
     if (table.Active() && !table.IsEmpty() && !table.Editing()) {
@@ -337,9 +339,7 @@ void TF_DetailGrid5::CliqueTitulo(widgets::DBGrid* Grid, int Column) {
                             " has no column " + std::to_string(Column));
   }
   data::CheckIdentifier(field, "ORDER BY field");
-  std::string quoted = "\"";
-  for (char c : field) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  quoted += '"';
+  const std::string quoted = db::QuoteIdentifier(field);
 
   db::SqlLines& sql = query->SQL();
   std::vector<std::string> lines = sql.Lines();
@@ -390,13 +390,12 @@ void TF_DetailGrid5::FormActivate() {
                             std::to_string(kMaxSavedObjects) + " controls; the window has " +
                             std::to_string(matching.size()));
   }
-  SavedObjects[0] = {};
-  SavedObjects[0].OnShow = std::move(OnShow);
+  SavedObjects.clear();
+  SavedObjects.reserve(matching.size() + 1);
+  SavedObjects.emplace_back().OnShow = std::move(OnShow);
   OnShow = nullptr;
-  SavedObjectsCount = 1;
   for (QObject* object : matching) {
-    TSavedObject& entry = SavedObjects[static_cast<std::size_t>(SavedObjectsCount++)];
-    entry = {};
+    TSavedObject& entry = SavedObjects.emplace_back();
     entry.SavedObject = object;
     entry.SavedClass = widgets::ClassName(object);
     if (auto* grid = qobject_cast<widgets::DBGrid*>(object)) {

@@ -32,7 +32,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -71,7 +70,6 @@ struct TSavedObject {
 
 // Entry 0 holds the window's show handler; entries 1 to 512 hold controls.
 inline constexpr int kMaxSavedObjects = 512;
-using TSavedObjects = std::array<TSavedObject, kMaxSavedObjects + 1>;
 
 // What a close handler decides.
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -105,8 +103,9 @@ class TF_DetailGrid5 : public ui::Guarded<QDialog> {
 
   // Fields.
   QString LogKovra;
-  TSavedObjects SavedObjects;
-  std::int32_t SavedObjectsCount = 0;
+  // Empty when nothing is saved.
+  std::vector<TSavedObject> SavedObjects;
+  std::int32_t SavedObjectsCount() const { return static_cast<std::int32_t>(SavedObjects.size()); }
   bool SaveObjectsNow = false;
   db::Query* MainTable = nullptr;
   ui::Result ButtonResult = ui::Result::None;

@@ -9,11 +9,11 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
                        {framework::OperatorsContendoFirst(), /*hide_rowid=*/false,
                         /*confirm_single_row=*/false, /*table_alias=*/""}) {}
 
-db::Variant TF_PesquisaGlobal2::Open(const std::string& SQL, int ResultField, int DefaultField,
-                                     int DefaultOperator, pgStyle Style) {
+db::Variant TF_PesquisaGlobal2::Open(const std::string& sql, int result_field, int default_field,
+                                     int default_operator, framework::LookupStyle style) {
   framework::LookupEnd end([this] { Finish(); });
-  Prepare(SQL, DefaultField, DefaultOperator, Style, {});
-  framework::CheckResultField(Query, ResultField);
+  Prepare(sql, default_field, default_operator, style, {});
+  framework::CheckResultField(Query, result_field);
   if (!RunModal()) return {};
-  return framework::CurrentValue(Query, ResultField);
+  return framework::CurrentValue(Query, result_field);
 }

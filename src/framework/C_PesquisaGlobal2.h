@@ -13,10 +13,10 @@ class TF_PesquisaGlobal2 : public framework::WordSearchDialog {
  public:
   explicit TF_PesquisaGlobal2(QWidget* parent = nullptr);
 
-  // Blocking: the value of column `ResultField` (from 1) of the confirmed
+  // Blocking: the value of column `result_field` (from 1) of the confirmed
   // row, or null when cancelled.
-  db::Variant Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator,
-                   pgStyle Style);
+  db::Variant Open(const std::string& sql, int result_field, int default_field, int default_operator,
+                   framework::LookupStyle style);
 };
 
 extern TF_PesquisaGlobal2* F_PesquisaGlobal2;

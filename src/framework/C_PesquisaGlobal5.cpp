@@ -9,11 +9,12 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
                        {framework::OperatorsIniciadoFirst(), /*hide_rowid=*/true,
                         /*confirm_single_row=*/true, /*table_alias=*/""}) {}
 
-db::Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, int DefaultField,
-                                     int DefaultOperator, pgStyle Style, const std::string& OrderField) {
+db::Variant TF_PesquisaGlobal5::Open(const std::string& sql, int result_field, int default_field,
+                                     int default_operator, framework::LookupStyle style,
+                                     const std::string& order_field) {
   framework::LookupEnd end([this] { Finish(); });
-  Prepare(SQL, DefaultField, DefaultOperator, Style, OrderField);
-  framework::CheckResultField(Query, ResultField);
+  Prepare(sql, default_field, default_operator, style, order_field);
+  framework::CheckResultField(Query, result_field);
   if (!RunModal()) return {};
-  return framework::CurrentValue(Query, ResultField);
+  return framework::CurrentValue(Query, result_field);
 }

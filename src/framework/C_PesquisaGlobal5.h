@@ -20,12 +20,12 @@ class TF_PesquisaGlobal5 : public framework::WordSearchDialog {
   bool WordSearch = false;
   QPointer<QWidget> TableForm;
 
-  // Blocking: the value of column `ResultField` (from 1) of the row the
-  // user confirmed, or null when cancelled. `DefaultField` and
-  // `DefaultOperator` (from 1) preselect the search column and operator;
-  // `OrderField` names a column to order by at first (may be empty).
-  db::Variant Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator,
-                   pgStyle Style, const std::string& OrderField);
+  // Blocking: the value of column `result_field` (from 1) of the row the
+  // user confirmed, or null when cancelled. `default_field` and
+  // `default_operator` (from 1) preselect the search column and operator;
+  // `order_field` names a column to order by at first (may be empty).
+  db::Variant Open(const std::string& sql, int result_field, int default_field, int default_operator,
+                   framework::LookupStyle style, const std::string& order_field);
 };
 
 extern TF_PesquisaGlobal5* F_PesquisaGlobal5;

@@ -18,7 +18,7 @@ struct TParametrosPesquisa {
   db::Variant DefaultField = 2;
   db::Variant DefaultOperator = 3;
   std::string nomeCampoAtivo;  // name of the active-flag column
-  pgStyle Style = pgWordSearch;
+  framework::LookupStyle Style = framework::LookupStyle::WordSearch;
   bool utilizaMultiplasSelecao = false;
 };
 

@@ -9,6 +9,7 @@
 #include "framework/form_support.h"
 #include "framework/lookup_result.h"
 #include "platform/db/errors.h"
+#include "platform/db/text.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/tool_strip.h"
 #include "platform/widgets/vcl_class.h"
@@ -193,12 +194,7 @@ std::string QuotedField(const db::Dataset& dataset, const std::string& name) {
   if (field == nullptr) {
     throw std::invalid_argument("Column '" + name + "' is not one of the columns of the lookup's statement");
   }
-  std::string out = "\"";
-  for (char c : field->FieldName()) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
+  return db::QuoteIdentifier(field->FieldName());
 }
 
 // ---- WordSearchDialog ------------------------------------------------------
@@ -263,7 +259,7 @@ WordSearchDialog::WordSearchDialog(QWidget* parent, const QString& name, WordSea
   Query.AfterOpen = [this](db::Dataset&) { QueryAfterOpen(); };
 }
 
-TPredicado WordSearchDialog::Predicado(const QString& operador, const QString& valor) const {
+SearchPredicate WordSearchDialog::Predicado(const QString& operador, const QString& valor) const {
   const std::string value = Std(valor);
   const std::string param = std::string(":") + kValueParam;
   const std::string like = "LIKE " + param + " ESCAPE '\\'";
@@ -277,7 +273,7 @@ TPredicado WordSearchDialog::Predicado(const QString& operador, const QString& v
 }
 
 void WordSearchDialog::Prepare(const std::string& sql, int default_field, int default_operator,
-                               pgStyle style, const std::string& order_field) {
+                               LookupStyle style, const std::string& order_field) {
   Query.Close();
   std::vector<std::string> lines{"SELECT * FROM (", sql,
                                  traits_.table_alias.empty() ? ")" : ") " + traits_.table_alias,
@@ -291,7 +287,7 @@ void WordSearchDialog::Prepare(const std::string& sql, int default_field, int de
     Reopen([&] { Query.SQL().Add("ORDER BY " + quoted); });
   }
 
-  const bool word_search = style == pgWordSearch;
+  const bool word_search = style == LookupStyle::WordSearch;
   B_Localiza->setVisible(word_search);
   Panel1->setVisible(word_search);
   Pesquisar1->setEnabled(word_search);
@@ -379,9 +375,9 @@ int WordSearchDialog::RunSearch() {
       column = "LOWER(" + column + ")";
       text = AsciiLower(text);
     }
-    TPredicado predicado = Predicado(ComboBox2->currentText(), text);
-    conditions.push_back(column + " " + predicado.Texto);
-    value = std::move(predicado.Valor);
+    SearchPredicate predicado = Predicado(ComboBox2->currentText(), text);
+    conditions.push_back(column + " " + predicado.text);
+    value = std::move(predicado.value);
   }
   for (std::string& extra : ExtraConditions()) conditions.push_back(std::move(extra));
 

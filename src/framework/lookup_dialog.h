@@ -41,10 +41,10 @@ class SpeedButton;
 class ToolBar;
 }  // namespace widgets
 
-// With or without the word-search panel.
-enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
-
 namespace framework {
+
+// With or without the word-search panel.
+enum class LookupStyle { Single, WordSearch };
 
 class LookupDialog : public ui::Guarded<QDialog> {
   Q_OBJECT
@@ -107,9 +107,9 @@ QStringList OperatorsContendoFirst();   // "Contendo", "Iniciado", "Finalizado",
 
 // A word-search comparison: the text that follows the compared column and
 // the value bound to its parameter.
-struct TPredicado {
-  std::string Texto;  // e.g. "LIKE :VALOR_PESQUISA ESCAPE '\'"
-  std::string Valor;  // e.g. "ABC%"
+struct SearchPredicate {
+  std::string text;   // e.g. "LIKE :VALOR_PESQUISA ESCAPE '\'"
+  std::string value;  // e.g. "ABC%"
 };
 
 class WordSearchDialog : public LookupDialog {
@@ -137,7 +137,7 @@ class WordSearchDialog : public LookupDialog {
 
   // The comparison for `operador` (an entry of ComboBox2) and the search
   // value `valor` as typed in the chosen case.
-  TPredicado Predicado(const QString& operador, const QString& valor) const;
+  SearchPredicate Predicado(const QString& operador, const QString& valor) const;
 
   void B_LocalizaClick() override;
   void Localizar1Click();
@@ -146,7 +146,7 @@ class WordSearchDialog : public LookupDialog {
 
  protected:
   // Steps 1 to 3 of a lookup: statement, open, panel.
-  void Prepare(const std::string& sql, int default_field, int default_operator, pgStyle style,
+  void Prepare(const std::string& sql, int default_field, int default_operator, LookupStyle style,
                const std::string& order_field);
   // Ends every lookup: the query is closed, whatever happened.
   void Finish();

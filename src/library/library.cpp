@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "accounting/U_ProcessarContabilizacaoInconsistencia.h"
 #include "data/U_Datamodule_Library.h"
 #include "data/U_Funcoes_Banco.h"
 #include "errors/U_Erro.h"
@@ -58,6 +59,7 @@ void Startup() {
   F_PesquisaGlobal5 = g_app->Adopt(new TF_PesquisaGlobal5());
   F_PesquisaGlobal5Report = g_app->Adopt(new TF_PesquisaGlobal5Report());
   F_Erro = g_app->Adopt(new TF_Erro());
+  InstallAccountingRefusalHandler();
   DataModule_Library = new TDataModule_Library(g_app->Root());
 }
 
@@ -70,6 +72,7 @@ void Shutdown() {
   F_PesquisaGlobal5 = nullptr;
   F_PesquisaGlobal5Report = nullptr;
   F_Erro = nullptr;
+  SetAccountingRefusalHandler(nullptr);
   DataModule_Library = nullptr;
 }
 

@@ -175,6 +175,23 @@ TEST_F(ErroTest, AccountingErrorWithoutInconsistenciesShowsNothingAndEmptiesTheT
   EXPECT_EQ(F_ProcessarContabilizacaoInconsistencia, nullptr);
 }
 
+// The error window knows only the handler installed at start-up: without one,
+// a refusal is reported like any other error.
+TEST_F(ErroTest, WithoutTheAccountingHandlerARefusalIsAnOrdinaryError) {
+  const std::string raw = "ORA-20100: CTB_ONLINE - Período contábil fechado.";
+  EXPECT_TRUE(IsOnlineAccountingRefusal(raw));
+  SetAccountingRefusalHandler(nullptr);
+  QString seen;
+  script.ExpectModal("F_Erro")
+      .Run([&](QWidget* w) { seen = MemoText(w); })
+      .Click("SpeedButton1");
+  RaiseInHandler(raw);
+  InstallAccountingRefusalHandler();
+  EXPECT_EQ(seen.toStdString(), "CTB_ONLINE - Período contábil fechado.");
+  EXPECT_EQ(F_Erro->sMensagemTecnica, raw);
+  EXPECT_EQ(F_ProcessarContabilizacaoInconsistencia, nullptr);
+}
+
 TEST_F(ErroTest, RefusedAccountingShowsTheInconsistenciesThenForgetsThem) {
   host.PinServerClock("2024-03-05 10:00:00");
   const std::string item = ItemOfClosedPeriod();

@@ -229,7 +229,7 @@ TEST_F(DetailGridTest, ReadOnlyModeDisablesAllButExitAndNovoRegistroRestores) {
     EXPECT_TRUE(window->Sair1->isEnabled());
     EXPECT_TRUE(window->grd_Item->ReadOnly());
     // Entry 0 (the show handler), 2 buttons, 5 menu items and the grid.
-    EXPECT_EQ(window->SavedObjectsCount, 1 + 2 + 5 + 1);
+    EXPECT_EQ(window->SavedObjectsCount(), 1 + 2 + 5 + 1);
     EXPECT_FALSE(window->OnShow);
     Item().FieldByName("NOME").SetAsString("Outro");
     QTest::keyClick(window->edt_Nome, Qt::Key_Escape);  // no question: leaves without saving
@@ -242,7 +242,7 @@ TEST_F(DetailGridTest, ReadOnlyModeDisablesAllButExitAndNovoRegistroRestores) {
   host.Exec("delete from \"KOVRA.USUARIO_DIREITO\"");
   script.ExpectModal("F_Teste_Item")
       .Run([&](QWidget*) {
-        EXPECT_EQ(window->SavedObjectsCount, 0);
+        EXPECT_EQ(window->SavedObjectsCount(), 0);
         EXPECT_TRUE(window->B_Novo->isEnabled());
         EXPECT_TRUE(window->Grava1->isEnabled());
         EXPECT_FALSE(window->grd_Item->ReadOnly());
@@ -267,7 +267,7 @@ TEST_F(DetailGridTest, ReadOnlyModeRefusesMoreControlsThanItHolds) {
     EXPECT_NE(std::string(e.what()).find("at most 512 controls"), std::string::npos) << e.what();
   }
   EXPECT_TRUE(window->B_Novo->isEnabled());  // nothing changed
-  EXPECT_EQ(window->SavedObjectsCount, 0);
+  EXPECT_EQ(window->SavedObjectsCount(), 0);
   EXPECT_TRUE(window->OnShow);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/db/erp_hostdb.h"
+#include "tests/support/sql_text.h"
 
 namespace testhost {
 
@@ -44,20 +45,11 @@ class HostDb {
     sqlite3_finalize(st);
   }
 
-  // First column of every row, as text ("" for null).
+  // First column of every row, as text ("NULL" for null).
   std::vector<std::string> Column(const std::string& sql) {
-    std::vector<std::string> out;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-      ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db_);
-      return out;
-    }
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      const auto* t = sqlite3_column_text(st, 0);
-      out.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
-    }
-    sqlite3_finalize(st);
-    return out;
+    const testsql::Result r = testsql::Run(db_, sql);
+    if (!r.ok) ADD_FAILURE() << sql << ": " << r.error;
+    return testsql::Column(r);
   }
 
   // Replaces the server clock of this connection by a fixed time.

@@ -5,6 +5,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
 #include "platform/db/params.h"
+#include "platform/db/text.h"
 
 namespace db {
 namespace {
@@ -12,12 +13,6 @@ namespace {
 std::vector<Connection*>& Registry() {
   static std::vector<Connection*> registry;
   return registry;
-}
-
-std::string Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return std::string(s);
 }
 
 }  // namespace
@@ -80,8 +75,8 @@ Connection::ParamList Connection::ParsedParams() const {
   ParamList out;
   for (const auto& line : params_) {
     const auto eq = line.find('=');
-    if (eq == std::string::npos) out.emplace_back(Trim(line), std::string());
-    else out.emplace_back(Trim(std::string_view(line).substr(0, eq)), line.substr(eq + 1));
+    if (eq == std::string::npos) out.emplace_back(std::string(Trim(line)), std::string());
+    else out.emplace_back(std::string(Trim(std::string_view(line).substr(0, eq))), line.substr(eq + 1));
   }
   return out;
 }

@@ -1,14 +1,14 @@
 #include "platform/db/dataset.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "platform/db/errors.h"
 #include "platform/db/params.h"
+#include "platform/db/text.h"
 
 namespace db {
 namespace {
-
-char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 bool TextMatches(std::string_view have, std::string_view want, unsigned options) {
   if (options & kLoPartialKey) {
@@ -17,9 +17,7 @@ bool TextMatches(std::string_view have, std::string_view want, unsigned options)
   }
   if (have.size() != want.size()) return false;
   if (!(options & kLoCaseInsensitive)) return have == want;
-  for (std::size_t i = 0; i < have.size(); ++i)
-    if (Fold(have[i]) != Fold(want[i])) return false;
-  return true;
+  return SameName(have, want);
 }
 
 std::vector<std::string_view> SplitNames(std::string_view text) {
@@ -176,6 +174,19 @@ void Dataset::FinishOpen() {
   Notify(DataEvent::StateChanged);
   if (AfterOpen) AfterOpen(*this);
   if (Active() && !order_.empty() && AfterScroll) AfterScroll(*this);
+}
+
+void Dataset::ShowAllLoaded() {
+  order_.resize(store_.Rows());
+  std::iota(order_.begin(), order_.end(), 0u);
+}
+
+void Dataset::AcceptPosted(std::uint32_t rec) {
+  if (auto it = overlay_.find(rec); it != overlay_.end()) it->second.old = it->second.cur;
+}
+
+void Dataset::RevertPosted(std::uint32_t rec) {
+  if (auto it = overlay_.find(rec); it != overlay_.end()) it->second.cur = it->second.old;
 }
 
 void Dataset::DropRecords() {
@@ -487,7 +498,6 @@ void Dataset::DisableControls() { ++disable_count_; }
 void Dataset::EnableControls() {
   if (disable_count_ == 0) return;
   if (--disable_count_ == 0) {
-    pending_change_ = false;
     Notify(DataEvent::DatasetChanged);
   }
 }
@@ -502,13 +512,38 @@ void Dataset::RemoveObserver(int id) {
 }
 
 void Dataset::Notify(DataEvent ev, int row) {
-  if (disable_count_ > 0) {
-    pending_change_ = true;
-    return;
-  }
+  // EnableControls sends DatasetChanged, which covers whatever was missed.
+  if (disable_count_ > 0) return;
   const auto copy = observers_;  // an observer may detach itself
   for (const auto& [id, fn] : copy)
     if (fn) fn(ev, row);
+}
+
+ObserverLink::ObserverLink(Dataset& dataset, Dataset::Observer observer)
+    : state_(std::make_shared<State>()) {
+  state_->dataset = &dataset;
+  // The observer keeps only a weak reference: the dataset holds it, the link
+  // owns the state.
+  state_->id = dataset.AddObserver(
+      [weak = std::weak_ptr<State>(state_), fn = std::move(observer)](DataEvent ev, int row) {
+        if (ev == DataEvent::Destroyed) {
+          if (const auto state = weak.lock()) state->dataset = nullptr;
+        }
+        if (fn) fn(ev, row);
+      });
+}
+
+ObserverLink& ObserverLink::operator=(ObserverLink&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+void ObserverLink::Reset() {
+  if (state_ && state_->dataset != nullptr) state_->dataset->RemoveObserver(state_->id);
+  state_.reset();
 }
 
 }  // namespace db

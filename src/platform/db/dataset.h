@@ -108,6 +108,7 @@ class Dataset {
   void DisableControls();
   void EnableControls();
   bool ControlsDisabled() const { return disable_count_ > 0; }
+  // Prefer ObserverLink, which detaches by itself.
   int AddObserver(Observer o);
   void RemoveObserver(int id);
   // Values of any visible row without moving (the grid's way of reading).
@@ -138,14 +139,22 @@ class Dataset {
   void SetFieldList(const std::vector<ColumnDesc>& columns);
   Field& AddField(std::string name, FieldType type, int size);
 
-  struct Overlay {
-    std::vector<Variant> cur;  // values as posted
-    std::vector<Variant> old;  // values as read / last committed
-  };
-  RowStore store_;
-  std::unordered_map<std::uint32_t, Overlay> overlay_;
-  std::uint32_t next_rec_ = 0;
-  std::vector<std::uint32_t> order_;  // visible records
+  // Record storage. A record is identified by a number: records a subclass
+  // loads are the rows of the row store; a record posted since has its values
+  // as posted and as last committed in an overlay, which wins over the store.
+  // The visible order lists the records the cursor walks.
+  RowStore& LoadingStore() { return store_; }  // filled by a subclass's Open only
+  const std::vector<std::uint32_t>& VisibleOrder() const { return order_; }
+  // Replaces the visible order; follow with OrderChanged unless opening.
+  void SetVisibleOrder(std::vector<std::uint32_t> order) { order_ = std::move(order); }
+  void ShowAllLoaded();  // every loaded record, in load order
+  // The record's posted values are forgotten: a loaded record shows its
+  // values as read again, a record inserted since is gone.
+  void DropPosted(std::uint32_t rec) { overlay_.erase(rec); }
+  void DropAllPosted() { overlay_.clear(); }
+  void AcceptPosted(std::uint32_t rec);  // the values as posted become the committed ones
+  void RevertPosted(std::uint32_t rec);  // back to the values last committed
+  std::size_t StorageBytes() const { return store_.BytesUsed() + order_.capacity() * 4; }
 
   Variant RecValue(std::uint32_t rec, int field) const;
   Variant RecOld(std::uint32_t rec, int field) const;
@@ -169,6 +178,15 @@ class Dataset {
   void DiscardEdit();
   void SetState(DatasetState s);
 
+  struct Overlay {
+    std::vector<Variant> cur;  // values as posted
+    std::vector<Variant> old;  // values as read / last committed
+  };
+  RowStore store_;
+  std::unordered_map<std::uint32_t, Overlay> overlay_;
+  std::uint32_t next_rec_ = 0;
+  std::vector<std::uint32_t> order_;  // visible records
+
   std::string name_;
   std::vector<std::unique_ptr<Field>> fields_;
   DatasetState state_ = DatasetState::Inactive;
@@ -179,9 +197,35 @@ class Dataset {
   std::vector<Variant> buf_;   // edit buffer of the current record
   int prev_pos_ = -1;          // current record before an insert
   int disable_count_ = 0;
-  bool pending_change_ = false;
   int next_observer_ = 1;
   std::vector<std::pair<int, Observer>> observers_;
+};
+
+// An observer attached to a dataset for as long as the link lives. Destroying
+// or reassigning the link detaches the observer; when the dataset goes first
+// the link notices (before the observer hears Destroyed) and never touches it
+// again. Move-only; a default link is attached to nothing.
+class ObserverLink {
+ public:
+  ObserverLink() = default;
+  ObserverLink(Dataset& dataset, Dataset::Observer observer);
+  ~ObserverLink() { Reset(); }
+  ObserverLink(ObserverLink&& other) noexcept = default;
+  ObserverLink& operator=(ObserverLink&& other) noexcept;
+  ObserverLink(const ObserverLink&) = delete;
+  ObserverLink& operator=(const ObserverLink&) = delete;
+
+  // Detaches now; the link is then attached to nothing.
+  void Reset();
+  // The dataset observed, or null (never linked, reset, or destroyed).
+  Dataset* Linked() const { return state_ ? state_->dataset : nullptr; }
+
+ private:
+  struct State {
+    Dataset* dataset = nullptr;
+    int id = 0;
+  };
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace db

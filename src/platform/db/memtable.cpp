@@ -4,20 +4,10 @@
 #include <charconv>
 
 #include "platform/db/errors.h"
+#include "platform/db/text.h"
 
 namespace db {
 namespace {
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-bool NameChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '$' || c == '#' || c == '.';
-}
 
 }  // namespace
 
@@ -60,20 +50,21 @@ void MemTable::Close() {
 void MemTable::EmptyDataSet() {
   CheckActive();
   Cancel();
-  overlay_.clear();
+  DropAllPosted();
   all_.clear();
-  order_.clear();
+  SetVisibleOrder({});
   OrderChanged();
 }
 
 bool MemTable::StoreRecord(std::uint32_t, bool, const std::vector<Variant>&) { return true; }
 
-void MemTable::RemoveRecord(std::uint32_t rec) { overlay_.erase(rec); }
+void MemTable::RemoveRecord(std::uint32_t rec) { DropPosted(rec); }
 
 void MemTable::RecordAdded(std::size_t pos, std::uint32_t rec) {
   // Keep table order: before the record that follows it in the visible order.
-  if (pos + 1 < order_.size()) {
-    auto it = std::find(all_.begin(), all_.end(), order_[pos + 1]);
+  const std::vector<std::uint32_t>& order = VisibleOrder();
+  if (pos + 1 < order.size()) {
+    auto it = std::find(all_.begin(), all_.end(), order[pos + 1]);
     all_.insert(it, rec);
   } else {
     all_.push_back(rec);
@@ -91,7 +82,7 @@ MemTable::Condition MemTable::Parse(const std::string& text) {
   if (eq == std::string::npos) throw bad();
   const std::string_view name = Trim(std::string_view(text).substr(0, eq));
   std::string_view value = Trim(std::string_view(text).substr(eq + 1));
-  if (name.empty() || !std::all_of(name.begin(), name.end(), NameChar) || value.empty()) throw bad();
+  if (!IsPlainIdentifier(name) || value.empty()) throw bad();
   Condition c;
   c.field = std::string(name);
   const char q = value.front();
@@ -119,7 +110,7 @@ MemTable::Condition MemTable::Parse(const std::string& text) {
 void MemTable::ApplyFilter(const Condition* cond) {
   CheckBrowseMode();
   if (!cond) {
-    order_ = all_;
+    SetVisibleOrder(all_);
     OrderChanged();
     return;
   }
@@ -134,7 +125,7 @@ void MemTable::ApplyFilter(const Condition* cond) {
                             : (!v.text() && v.AsFloat() == key.AsFloat());
     if (match) visible.push_back(rec);
   }
-  order_ = std::move(visible);
+  SetVisibleOrder(std::move(visible));
   OrderChanged();
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db/text.h"
 #include "platform/db/variant.h"
 
 namespace db {
@@ -58,8 +59,5 @@ class Params {
  private:
   std::vector<Param> items_;
 };
-
-// Case-insensitive ASCII comparison used for field, parameter and alias names.
-bool SameName(std::string_view a, std::string_view b);
 
 }  // namespace db

@@ -1,6 +1,5 @@
 #include "platform/db/query.h"
 
-#include <numeric>
 
 #include "platform/db/errors.h"
 
@@ -154,22 +153,20 @@ void Query::Open() {
   Connection& c = GetConnection();
   c.EnsureConnected();
   CheckParamsBound();
-  Loader loader(store_, declared_);
+  Loader loader(LoadingStore(), declared_);
   try {
     c.Execute(sql_.Text(), params_, &loader);
   } catch (...) {
-    store_.Clear();
+    LoadingStore().Clear();
     throw;
   }
   if (!loader.got_columns() || loader.columns().empty()) {
-    store_.Clear();
+    LoadingStore().Clear();
     Fail("The statement returned no result set");
   }
-  store_.Finish();
+  LoadingStore().Finish();
   SetFieldList(loader.columns());
-  order_.resize(store_.Rows());
-  std::iota(order_.begin(), order_.end(), 0u);
-  next_rec_ = store_.Rows();
+  ShowAllLoaded();
   log_.clear();
   committed_order_.clear();
   has_committed_order_ = false;
@@ -271,7 +268,7 @@ void Query::RemoveRecord(std::uint32_t rec) {
     if (LogEntry* e = FindLog(rec)) {
       if (e->kind == UpdateKind::Insert) {
         std::erase_if(log_, [rec](const LogEntry& x) { return x.rec == rec; });
-        overlay_.erase(rec);
+        DropPosted(rec);
       } else {
         e->kind = UpdateKind::Delete;
       }
@@ -282,7 +279,7 @@ void Query::RemoveRecord(std::uint32_t rec) {
   }
   RunUpdate(UpdateKind::Delete, [&](int i) { return RecValue(rec, i); },
             [&](int i) { return RecOld(rec, i); });
-  overlay_.erase(rec);
+  DropPosted(rec);
 }
 
 void Query::ApplyUpdates() {
@@ -300,13 +297,13 @@ void Query::CommitUpdates() {
   if (!Active()) return;
   for (const LogEntry& e : log_) {
     if (e.kind == UpdateKind::Delete) {
-      overlay_.erase(e.rec);
-    } else if (auto it = overlay_.find(e.rec); it != overlay_.end()) {
-      it->second.old = it->second.cur;
+      DropPosted(e.rec);
+    } else {
+      AcceptPosted(e.rec);
     }
   }
   log_.clear();
-  committed_order_ = order_;
+  committed_order_ = VisibleOrder();
   has_committed_order_ = true;
 }
 
@@ -316,17 +313,16 @@ void Query::CancelUpdates() {
   if (log_.empty()) return;
   for (const LogEntry& e : log_) {
     if (e.kind == UpdateKind::Insert) {
-      overlay_.erase(e.rec);
-    } else if (auto it = overlay_.find(e.rec); it != overlay_.end()) {
-      it->second.cur = it->second.old;
+      DropPosted(e.rec);
+    } else {
+      RevertPosted(e.rec);
     }
   }
   log_.clear();
   if (has_committed_order_) {
-    order_ = committed_order_;
+    SetVisibleOrder(committed_order_);
   } else {
-    order_.resize(store_.Rows());
-    std::iota(order_.begin(), order_.end(), 0u);
+    ShowAllLoaded();
   }
   OrderChanged(true);
 }

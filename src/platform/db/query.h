@@ -83,7 +83,7 @@ class Query : public Dataset {
   void CancelUpdates();
 
   // Bytes held by the rows read (for memory checks).
-  std::size_t StoreBytes() const { return store_.BytesUsed() + order_.capacity() * 4; }
+  std::size_t StoreBytes() const { return StorageBytes(); }
 
  protected:
   bool StoreRecord(std::uint32_t rec, bool inserted, const std::vector<Variant>& values) override;

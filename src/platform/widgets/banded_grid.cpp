@@ -140,6 +140,17 @@ class FilterRow : public QWidget {
 BandedGrid::BandedGrid(QWidget* parent, const QString& name) : QWidget(parent), model_(new BandedModel(this)) {
   setObjectName(name);
   SetClassName(this, "TBandedGrid");
+  BuildViews(name);
+  BuildFilterBox();
+  BuildNavigator();
+  LayOut();
+  ConnectModel();
+  UpdateNavigator();
+}
+
+// The scrolling view, the fixed-band overlay over its left edge (same model
+// and selection, painting only), the band header and the filter row.
+void BandedGrid::BuildViews(const QString& name) {
   view_ = new BandedTableView(this);
   view_->setObjectName(name.isEmpty() ? QStringLiteral("view") : name + QStringLiteral("_table"));
   view_->setModel(model_);
@@ -164,7 +175,10 @@ BandedGrid::BandedGrid(QWidget* parent, const QString& name) : QWidget(parent), 
   band_header_ = new BandHeader(this);
   filter_row_ = new FilterRow(this, view_);
   filter_row_->hide();
+}
 
+// The strip under the grid that shows the active filter and clears it.
+void BandedGrid::BuildFilterBox() {
   filter_box_ = new QWidget(this);
   filter_box_->setObjectName(QStringLiteral("filterBox"));
   auto* fb = new QHBoxLayout(filter_box_);
@@ -180,41 +194,49 @@ BandedGrid::BandedGrid(QWidget* parent, const QString& name) : QWidget(parent), 
   fb->addWidget(filter_label_, 1);
   filter_box_->hide();
   connect(filter_clear_, &QToolButton::clicked, this, [this] { ui::Guard([&] { ClearFilter(); }); });
+}
 
+// First / prior / next / last buttons and the "record n of m" text. The
+// buttons walk the grid's order, not the dataset's.
+void BandedGrid::BuildNavigator() {
   navigator_ = new QWidget(this);
   navigator_->setObjectName(QStringLiteral("navigator"));
   auto* nl = new QHBoxLayout(navigator_);
   nl->setContentsMargins(2, 1, 2, 1);
   nl->setSpacing(1);
+  enum class Step { First, Prior, Next, Last };
   struct NavButton {
     const char* name;
     const char* glyph;
     const char* id;
     const char* hint;
-    void (db::Dataset::*move)();
+    Step step;
   };
   const NavButton buttons[] = {
-      {"navFirst", "|\u25C0", "NavigatorFirst", "Primeiro registro", nullptr},
-      {"navPrior", "\u25C0", "NavigatorPrior", "Registro anterior", nullptr},
-      {"navNext", "\u25B6", "NavigatorNext", "Próximo registro", nullptr},
-      {"navLast", "\u25B6|", "NavigatorLast", "Último registro", nullptr},
+      {"navFirst", "|\u25C0", "NavigatorFirst", "Primeiro registro", Step::First},
+      {"navPrior", "\u25C0", "NavigatorPrior", "Registro anterior", Step::Prior},
+      {"navNext", "\u25B6", "NavigatorNext", "Próximo registro", Step::Next},
+      {"navLast", "\u25B6|", "NavigatorLast", "Último registro", Step::Last},
   };
-  for (int i = 0; i < 4; ++i) {
+  for (const NavButton& button : buttons) {
     auto* b = new QToolButton(navigator_);
-    b->setObjectName(QString::fromLatin1(buttons[i].name));
-    b->setText(QString::fromUtf8(buttons[i].glyph));
-    b->setToolTip(Tk(buttons[i].id, buttons[i].hint));
+    b->setObjectName(QString::fromLatin1(button.name));
+    b->setText(QString::fromUtf8(button.glyph));
+    b->setToolTip(Tk(button.id, button.hint));
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     nl->addWidget(b);
-    // The buttons walk the grid's order, not the dataset's.
-    connect(b, &QToolButton::clicked, this, [this, i] {
+    connect(b, &QToolButton::clicked, this, [this, step = button.step] {
       ui::Guard([&] {
         const int n = ViewRowCount();
         if (n == 0) return;
         const int cur = FocusedRow();
-        const int target = i == 0 ? 0 : i == 1 ? std::max(0, cur - 1) : i == 2 ? std::min(n - 1, cur + 1) : n - 1;
-        SetFocusedRow(target);
+        switch (step) {
+          case Step::First: SetFocusedRow(0); break;
+          case Step::Prior: SetFocusedRow(std::max(0, cur - 1)); break;
+          case Step::Next: SetFocusedRow(std::min(n - 1, cur + 1)); break;
+          case Step::Last: SetFocusedRow(n - 1); break;
+        }
       });
     });
   }
@@ -223,7 +245,9 @@ BandedGrid::BandedGrid(QWidget* parent, const QString& name) : QWidget(parent), 
   nl->addSpacing(8);
   nl->addWidget(nav_info_);
   nl->addStretch(1);
+}
 
+void BandedGrid::LayOut() {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -231,7 +255,9 @@ BandedGrid::BandedGrid(QWidget* parent, const QString& name) : QWidget(parent), 
   layout->addWidget(view_, 1);
   layout->addWidget(filter_box_);
   layout->addWidget(navigator_);
+}
 
+void BandedGrid::ConnectModel() {
   connect(model_, &BandedModel::CurrentRowChanged, this, [this](int row) { FollowDataset(row); });
   connect(model_, &BandedModel::OrderRebuilt, this, [this] {
     ApplyColumnFlags();
@@ -239,7 +265,6 @@ BandedGrid::BandedGrid(QWidget* parent, const QString& name) : QWidget(parent), 
     UpdateNavigator();
   });
   connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { Relayout(); });
-  UpdateNavigator();
 }
 
 BandedGrid::~BandedGrid() {

@@ -159,6 +159,13 @@ class BandedGrid : public QWidget {
 
  private:
   friend class BandedTableView;
+  // Construction steps, in order.
+  void BuildViews(const QString& name);
+  void BuildFilterBox();
+  void BuildNavigator();
+  void LayOut();
+  void ConnectModel();
+
   void OnCurrentChanged(int prev_row, int prev_col, int row, int col);
   void FollowDataset(int display_row);
   void UpdateNavigator();

@@ -1,41 +1,27 @@
 #include "platform/widgets/banded_model.h"
 
 #include <algorithm>
-#include <cctype>
 #include <numeric>
 #include <stdexcept>
 
 #include "platform/db/field.h"
+#include "platform/db/text.h"
 #include "platform/widgets/localizer.h"
 
 namespace widgets {
 
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // ASCII case folding is enough for a "contains" filter over codes and
 // names; multi-byte UTF-8 sequences are compared as typed.
-std::string Fold(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string Fold(std::string_view s) { return db::AsciiLower(s); }
 
 bool ContainsFolded(std::string_view hay, std::string_view folded_needle) {
   if (folded_needle.empty()) return true;
   if (hay.size() < folded_needle.size()) return false;
   const auto it = std::search(hay.begin(), hay.end(), folded_needle.begin(), folded_needle.end(),
                               [](char a, char b) {
-                                return std::tolower(static_cast<unsigned char>(a)) == b;
+                                return db::AsciiLower(a) == b;
                               });
   return it != hay.end();
 }
@@ -97,21 +83,13 @@ int CompareValues(const db::Variant& a, const db::Variant& b) {
 
 BandedModel::BandedModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-BandedModel::~BandedModel() { Detach(); }
-
-void BandedModel::Detach() {
-  if (dataset_ != nullptr && observer_ != 0) dataset_->RemoveObserver(observer_);
-  dataset_ = nullptr;
-  observer_ = 0;
-}
+BandedModel::~BandedModel() = default;
 
 void BandedModel::SetDataset(db::Dataset* dataset) {
   if (dataset == dataset_) return;
-  Detach();
   dataset_ = dataset;
-  if (dataset_ != nullptr) {
-    observer_ = dataset_->AddObserver([this](db::DataEvent ev, int row) { OnDataEvent(ev, row); });
-  }
+  if (dataset_ == nullptr) observer_.Reset();
+  else observer_ = db::ObserverLink(*dataset_, [this](db::DataEvent e, int row) { OnDataEvent(e, row); });
   Rebuild();
 }
 
@@ -137,7 +115,7 @@ int BandedModel::FieldIndex(int column) const {
 
 int BandedModel::ColumnOfField(std::string_view field) const {
   for (int c = 0; c < ColumnCount(); ++c) {
-    if (SameName(columns_[static_cast<std::size_t>(c)].field, field)) return c;
+    if (db::SameName(columns_[static_cast<std::size_t>(c)].field, field)) return c;
   }
   return -1;
 }
@@ -387,8 +365,7 @@ std::size_t BandedModel::MemoryBytes() const {
 void BandedModel::OnDataEvent(db::DataEvent event, int row) {
   switch (event) {
     case db::DataEvent::Destroyed:
-      dataset_ = nullptr;  // its observer list goes with it
-      observer_ = 0;
+      dataset_ = nullptr;  // the link let go of it already
       update_count_ = 0;
       Rebuild();
       return;

@@ -142,7 +142,6 @@ class BandedModel : public QAbstractTableModel {
 
  private:
   void OnDataEvent(db::DataEvent event, int row);
-  void Detach();
   void ResolveFields();
   void Rebuild();
   void BuildOrder();
@@ -154,7 +153,7 @@ class BandedModel : public QAbstractTableModel {
   QString FormatCell(int dataset_row, int column) const;
 
   db::Dataset* dataset_ = nullptr;
-  int observer_ = 0;
+  db::ObserverLink observer_;
   std::vector<GridColumn> columns_;
   std::vector<int> field_index_;
   std::vector<std::string> filters_;  // per column, folded

@@ -1,8 +1,7 @@
 #include "platform/widgets/dataset_model.h"
 
-#include <cctype>
-
 #include "platform/db/field.h"
+#include "platform/db/text.h"
 
 namespace widgets {
 
@@ -12,35 +11,18 @@ const QString kBrowseMark = QStringLiteral("\u25B6");
 const QString kEditMark = QStringLiteral("I");
 const QString kInsertMark = QStringLiteral("*");
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto ca = static_cast<unsigned char>(a[i]);
-    const auto cb = static_cast<unsigned char>(b[i]);
-    if (std::tolower(ca) != std::tolower(cb)) return false;
-  }
-  return true;
-}
 }  // namespace
 
 DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-DatasetModel::~DatasetModel() { Detach(); }
-
-void DatasetModel::Detach() {
-  if (dataset_ != nullptr && observer_ != 0) dataset_->RemoveObserver(observer_);
-  dataset_ = nullptr;
-  observer_ = 0;
-}
+DatasetModel::~DatasetModel() = default;
 
 void DatasetModel::SetDataset(db::Dataset* dataset) {
   if (dataset == dataset_) return;
   beginResetModel();
-  Detach();
   dataset_ = dataset;
-  if (dataset_ != nullptr) {
-    observer_ = dataset_->AddObserver([this](db::DataEvent ev, int row) { OnDataEvent(ev, row); });
-  }
+  if (dataset_ == nullptr) observer_.Reset();
+  else observer_ = db::ObserverLink(*dataset_, [this](db::DataEvent e, int row) { OnDataEvent(e, row); });
   ResolveFields();
   endResetModel();
   emit CurrentRowChanged(current_row_);
@@ -89,8 +71,7 @@ void DatasetModel::OnDataEvent(db::DataEvent event, int row) {
   switch (event) {
     case db::DataEvent::Destroyed:
       beginResetModel();
-      dataset_ = nullptr;  // its observer list goes with it
-      observer_ = 0;
+      dataset_ = nullptr;  // the link let go of it already
       ResolveFields();
       endResetModel();
       emit CurrentRowChanged(-1);
@@ -139,7 +120,7 @@ QString DatasetModel::FieldName(int column) const {
 int DatasetModel::ColumnOfField(const QString& field) const {
   const std::string name = field.toStdString();
   for (int c = 0; c < static_cast<int>(field_index_.size()); ++c) {
-    if (SameName(FieldName(c).toStdString(), name)) return c;
+    if (db::SameName(FieldName(c).toStdString(), name)) return c;
   }
   return -1;
 }

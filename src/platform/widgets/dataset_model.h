@@ -74,11 +74,10 @@ class DatasetModel : public QAbstractTableModel {
 
  private:
   void OnDataEvent(db::DataEvent event, int row);
-  void Detach();
   void ResolveFields();
 
   db::Dataset* dataset_ = nullptr;
-  int observer_ = 0;
+  db::ObserverLink observer_;
   std::vector<Column> columns_;
   std::vector<int> field_index_;  // per shown column
   int rows_ = 0;                  // row count as last announced to views

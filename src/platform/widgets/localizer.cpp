@@ -3,18 +3,14 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/db/text.h"
+
 namespace widgets {
 namespace {
 
 const Localizer* g_current = nullptr;
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
+using db::Trim;
 
 }  // namespace
 

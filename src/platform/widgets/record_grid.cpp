@@ -7,20 +7,13 @@
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <algorithm>
-#include <cctype>
 
+#include "platform/db/text.h"
 #include "platform/ui/application.h"
 
 namespace widgets {
 
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 constexpr int kTextMargin = 3;
 
@@ -35,20 +28,13 @@ RecordGrid::RecordGrid(QWidget* parent, const QString& name) : QAbstractScrollAr
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-RecordGrid::~RecordGrid() { Detach(); }
-
-void RecordGrid::Detach() {
-  if (dataset_ != nullptr && observer_ != 0) dataset_->RemoveObserver(observer_);
-  dataset_ = nullptr;
-  observer_ = 0;
-}
+RecordGrid::~RecordGrid() = default;
 
 void RecordGrid::SetDataset(db::Dataset* dataset) {
   if (dataset == dataset_) return;
-  Detach();
   dataset_ = dataset;
-  if (dataset_ != nullptr)
-    observer_ = dataset_->AddObserver([this](db::DataEvent e, int row) { OnDataEvent(e, row); });
+  if (dataset_ == nullptr) observer_.Reset();
+  else observer_ = db::ObserverLink(*dataset_, [this](db::DataEvent e, int row) { OnDataEvent(e, row); });
   UpdateScrollBars();
   EnsureRecordVisible(CurrentRecord());
   viewport()->update();
@@ -57,8 +43,7 @@ void RecordGrid::SetDataset(db::Dataset* dataset) {
 void RecordGrid::OnDataEvent(db::DataEvent event, int /*row*/) {
   switch (event) {
     case db::DataEvent::Destroyed:
-      dataset_ = nullptr;  // it removes its observers itself
-      observer_ = 0;
+      dataset_ = nullptr;  // the link let go of it already
       break;
     case db::DataEvent::RowInserted:
     case db::DataEvent::RowRemoved:
@@ -90,7 +75,7 @@ int RecordGrid::RowOfField(std::string_view field, int cell) const {
   for (std::size_t r = 0; r < rows_.size(); ++r) {
     const auto& cells = rows_[r].cells;
     if (cell >= 0 && static_cast<std::size_t>(cell) < cells.size() &&
-        SameName(cells[static_cast<std::size_t>(cell)].field, field))
+        db::SameName(cells[static_cast<std::size_t>(cell)].field, field))
       return static_cast<int>(r);
   }
   return -1;

@@ -114,7 +114,6 @@ class RecordGrid : public QAbstractScrollArea {
 
  private:
   void OnDataEvent(db::DataEvent event, int row);
-  void Detach();
   void UpdateScrollBars();
   void EnsureRecordVisible(int record);
   int CurrentRecord() const;
@@ -125,7 +124,7 @@ class RecordGrid : public QAbstractScrollArea {
   void MoveFocus(int row_step, int cell_step);
 
   db::Dataset* dataset_ = nullptr;
-  int observer_ = 0;
+  db::ObserverLink observer_;
   std::vector<Row> rows_;
   int header_width_ = 120;
   int value_width_ = 200;

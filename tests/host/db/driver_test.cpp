@@ -9,12 +9,12 @@
 namespace hostdb_test {
 namespace {
 
-// Keeps the rows as text (null as "<null>").
+// Keeps the rows as text (null as "NULL").
 class Rows : public db::RowSink {
  public:
   void BeginColumns(const std::vector<db::ColumnDesc>& columns) override { columns_ = columns; }
   void BeginRow() override { rows_.emplace_back(columns_.size()); }
-  void Null(int c) override { rows_.back()[c] = "<null>"; }
+  void Null(int c) override { rows_.back()[c] = testsql::kNull; }
   void Integer(int c, std::int64_t v) override { rows_.back()[c] = std::to_string(v); }
   void Float(int c, double v) override { rows_.back()[c] = db::Variant::FormatNumber(v); }
   void Text(int c, std::string_view v) override { rows_.back()[c] = std::string(v); }

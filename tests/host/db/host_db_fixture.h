@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/db/erp_hostdb.h"
+#include "tests/support/sql_text.h"
 
 namespace hostdb_test {
 
@@ -20,26 +21,8 @@ struct Result {
 };
 
 inline Result RunSql(sqlite3* db, const std::string& sql) {
-  Result r;
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-    r.ok = false;
-    r.error = sqlite3_errmsg(db);
-    return r;
-  }
-  int rc;
-  bool first = true;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    if (first && sqlite3_column_type(stmt, 0) != SQLITE_NULL)
-      r.value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    first = false;
-  }
-  if (rc != SQLITE_DONE) {
-    r.ok = false;
-    r.error = sqlite3_errmsg(db);
-  }
-  sqlite3_finalize(stmt);
-  return r;
+  const testsql::Result r = testsql::Run(db, sql);
+  return {r.ok, r.value(), r.error};
 }
 
 class HostDbTest : public ::testing::Test {
@@ -49,11 +32,11 @@ class HostDbTest : public ::testing::Test {
   }
   void TearDown() override { erp_hostdb_close(db_); }
 
-  // Value of a query that must succeed; "<null>" for NULL.
+  // Value of a query that must succeed; "NULL" for NULL.
   std::string Value(const std::string& sql) {
     const Result r = RunSql(db_, sql);
     EXPECT_TRUE(r.ok) << sql << "\n" << r.error;
-    return r.value.value_or("<null>");
+    return testsql::Text(r.value);
   }
   double Number(const std::string& sql) { return std::stod(Value(sql)); }
   std::int64_t Count(const std::string& sql) { return std::stoll(Value(sql)); }

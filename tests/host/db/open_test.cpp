@@ -28,7 +28,7 @@ class OpenTest : public ::testing::Test {
 std::string Scalar(sqlite3* db, const std::string& sql) {
   const Result r = RunSql(db, sql);
   EXPECT_TRUE(r.ok) << r.error;
-  return r.value.value_or("<null>");
+  return testsql::Text(r.value);
 }
 
 TEST_F(OpenTest, ReopeningKeepsTheDataAndDoesNotRecreate) {

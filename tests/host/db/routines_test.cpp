@@ -22,7 +22,7 @@ TEST_F(RoutinesTest, RightsAreThoseOfTheConnectionsUser) {
       {"KOVRA", "0", "0", "0"},
       {"estagiario", "1", "0", "0"},  // names are upper-cased
       {"AUDITOR", "1", "1", "1"},
-      {"NINGUEM", "<null>", "<null>", "<null>"},  // no row: no restriction known
+      {"NINGUEM", "NULL", "NULL", "NULL"},  // no row: no restriction known
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.user);
@@ -47,14 +47,14 @@ TEST_F(RoutinesTest, RoutinesAreListedUnderTheirDottedNames) {
                     name + "'"),
               1)
         << name;
-  EXPECT_EQ(Value("SELECT \"KOVRA.SET_NLS_PARAMETERS\"()"), "<null>");
+  EXPECT_EQ(Value("SELECT \"KOVRA.SET_NLS_PARAMETERS\"()"), "NULL");
 }
 
 TEST_F(RoutinesTest, SessionChangingRoutinesCannotRunFromAPlantedView) {
   Exec("CREATE VIEW planted AS SELECT \"KOVRA.PKG_KOVRA.SET_EMPRESA\"(9) AS x, "
        "ora_set_role('KOVRA_USER', 'x') AS y");
   EXPECT_NE(Error("SELECT x FROM planted").find("unsafe use"), std::string::npos);
-  EXPECT_EQ(Value("SELECT \"KOVRA.PKG_KOVRA.GET_EMPRESA\"()"), "<null>");
+  EXPECT_EQ(Value("SELECT \"KOVRA.PKG_KOVRA.GET_EMPRESA\"()"), "NULL");
 }
 
 TEST(RoutinesSession, CompanyIsKeptPerConnection) {
@@ -151,7 +151,7 @@ TEST_F(RoutinesTest, ErrorMessagesAreTranslatedForTheUser) {
     EXPECT_EQ(std::string(text ? reinterpret_cast<const char*>(text) : ""), c.shown) << c.raw;
     sqlite3_finalize(st);
   }
-  EXPECT_EQ(Value("SELECT \"KOVRA.PKG_ERRO.MENSAGEM_ERRO\"(NULL)"), "<null>");
+  EXPECT_EQ(Value("SELECT \"KOVRA.PKG_ERRO.MENSAGEM_ERRO\"(NULL)"), "NULL");
 }
 
 class AccountingTest : public HostDbTest {

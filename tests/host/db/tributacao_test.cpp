@@ -118,7 +118,7 @@ TEST_F(TributacaoTest, AverageCostWeighsTheCompanysEntriesUpToTheDate) {
   EXPECT_NEAR(Number("SELECT \"KOVRA_MAT.CUSTO_MEDIO\"(99001, '2030-02-28 00:00:00', 1)"), 11.05,
               1e-9);
   EXPECT_NEAR(Number("SELECT \"KOVRA_MAT.CUSTO_MEDIO\"(99001, '2030-01-10', 1)"), 8.2, 1e-9);
-  EXPECT_EQ(Value("SELECT \"KOVRA_MAT.CUSTO_MEDIO\"(99001, '2029-12-31 00:00:00', 1)"), "<null>");
+  EXPECT_EQ(Value("SELECT \"KOVRA_MAT.CUSTO_MEDIO\"(99001, '2029-12-31 00:00:00', 1)"), "NULL");
 }
 
 }  // namespace

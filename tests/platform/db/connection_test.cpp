@@ -1,9 +1,10 @@
 // The connection component: registry by alias, parameter list, adopting
-// and releasing a handle, opening by itself, transactions.
+// and releasing a handle, opening by itself, transactions and their guard.
 #include <gtest/gtest.h>
 
 #include "db_test_support.h"
 #include "platform/db/errors.h"
+#include "platform/db/transaction.h"
 
 namespace db {
 namespace {
@@ -116,6 +117,77 @@ TEST_F(DbFixture, InTransactionIsAskedEveryTime) {
   testing::Exec(handle, "BEGIN");  // someone else on the same handle
   EXPECT_TRUE(conn->InTransaction());
   testing::Exec(handle, "COMMIT");
+}
+
+// The guard ends only what it started: alone it commits or rolls back its
+// own transaction; inside a caller's transaction it leaves the end to the
+// caller, whatever happens in its scope.
+TEST_F(DbFixture, TransactionGuardEndsOnlyWhatItStarted) {
+  struct Case {
+    const char* name;
+    bool outer;      // a transaction is open before the guard
+    bool commit;     // the scope commits (else it is left by an exception)
+    const char* after_scope;  // VALOR of ID 1 right after the scope
+    bool open_after;          // still in a transaction after the scope
+  };
+  const Case cases[] = {
+      {"own, committed", false, true, "99", false},
+      {"own, left by an exception", false, false, "10.5", false},
+      {"caller's, committed", true, true, "99", true},
+      {"caller's, left by an exception", true, false, "99", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::Exec(handle, "UPDATE T SET VALOR = 10.5 WHERE ID = 1");
+    if (c.outer) conn->StartTransaction();
+    try {
+      Transaction transaction(*conn);
+      EXPECT_EQ(transaction.Started(), !c.outer);
+      conn->Execute("UPDATE T SET VALOR = 99 WHERE ID = 1");
+      if (!c.commit) throw std::runtime_error("save failed");
+      transaction.Commit();
+      transaction.Commit();  // a second end is harmless
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(Sql("SELECT VALOR FROM T WHERE ID = 1"), c.after_scope);
+    EXPECT_EQ(conn->InTransaction(), c.open_after);
+    if (c.outer) conn->Rollback();
+  }
+}
+
+// Ends::Any commits or rolls back a caller's transaction too.
+TEST_F(DbFixture, TransactionGuardEndingAnyEndsTheCallersTransaction) {
+  for (const bool commit : {true, false}) {
+    SCOPED_TRACE(commit ? "committed" : "left by an exception");
+    testing::Exec(handle, "UPDATE T SET VALOR = 10.5 WHERE ID = 1");
+    conn->StartTransaction();
+    try {
+      Transaction transaction(*conn, Transaction::Ends::Any);
+      EXPECT_FALSE(transaction.Started());
+      conn->Execute("UPDATE T SET VALOR = 99 WHERE ID = 1");
+      if (!commit) throw std::runtime_error("save failed");
+      transaction.Commit();
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(conn->InTransaction());
+    EXPECT_EQ(Sql("SELECT VALOR FROM T WHERE ID = 1"), commit ? "99" : "10.5");
+  }
+}
+
+TEST_F(DbFixture, TransactionGuardRollsBackWhenItsCommitFails) {
+  testing::Exec(handle, "CREATE TABLE P(ID NUMBER PRIMARY KEY);"
+               "CREATE TABLE F(P_ID NUMBER REFERENCES P(ID) DEFERRABLE INITIALLY DEFERRED);"
+               "PRAGMA foreign_keys = ON;");
+  {
+    Transaction transaction(*conn);
+    conn->Execute("INSERT INTO F VALUES (7)");  // checked only at commit
+    conn->Execute("UPDATE T SET VALOR = 99 WHERE ID = 1");
+    EXPECT_THROW(transaction.Commit(), DatabaseError);
+    EXPECT_TRUE(conn->InTransaction()) << "SQLite keeps a transaction whose commit failed";
+  }
+  EXPECT_FALSE(conn->InTransaction()) << "the guard rolled it back on leaving";
+  EXPECT_EQ(Sql("SELECT VALOR FROM T WHERE ID = 1"), "10.5");
+  EXPECT_EQ(Sql("SELECT count(*) FROM F"), "0");
 }
 
 }  // namespace

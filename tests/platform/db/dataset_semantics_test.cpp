@@ -39,14 +39,15 @@ struct MemKind {
   }
 };
 
+// The same three rows, open and on the first record, whatever the kind.
 // MemTable::Open empties the table, so it is filled after opening.
 template <typename Kind>
 class DatasetSemantics : public DbFixture {
  protected:
   Dataset& OpenData(bool empty = false) {
     Dataset& d = kind.Make(*this, empty);
+    d.Open();
     if constexpr (std::is_same_v<Kind, MemKind>) {
-      d.Open();
       if (!empty) {
         const char* names[] = {"Ana", "Bruno", "carla"};
         const Variant valores[] = {10.5, Variant(), 30.0};
@@ -108,7 +109,6 @@ TYPED_TEST(DatasetSemantics, OpenPositionsOnFirstRecordAndFiresAfterOpen) {
     }
   }
   Dataset& e = this->OpenData(true);
-  if constexpr (std::is_same_v<TypeParam, QueryKind>) e.Open();
   EXPECT_TRUE(e.Active());
   EXPECT_EQ(e.RecNo(), 0);
   EXPECT_TRUE(e.IsEmpty());
@@ -118,7 +118,6 @@ TYPED_TEST(DatasetSemantics, OpenPositionsOnFirstRecordAndFiresAfterOpen) {
 
 TYPED_TEST(DatasetSemantics, NavigationAndEofLoop) {
   Dataset& d = this->OpenData();
-  if constexpr (std::is_same_v<TypeParam, QueryKind>) d.Open();
   std::vector<std::string> seen;
   for (d.First(); !d.Eof(); d.Next()) seen.push_back(this->Nome(d));
   EXPECT_EQ(seen, (std::vector<std::string>{"Ana", "Bruno", "carla"}));
@@ -137,7 +136,6 @@ TYPED_TEST(DatasetSemantics, NavigationAndEofLoop) {
 
 TYPED_TEST(DatasetSemantics, InsertRunsNewRecordThenAfterInsert) {
   Dataset& d = this->OpenData();
-  if constexpr (std::is_same_v<TypeParam, QueryKind>) d.Open();
   this->Record(d);
   d.OnNewRecord = [&](Dataset& ds) {
     this->log.push_back("OnNewRecord");
@@ -164,7 +162,6 @@ TYPED_TEST(DatasetSemantics, InsertRunsNewRecordThenAfterInsert) {
 
 TYPED_TEST(DatasetSemantics, InsertLeavesPendingEditFirst) {
   Dataset& d = this->OpenData();
-  if constexpr (std::is_same_v<TypeParam, QueryKind>) d.Open();
   this->Record(d);
   d.Edit();
   d.FieldByName("NOME").SetAsString("Ana Maria");
@@ -178,7 +175,6 @@ TYPED_TEST(DatasetSemantics, InsertLeavesPendingEditFirst) {
 
 TYPED_TEST(DatasetSemantics, EditFiresOnceAndOnlyFromBrowse) {
   Dataset& d = this->OpenData();
-  if constexpr (std::is_same_v<TypeParam, QueryKind>) d.Open();
   this->Record(d);
   d.BeforeEdit = [&](Dataset& ds) {
     this->log.push_back("BeforeEdit");
@@ -207,10 +203,8 @@ TYPED_TEST(DatasetSemantics, BeforePostFailureKeepsRecordAndValues) {
     SCOPED_TRACE(c.name);
     TypeParam k;
     Dataset& d = k.Make(*this, false);
-    if constexpr (std::is_same_v<TypeParam, QueryKind>) {
-      d.Open();
-    } else {
-      d.Open();
+    d.Open();
+    if constexpr (std::is_same_v<TypeParam, MemKind>) {
       d.Append();
       d.FieldByName("NOME").SetAsString("Ana");
       d.Post();
@@ -244,7 +238,6 @@ TYPED_TEST(DatasetSemantics, BeforePostFailureKeepsRecordAndValues) {
 
 TYPED_TEST(DatasetSemantics, CancelRestoresAndDropsInsertedRecord) {
   Dataset& d = this->OpenData();
-  if constexpr (std::is_same_v<TypeParam, QueryKind>) d.Open();
   this->Record(d);
   d.SetRecNo(2);
   d.Edit();
@@ -263,7 +256,6 @@ TYPED_TEST(DatasetSemantics, CancelRestoresAndDropsInsertedRecord) {
 
 TYPED_TEST(DatasetSemantics, DeleteRules) {
   Dataset& d = this->OpenData();
-  if constexpr (std::is_same_v<TypeParam, QueryKind>) d.Open();
   this->Record(d);
   d.Insert();
   d.Delete();  // a record in insert is only cancelled
@@ -333,7 +325,6 @@ TYPED_TEST(DatasetSemantics, MovingAwayPostsModifiedAndCancelsUnmodified) {
 
 TYPED_TEST(DatasetSemantics, FieldWritesNeedEditAndConvertValues) {
   Dataset& d = this->OpenData();
-  if constexpr (std::is_same_v<TypeParam, QueryKind>) d.Open();
   try {
     d.FieldByName("NOME").SetAsString("x");
     FAIL() << "no error in browse";
@@ -369,7 +360,6 @@ TYPED_TEST(DatasetSemantics, FieldWritesNeedEditAndConvertValues) {
 TYPED_TEST(DatasetSemantics, OldValueIsTheValueAsRead) {
   Dataset& d = this->OpenData();
   if constexpr (std::is_same_v<TypeParam, QueryKind>) {
-    d.Open();
     d.Edit();
     d.FieldByName("NOME").SetAsString("Outra");
     EXPECT_EQ(d.FieldByName("NOME").OldValue().AsString(), "Ana");
@@ -383,7 +373,6 @@ TYPED_TEST(DatasetSemantics, OldValueIsTheValueAsRead) {
 
 TYPED_TEST(DatasetSemantics, EventsCanBeDetachedAndReattached) {
   Dataset& d = this->OpenData();
-  if constexpr (std::is_same_v<TypeParam, QueryKind>) d.Open();
   int posts = 0;
   d.AfterPost = [&](Dataset&) { ++posts; };
   const Dataset::Event saved = d.AfterPost;
@@ -401,7 +390,6 @@ TYPED_TEST(DatasetSemantics, EventsCanBeDetachedAndReattached) {
 
 TYPED_TEST(DatasetSemantics, DisabledControlsGetOneReloadAtTheEnd) {
   Dataset& d = this->OpenData();
-  if constexpr (std::is_same_v<TypeParam, QueryKind>) d.Open();
   std::vector<DataEvent> events;
   const int id = d.AddObserver([&](DataEvent e, int) { events.push_back(e); });
   d.DisableControls();
@@ -428,7 +416,6 @@ TYPED_TEST(DatasetSemantics, DisabledControlsGetOneReloadAtTheEnd) {
 
 TYPED_TEST(DatasetSemantics, LocateOptionsAndMisses) {
   Dataset& d = this->OpenData();
-  if constexpr (std::is_same_v<TypeParam, QueryKind>) d.Open();
   EXPECT_FALSE(d.Locate("NOME", Variant("CARLA")));
   EXPECT_EQ(d.RecNo(), 1) << "a miss does not move";
   EXPECT_TRUE(d.Locate("NOME", Variant("CARLA"), kLoCaseInsensitive));
@@ -445,7 +432,6 @@ TYPED_TEST(DatasetSemantics, LocateOptionsAndMisses) {
 
 TYPED_TEST(DatasetSemantics, BookmarksSurviveInsertsAndDeletes) {
   Dataset& d = this->OpenData();
-  if constexpr (std::is_same_v<TypeParam, QueryKind>) d.Open();
   d.SetRecNo(3);
   const auto bm = d.GetBookmark();
   d.First();

@@ -11,6 +11,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/sqlite/sqlite_engine.h"
+#include "tests/support/sql_text.h"
 
 namespace db::testing {
 
@@ -23,18 +24,11 @@ inline void Exec(sqlite3* h, const std::string& sql) {
   }
 }
 
-// Single value of a plain SQL query (text; "NULL" for null, "" for no row).
+// Single value of a plain SQL query ("NULL" for null, "" for no row).
 inline std::string Scalar(sqlite3* h, const std::string& sql) {
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-    throw std::runtime_error(sqlite3_errmsg(h));
-  std::string out;
-  if (sqlite3_step(st) == SQLITE_ROW) {
-    const unsigned char* t = sqlite3_column_text(st, 0);
-    out = t ? reinterpret_cast<const char*>(t) : "NULL";
-  }
-  sqlite3_finalize(st);
-  return out;
+  const testsql::Result r = testsql::Run(h, sql);
+  if (!r.ok) throw std::runtime_error(r.error + " in: " + sql);
+  return testsql::Scalar(r);
 }
 
 class DbFixture : public ::testing::Test {

@@ -106,6 +106,54 @@ TEST(MemTable, RequiredFieldsAndViewsLeavingWithTheTable) {
   EXPECT_EQ(events.back(), DataEvent::Destroyed);
 }
 
+// The link detaches its observer when it goes, when it is reassigned and when
+// it is reset; a link outliving its dataset lets go of it and stays harmless.
+TEST(MemTable, ObserverLinkDetachesOnEveryEnd) {
+  MemTable a, b;
+  Fill(a);
+  Fill(b);
+  int heard_a = 0, heard_b = 0;
+  const auto count = [](int& n) { return [&n](DataEvent, int) { ++n; }; };
+  const auto walk = [](MemTable& m) {  // moves the cursor, so observers hear
+    m.First();
+    m.Last();
+  };
+  {
+    ObserverLink link(a, count(heard_a));
+    EXPECT_EQ(link.Linked(), &a);
+    walk(a);
+    EXPECT_GT(heard_a, 0);
+    link = ObserverLink(b, count(heard_b));  // reassigned: a is no longer heard
+    heard_a = 0;
+    walk(a);
+    walk(b);
+    EXPECT_EQ(heard_a, 0);
+    EXPECT_GT(heard_b, 0);
+    ObserverLink moved = std::move(link);
+    EXPECT_EQ(moved.Linked(), &b);
+    moved.Reset();
+    heard_b = 0;
+    walk(b);
+    EXPECT_EQ(heard_b, 0);
+    link = ObserverLink(a, count(heard_a));
+  }  // destroyed
+  heard_a = 0;
+  walk(a);
+  EXPECT_EQ(heard_a, 0);
+
+  std::vector<DataEvent> events;
+  ObserverLink outliving;
+  {
+    MemTable gone;
+    Fill(gone);
+    outliving = ObserverLink(gone, [&](DataEvent e, int) { events.push_back(e); });
+  }
+  EXPECT_EQ(outliving.Linked(), nullptr) << "the dataset went first";
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), DataEvent::Destroyed);
+  outliving.Reset();  // touches nothing
+}
+
 TEST(MemTable, DuplicateDefinitionsAreRefused) {
   MemTable m;
   m.AddFieldDef("A", FieldType::Float);

@@ -3,6 +3,7 @@
 
 #include "db_test_support.h"
 #include "platform/db/errors.h"
+#include "platform/db/transaction.h"
 
 namespace db {
 namespace {
@@ -138,12 +139,11 @@ TEST_F(QueryTest, FailedApplyKeepsLogAndRetryWritesOnce) {
 // transaction, re-reads the query and returns to the saved record number.
 TEST_F(QueryTest, AfterPostCanApplyReopenAndReposition) {
   auto apply = [&](Dataset&) {
-    if (!conn->InTransaction()) conn->StartTransaction();
     try {
+      Transaction transaction(*conn);
       q.ApplyUpdates();
-      if (conn->InTransaction()) conn->Commit();
+      transaction.Commit();
     } catch (...) {
-      if (conn->InTransaction()) conn->Rollback();
       q.Edit();
       throw;
     }

@@ -28,13 +28,11 @@ struct StmtGuard {
   ~StmtGuard() { sqlite3_finalize(st); }
 };
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 bool Contains(std::string_view hay, std::string_view needle) {
   if (hay.size() < needle.size()) return false;
   for (std::size_t i = 0; i + needle.size() <= hay.size(); ++i) {
     bool ok = true;
-    for (std::size_t k = 0; k < needle.size() && ok; ++k) ok = Upper(hay[i + k]) == needle[k];
+    for (std::size_t k = 0; k < needle.size() && ok; ++k) ok = AsciiUpper(hay[i + k]) == needle[k];
     if (ok) return true;
   }
   return false;
@@ -189,7 +187,7 @@ struct SqliteEngine::Impl {
                            -1, &g.st, nullptr) == SQLITE_OK) {
       while (sqlite3_step(g.st) == SQLITE_ROW) {
         std::string name(reinterpret_cast<const char*>(sqlite3_column_text(g.st, 0)));
-        for (char& c : name) c = Upper(c);
+        for (char& c : name) c = AsciiUpper(c);
         found.insert(std::move(name));
       }
     }
@@ -277,7 +275,7 @@ struct SqliteEngine::Impl {
       bool keep = false;
       for (const auto& k : step.keep_case) keep = keep || k == c.name;
       if (!keep)
-        for (char& ch : c.name) ch = Upper(ch);
+        for (char& ch : c.name) ch = AsciiUpper(ch);
       ColumnType(sqlite3_column_decltype(st, i), c);
       if (c.type == FieldType::Unknown) ++pending;
     }

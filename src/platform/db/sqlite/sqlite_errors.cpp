@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "platform/db/sqlite/translator.h"
+#include "platform/db/text.h"
 
 namespace db::sqlite {
 namespace {
@@ -23,12 +24,6 @@ DatabaseError Make(const std::string& code, const std::string& text) {
 
 std::string After(const std::string& m, const std::string& prefix) {
   return m.rfind(prefix, 0) == 0 ? m.substr(prefix.size()) : std::string();
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
 }
 
 // "KOVRA_FIS.T.COL, KOVRA_FIS.T.COL2" -> "KOVRA_FIS.T"
@@ -70,24 +65,24 @@ DatabaseError OracleError(int ext, const std::string& m, const Step* step) {
   }
   if (!After(m, "no such table: ").empty()) return Make("ORA-00942", "table or view does not exist");
   if (std::string col = After(m, "no such column: "); !col.empty())
-    return Make("ORA-00904", "\"" + Upper(col) + "\": invalid identifier");
+    return Make("ORA-00904", "\"" + AsciiUpper(col) + "\": invalid identifier");
   if (std::string fn = After(m, "no such function: "); !fn.empty()) {
     if (fn.rfind("ora_", 0) == 0)
-      return Make("ORA-00904", "\"" + Upper(fn) +
+      return Make("ORA-00904", "\"" + AsciiUpper(fn) +
                                    "\": invalid identifier (compatibility functions not installed on "
                                    "this connection)");
     if (fn.find('.') != std::string::npos)
-      return Make("PLS-00201", "identifier '" + Upper(fn) + "' must be declared");
-    return Make("ORA-00904", "\"" + Upper(fn) + "\": invalid identifier");
+      return Make("PLS-00201", "identifier '" + AsciiUpper(fn) + "' must be declared");
+    return Make("ORA-00904", "\"" + AsciiUpper(fn) + "\": invalid identifier");
   }
   if (std::string fn = After(m, "wrong number of arguments to function "); !fn.empty()) {
     fn = fn.substr(0, fn.find('('));
     if (fn.find('.') != std::string::npos)
-      return Make("PLS-00306", "wrong number or types of arguments in call to '" + Upper(fn) + "'");
-    return Make("ORA-00909", "invalid number of arguments: " + Upper(fn));
+      return Make("PLS-00306", "wrong number or types of arguments in call to '" + AsciiUpper(fn) + "'");
+    return Make("ORA-00909", "invalid number of arguments: " + AsciiUpper(fn));
   }
   if (std::string col = After(m, "ambiguous column name: "); !col.empty())
-    return Make("ORA-00918", "column ambiguously defined: " + Upper(col));
+    return Make("ORA-00918", "column ambiguously defined: " + AsciiUpper(col));
   if (m.find("syntax error") != std::string::npos || m.find("incomplete input") != std::string::npos)
     return Make("ORA-00900", "invalid SQL statement: " + m);
   if (ext == SQLITE_CONSTRAINT || (ext & 0xFF) == SQLITE_CONSTRAINT)

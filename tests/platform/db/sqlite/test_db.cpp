@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "tests/support/sql_text.h"
+
 namespace db::sqlite::testing {
 namespace {
 
@@ -149,14 +151,9 @@ void TestDb::Raw(const std::string& sql) {
 }
 
 std::string TestDb::Scalar(const std::string& sql) {
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-    throw std::runtime_error(std::string(sqlite3_errmsg(db_)) + " in: " + sql);
-  std::string out;
-  if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
-    out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-  sqlite3_finalize(st);
-  return out;
+  const testsql::Result r = testsql::Run(db_, sql);
+  if (!r.ok) throw std::runtime_error(r.error + " in: " + sql);
+  return testsql::Scalar(r);
 }
 
 }  // namespace db::sqlite::testing

@@ -44,7 +44,7 @@ class TestDb {
   sqlite3* handle() const { return db_; }
   // Raw SQLite, outside the driver (fixtures and read-back).
   void Raw(const std::string& sql);
-  std::string Scalar(const std::string& sql);  // first column of first row, "" for NULL
+  std::string Scalar(const std::string& sql);  // first column of first row, "NULL" for null
 
   // Session state kept by the fake routines.
   double empresa = 0;

@@ -41,7 +41,7 @@ class PesquisaGlobal5Test : public LookupTest {
           shown = GridColumn(w, "Código");
           ui::SetModalResult(w, ui::Result::Cancel);
         });
-    const db::Variant result = F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, pgWordSearch, "Código");
+    const db::Variant result = F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, framework::LookupStyle::WordSearch, "Código");
     if (!result.IsNull()) return {QString::fromStdString(result.AsString())};
     return shown;
   }
@@ -111,12 +111,12 @@ TEST_F(PesquisaGlobal5Test, StatementIsWrappedWithMarkerLines) {
     EXPECT_EQ(dialog->Tag(), 1);
     ui::SetModalResult(w, ui::Result::Cancel);
   });
-  F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, pgWordSearch, "  Descrição ");
+  F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, framework::LookupStyle::WordSearch, "  Descrição ");
 }
 
 TEST_F(PesquisaGlobal5Test, OneRowFoundIsConfirmedAtOnce) {
   script.ExpectModal("F_PesquisaGlobal5").Type("Word_Search", "arruela").Click("B_Localiza");
-  const db::Variant code = F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, pgWordSearch, "");
+  const db::Variant code = F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, framework::LookupStyle::WordSearch, "");
   EXPECT_EQ(code, db::Variant(3));
 }
 
@@ -133,20 +133,20 @@ TEST_F(PesquisaGlobal5Test, SeveralRowsEndTheSearchSilentlyOnTheFirstRow) {
         EXPECT_EQ(dialog->Query.RecNo(), 1);
       })
       .Click("B_OK");
-  EXPECT_EQ(F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, pgWordSearch, "Código"), db::Variant(1));
+  EXPECT_EQ(F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, framework::LookupStyle::WordSearch, "Código"), db::Variant(1));
 }
 
 TEST_F(PesquisaGlobal5Test, CancelAndEscReturnNull) {
   script.ExpectModal("F_PesquisaGlobal5").Click("B_Cancela");
-  EXPECT_TRUE(F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, pgWordSearch, "").IsNull());
+  EXPECT_TRUE(F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, framework::LookupStyle::WordSearch, "").IsNull());
 
   script.ExpectModal("F_PesquisaGlobal5").Run([](QWidget* w) {
     QTest::keyClick(w->findChild<QWidget*>("DBGrid1"), Qt::Key_Escape);
   });
-  EXPECT_TRUE(F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, pgWordSearch, "").IsNull());
+  EXPECT_TRUE(F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, framework::LookupStyle::WordSearch, "").IsNull());
 
   script.ExpectModal("F_PesquisaGlobal5").Click("Cancela1");
-  EXPECT_TRUE(F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, pgSingle, "").IsNull());
+  EXPECT_TRUE(F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, framework::LookupStyle::Single, "").IsNull());
 }
 
 TEST_F(PesquisaGlobal5Test, SecondSearchReplacesTheFirstAndTitleClickKeepsTheCondition) {
@@ -172,7 +172,7 @@ TEST_F(PesquisaGlobal5Test, SecondSearchReplacesTheFirstAndTitleClickKeepsTheCon
       .Run([](QWidget* w) { ClickTitle(w, "Código"); })
       .Run([](QWidget* w) { EXPECT_EQ(GridColumn(w, "Código"), (Codes{"1", "4", "10"})); })
       .Click("B_Cancela");
-  EXPECT_TRUE(F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, pgWordSearch, "Código").IsNull());
+  EXPECT_TRUE(F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, framework::LookupStyle::WordSearch, "Código").IsNull());
 }
 
 TEST_F(PesquisaGlobal5Test, RowidIsHiddenAndMissingFromTheColumnList) {
@@ -186,7 +186,7 @@ TEST_F(PesquisaGlobal5Test, RowidIsHiddenAndMissingFromTheColumnList) {
     ui::SetModalResult(w, ui::Result::Cancel);
   });
   F_PesquisaGlobal5->Open("select codigo \"ROWID\", descricao \"Descrição\", codigo \"Código\" from produto_teste",
-                          3, 2, 1, pgWordSearch, "");
+                          3, 2, 1, framework::LookupStyle::WordSearch, "");
 }
 
 TEST_F(PesquisaGlobal5Test, EnterSearchesInTheSearchBoxAndConfirmsElsewhere) {
@@ -217,7 +217,7 @@ TEST_F(PesquisaGlobal5Test, EnterSearchesInTheSearchBoxAndConfirmsElsewhere) {
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Return);
       });
-  EXPECT_EQ(F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, pgWordSearch, "Código"), db::Variant(2));
+  EXPECT_EQ(F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, framework::LookupStyle::WordSearch, "Código"), db::Variant(2));
 }
 
 TEST_F(PesquisaGlobal5Test, MenusCarryTheirShortcuts) {
@@ -244,7 +244,7 @@ TEST_F(PesquisaGlobal5Test, WithoutSearchPanelOnlyTheListIsOffered) {
     EXPECT_EQ(w->focusWidget(), dialog->DBGrid1);
     dialog->Query.SetRecNo(4);
   }).Click("B_OK");
-  EXPECT_EQ(F_PesquisaGlobal5->Open(kProdutos, 1, 1, 1, pgSingle, "Código"), db::Variant("D'Agua Filtro"));
+  EXPECT_EQ(F_PesquisaGlobal5->Open(kProdutos, 1, 1, 1, framework::LookupStyle::Single, "Código"), db::Variant("D'Agua Filtro"));
 }
 
 TEST_F(PesquisaGlobal5Test, SearchTextCaseModeAndOperatorPersistBetweenLookups) {
@@ -253,12 +253,12 @@ TEST_F(PesquisaGlobal5Test, SearchTextCaseModeAndOperatorPersistBetweenLookups) 
       .Click("RadioMinuscula")
       .Type("ComboBox2", "Contendo")
       .Click("B_Cancela");
-  F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, pgWordSearch, "");
+  F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, framework::LookupStyle::WordSearch, "");
   EXPECT_FALSE(F_PesquisaGlobal5->Query.Active());
 
   // A list without the search panel leaves the panel as it was.
   script.ExpectModal("F_PesquisaGlobal5").Click("B_Cancela");
-  F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, pgSingle, "");
+  F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, framework::LookupStyle::Single, "");
   EXPECT_EQ(F_PesquisaGlobal5->ComboBox2->currentText(), "Contendo");
 
   // A word search selects its operator; text and case mode are kept.
@@ -273,31 +273,31 @@ TEST_F(PesquisaGlobal5Test, SearchTextCaseModeAndOperatorPersistBetweenLookups) 
   })
       .Click("B_Localiza")  // lower(descricao) like '%sext': nothing, the dialog stays
       .Click("B_Cancela");
-  EXPECT_TRUE(F_PesquisaGlobal5->Open(kProdutos, 2, 1, 2, pgWordSearch, "").IsNull());
+  EXPECT_TRUE(F_PesquisaGlobal5->Open(kProdutos, 2, 1, 2, framework::LookupStyle::WordSearch, "").IsNull());
   EXPECT_FALSE(F_PesquisaGlobal5->Query.Active());
 }
 
 TEST_F(PesquisaGlobal5Test, BadCallsFailClearlyAndLeaveTheQueryClosed) {
   try {
-    F_PesquisaGlobal5->Open(kProdutos, 5, 1, 1, pgWordSearch, "");
+    F_PesquisaGlobal5->Open(kProdutos, 5, 1, 1, framework::LookupStyle::WordSearch, "");
     ADD_FAILURE() << "no error for result column 5";
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "Result column 5 is not a column of the lookup's statement (it has 2)");
   }
   EXPECT_FALSE(F_PesquisaGlobal5->Query.Active());
 
-  EXPECT_THROW(F_PesquisaGlobal5->Open("select nada from produto_teste", 1, 1, 1, pgWordSearch, ""),
+  EXPECT_THROW(F_PesquisaGlobal5->Open("select nada from produto_teste", 1, 1, 1, framework::LookupStyle::WordSearch, ""),
                db::DatabaseError);
   EXPECT_FALSE(F_PesquisaGlobal5->Query.Active());
 
   try {
-    F_PesquisaGlobal5->Open(kProdutos, 1, 3, 1, pgWordSearch, "");
+    F_PesquisaGlobal5->Open(kProdutos, 1, 3, 1, framework::LookupStyle::WordSearch, "");
     ADD_FAILURE() << "no error for search column 3";
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "Search column 3 is not a column of the lookup's statement (it has 2)");
   }
   try {
-    F_PesquisaGlobal5->Open(kProdutos, 1, 1, 10, pgWordSearch, "");
+    F_PesquisaGlobal5->Open(kProdutos, 1, 1, 10, framework::LookupStyle::WordSearch, "");
     ADD_FAILURE() << "no error for operator 10";
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "Search operator 10 is not one of the 9 operators");
@@ -305,7 +305,7 @@ TEST_F(PesquisaGlobal5Test, BadCallsFailClearlyAndLeaveTheQueryClosed) {
   EXPECT_FALSE(F_PesquisaGlobal5->Query.Active());
 
   try {
-    F_PesquisaGlobal5->Open(kProdutos, 1, 1, 1, pgWordSearch, "Preço\" desc, \"x");
+    F_PesquisaGlobal5->Open(kProdutos, 1, 1, 1, framework::LookupStyle::WordSearch, "Preço\" desc, \"x");
     ADD_FAILURE() << "no error for an order column that is not one";
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(),
@@ -320,7 +320,7 @@ TEST_F(PesquisaGlobal5Test, RendersWithRows) {
     SaveScreenshot(w, "F_PesquisaGlobal5");
     ui::SetModalResult(w, ui::Result::Cancel);
   });
-  F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, pgWordSearch, "Descrição");
+  F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, framework::LookupStyle::WordSearch, "Descrição");
 }
 
 TEST_F(PesquisaGlobal5Test, OneInstanceCreatedAtLoadIsReused) {
@@ -329,7 +329,7 @@ TEST_F(PesquisaGlobal5Test, OneInstanceCreatedAtLoadIsReused) {
   EXPECT_FALSE(F_PesquisaGlobal5->isVisible());
   TF_PesquisaGlobal5* before = F_PesquisaGlobal5;
   script.ExpectModal("F_PesquisaGlobal5").Click("B_Cancela");
-  F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, pgWordSearch, "");
+  F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, framework::LookupStyle::WordSearch, "");
   EXPECT_EQ(F_PesquisaGlobal5, before);
   EXPECT_FALSE(F_PesquisaGlobal5->isVisible());
 }

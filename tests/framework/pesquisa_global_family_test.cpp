@@ -125,7 +125,7 @@ TEST_F(PesquisaGlobal2Test, ContendoFirstRowidKeptAndOneRowWaitsForTheUser) {
       });
   EXPECT_EQ(F_PesquisaGlobal2->Open(
                 "select codigo \"ROWID\", descricao \"Descrição\", codigo \"Código\" from produto_teste", 3, 1, 1,
-                pgWordSearch),
+                framework::LookupStyle::WordSearch),
             db::Variant(3));
   EXPECT_FALSE(F_PesquisaGlobal2->Query.Active());
 }
@@ -146,7 +146,7 @@ TEST_F(PesquisaGlobal5ReportTest, ParametersStartAtTheirDefaults) {
   EXPECT_EQ(p.DefaultField, db::Variant(2));
   EXPECT_EQ(p.DefaultOperator, db::Variant(3));
   EXPECT_EQ(p.nomeCampoAtivo, "");
-  EXPECT_EQ(p.Style, pgWordSearch);
+  EXPECT_EQ(p.Style, framework::LookupStyle::WordSearch);
   EXPECT_FALSE(p.utilizaMultiplasSelecao);
 }
 

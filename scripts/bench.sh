@@ -7,13 +7,15 @@
 # PROGRAM is any of fetch, memory, translate, grid (all by default). The
 # fetch and memory figures read FILE (default: $ERP_BENCH_DB, else
 # build-release/bench-data/rules100k.db), made beforehand with
-# `erp-db init FILE --rules 100000` and made again when erp-db is newer.
+# `erp-db init FILE --rules 100000` when missing; the default file is also
+# made again when erp-db is newer.
 # Options after -- go to every program (e.g. --benchmark_repetitions=3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build-release
-db="${ERP_BENCH_DB:-$build/bench-data/rules100k.db}"
+default_db="$build/bench-data/rules100k.db"
+db="${ERP_BENCH_DB:-$default_db}"
 programs=()
 options=()
 while [ $# -gt 0 ]; do
@@ -50,10 +52,13 @@ for p in "${programs[@]}"; do targets+=("bench_$p"); done
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 erp_db="$build/host/erp-db/erp-db"
-if [ ! -f "$db" ] || [ "$erp_db" -nt "$db" ]; then
+# Only the default file is ever replaced; a file given is used as it is.
+if [ ! -e "$db" ] || { [ "$db" = "$default_db" ] && [ "$erp_db" -nt "$db" ]; }; then
   mkdir -p "$(dirname "$db")"
   echo "bench.sh: making $db (100,000 rules per tax) ..." >&2
-  "$erp_db" init "$db" --rules 100000 --seed 1 --force >/dev/null
+  force=()
+  [ "$db" = "$default_db" ] && force=(--force)
+  "$erp_db" init "$db" --rules 100000 --seed 1 ${force[@]+"${force[@]}"} >/dev/null
 fi
 export ERP_BENCH_DB="$db"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"

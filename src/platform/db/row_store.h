@@ -5,6 +5,7 @@
 // with a rank table, so a value is found in O(1) without a per-row object.
 // Values are appended in blocks that never move once full: reading a large
 // result set copies nothing a second time.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -28,31 +29,53 @@ class BlockVector {
   static constexpr unsigned kShift = 13;
   static constexpr std::size_t kBlock = std::size_t{1} << kShift;
 
+  // Inline: one store per value read.
   void push_back(T v) {
-    if (size_ == limit_) AddBlock();
-    blocks_.back().push_back(v);
-    ++size_;
+    if (cur_ == end_) Grow();
+    *cur_++ = v;
   }
   T operator[](std::size_t i) const { return blocks_[i >> kShift][i & (kBlock - 1)]; }
-  std::size_t size() const { return size_; }
+  std::size_t size() const {
+    return blocks_.empty() ? 0 : ((blocks_.size() - 1) << kShift) + static_cast<std::size_t>(cur_ - base_);
+  }
   // Gives back the first block's spare room when it is the only one.
   void Trim() {
-    if (blocks_.size() == 1) blocks_.front().shrink_to_fit();
+    if (blocks_.size() == 1 && cur_ != end_) Resize(static_cast<std::size_t>(cur_ - base_));
   }
   std::size_t CapacityBytes() const {
-    std::size_t n = blocks_.capacity() * sizeof(std::vector<T>);
-    for (const auto& b : blocks_) n += b.capacity() * sizeof(T);
-    return n;
+    if (blocks_.empty()) return 0;
+    return blocks_.capacity() * sizeof(blocks_[0]) +
+           (blocks_.size() == 1 ? first_capacity_ : blocks_.size() * kBlock) * sizeof(T);
   }
 
  private:
-  void AddBlock() {
-    blocks_.emplace_back();
-    if (blocks_.size() > 1) blocks_.back().reserve(kBlock);
-    limit_ += kBlock;
+  void Grow() {
+    if (blocks_.size() == 1 && first_capacity_ < kBlock) {
+      Resize(std::min(kBlock, std::max<std::size_t>(16, first_capacity_ * 2)));
+      return;
+    }
+    blocks_.push_back(std::make_unique_for_overwrite<T[]>(blocks_.empty() ? 16 : kBlock));
+    if (blocks_.size() == 1) first_capacity_ = 16;
+    base_ = cur_ = blocks_.back().get();
+    end_ = base_ + (blocks_.size() == 1 ? first_capacity_ : kBlock);
   }
-  std::vector<std::vector<T>> blocks_;
-  std::size_t size_ = 0, limit_ = 0;
+  // Reallocates the only block with room for `capacity` values.
+  void Resize(std::size_t capacity) {
+    const auto used = static_cast<std::size_t>(cur_ - base_);
+    auto block = std::make_unique_for_overwrite<T[]>(capacity);
+    std::copy(base_, cur_, block.get());
+    blocks_[0] = std::move(block);
+    first_capacity_ = capacity;
+    base_ = blocks_[0].get();
+    cur_ = base_ + used;
+    end_ = base_ + capacity;
+  }
+
+  std::vector<std::unique_ptr<T[]>> blocks_;
+  std::size_t first_capacity_ = 0;
+  T* base_ = nullptr;  // current block
+  T* cur_ = nullptr;   // next free slot
+  T* end_ = nullptr;   // end of the current block
 };
 
 // Text values of one column, end to end in pages of 64 KiB of a 32-bit

@@ -5,8 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
@@ -21,6 +21,9 @@
 #include <vector>
 
 #include "host/db/erp_hostdb.h"
+#include "host/erp-host/command_line.h"
+#include "host/erp-host/script_host.h"
+#include "library/script_export.h"
 
 #ifndef ERP_DEFAULT_PLUGIN
 #define ERP_DEFAULT_PLUGIN ""
@@ -123,34 +126,41 @@ QString DefaultDatabase() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("erp-host");
-
-  QCommandLineParser parser;
-  parser.setApplicationDescription("Demo ERP host for the incoming-tax rule editor");
-  parser.addHelpOption();
-  QCommandLineOption db_opt("db", "Database file (created with demo data when missing).", "FILE");
-  QCommandLineOption lang_opt("language", "1 Portuguese, 2 Spanish, 3 English.", "N", "1");
-  QCommandLineOption company_opt("company", "Company of the session.", "N", "1");
-  QCommandLineOption user_opt("user", "Database user of the session.", "NAME", "KOVRA");
-  QCommandLineOption modal_opt("modal", "Open the editor modally at once.");
-  QCommandLineOption nonmodal_opt("non-modal", "Open the editor non-modally at once.");
-  QCommandLineOption shot_opt("screenshot", "Open the editor, save it as PNG and exit.", "FILE");
-  QCommandLineOption plugin_opt("plugin", "Path of the plug-in library.", "PATH",
-                                ERP_DEFAULT_PLUGIN);
-  parser.addOptions({db_opt, lang_opt, company_opt, user_opt, modal_opt, nonmodal_opt, shot_opt,
-                     plugin_opt});
-  parser.process(app);
-
-  bool ok_lang = false, ok_company = false;
-  const int language = parser.value(lang_opt).toInt(&ok_lang);
-  const int company = parser.value(company_opt).toInt(&ok_company);
-  if (!ok_lang || language < 1 || language > 3 || !ok_company) {
-    std::fprintf(stderr, "erp-host: --language takes 1, 2 or 3 and --company a number\n");
+  // Every option is read here, before Qt would take some (--plugin) as its own.
+  QStringList args;
+  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  erphost::Options options;
+  QString bad;
+  if (!erphost::ParseCommandLine(args, QStringLiteral(ERP_DEFAULT_PLUGIN), options, bad)) {
+    std::fprintf(stderr, "erp-host: %s\n\n%s", qPrintable(bad), erphost::UsageText());
     return 2;
   }
-  const QString file = parser.isSet(db_opt) ? parser.value(db_opt) : DefaultDatabase();
-  const QString user = parser.value(user_opt);
+  if (options.help) {
+    std::fputs(erphost::UsageText(), stdout);
+    return 0;
+  }
+  QByteArray script;
+  if (!options.script.isEmpty()) {
+    QFile file(options.script);
+    if (!file.open(QIODevice::ReadOnly)) {
+      std::fprintf(stderr, "erp-host: cannot read the script %s: %s\n", qPrintable(options.script),
+                   qPrintable(file.errorString()));
+      return 2;
+    }
+    script = file.readAll();
+    // A scripted session needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+
+  int qt_argc = 1;
+  char* qt_argv[] = {argv[0], nullptr};
+  QApplication app(qt_argc, qt_argv);
+  QApplication::setApplicationName("erp-host");
+
+  const int language = options.language;
+  const int company = options.company;
+  const QString file = options.db.isEmpty() ? DefaultDatabase() : options.db;
+  const QString user = options.user;
 
   sqlite3* db = nullptr;
   if (erp_hostdb_open(file.toUtf8().constData(), &db) != 0) {
@@ -168,7 +178,7 @@ int main(int argc, char** argv) {
 
   Plugin plugin;
   std::string load_error;
-  if (!plugin.Load(parser.value(plugin_opt).toStdString(), load_error)) {
+  if (!plugin.Load(options.plugin.toStdString(), load_error)) {
     std::fprintf(stderr, "erp-host: cannot load the plug-in: %s\n", load_error.c_str());
     erp_hostdb_close(db);
     return 1;
@@ -178,7 +188,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "erp-host: DBSync: %s\n", qPrintable(e));
 
   int status = 0;
-  if (parser.isSet(shot_opt)) {
+  if (!options.script.isEmpty()) {
+    auto run = reinterpret_cast<LibRunScriptFn>(dlsym(plugin.handle, "LibRunScript"));
+    if (run == nullptr) {
+      std::fprintf(stderr, "erp-host: the plug-in cannot run scripts (no LibRunScript)\n");
+      status = 1;
+    } else {
+      erphost::ScriptHost host(db, [&](bool modal) {
+        plugin.open_editor(nullptr, modal ? 1 : 0);
+        return plugin.TakeError().toStdString();
+      });
+      status = run(script.constData(), host.Table());
+      if (status == 1) std::fprintf(stderr, "erp-host: %s\n", qPrintable(plugin.TakeError()));
+    }
+  } else if (!options.screenshot.isEmpty()) {
     plugin.open_editor(nullptr, 0);
     QWidget* editor = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -189,8 +212,8 @@ int main(int argc, char** argv) {
       status = 1;
     } else {
       QApplication::processEvents();
-      if (!editor->grab().save(parser.value(shot_opt))) {
-        std::fprintf(stderr, "erp-host: cannot write %s\n", qPrintable(parser.value(shot_opt)));
+      if (!editor->grab().save(options.screenshot)) {
+        std::fprintf(stderr, "erp-host: cannot write %s\n", qPrintable(options.screenshot));
         status = 1;
       }
     }
@@ -217,8 +240,8 @@ int main(int argc, char** argv) {
     QObject::connect(fiscal->addAction("Sai&r"), &QAction::triggered, &window, &QWidget::close);
     window.statusBar()->showMessage(QFileInfo(file).absoluteFilePath());
     window.show();
-    if (parser.isSet(modal_opt) || parser.isSet(nonmodal_opt)) {
-      const bool modal_now = parser.isSet(modal_opt);
+    if (options.modal || options.non_modal) {
+      const bool modal_now = options.modal;
       QTimer::singleShot(0, &window, [&, modal_now] { open(modal_now); });
     }
     status = app.exec();

@@ -1,11 +1,13 @@
 // The plug-in's boundary: the three exports the host calls, plus LibLastError
-// through which a host reads why the last export failed. No exception ever
+// through which a host reads why the last export failed, and LibRunScript
+// for hosts that drive the editor from a script. No exception ever
 // leaves an export; it is kept as the last error and written to stderr.
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "library/library.h"
+#include "library/script.h"
 
 #if defined(_WIN32)
 #define IMPOSTOS_API extern "C" __declspec(dllexport)
@@ -62,3 +64,20 @@ IMPOSTOS_API void IMPOSTOS_CALL LibExit() {
 }
 
 IMPOSTOS_API const char* IMPOSTOS_CALL LibLastError() { return LastError().c_str(); }
+
+IMPOSTOS_API int IMPOSTOS_CALL LibRunScript(const char* script, const LibScriptHost* host) {
+  // Not through Boundary: the exports the script calls on the way (the
+  // editor's) keep their own last error, which must not be reported again
+  // as this one's.
+  try {
+    const bool ran = library::RunScript(script, host);
+    LastError().clear();
+    return ran ? 0 : 3;
+  } catch (const std::exception& e) {
+    LastError() = e.what();
+  } catch (...) {
+    LastError() = "unknown error";
+  }
+  std::fprintf(stderr, "impostos_entrada: LibRunScript: %s\n", LastError().c_str());
+  return 1;
+}

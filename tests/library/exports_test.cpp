@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <string>
 
+#include "library/script_export.h"
 #include "support/host_fixture.h"
 
 namespace {
@@ -24,6 +25,7 @@ class Plugin {
         dlsym(handle_, "Ex_F_Parametros_Imposto_Entrada"));
     lib_exit = reinterpret_cast<void (*)()>(dlsym(handle_, "LibExit"));
     last_error = reinterpret_cast<const char* (*)()>(dlsym(handle_, "LibLastError"));
+    run_script = reinterpret_cast<LibRunScriptFn>(dlsym(handle_, "LibRunScript"));
   }
   ~Plugin() { Unload(); }
   void Unload() {
@@ -36,6 +38,7 @@ class Plugin {
   void (*open_editor)(void*, unsigned char) = nullptr;
   void (*lib_exit)() = nullptr;
   const char* (*last_error)() = nullptr;
+  LibRunScriptFn run_script = nullptr;
 
  private:
   void* handle_ = nullptr;
@@ -50,10 +53,42 @@ int VisibleEditors() {
 
 TEST(Exports, OnlyTheBoundaryIsVisible) {
   Plugin plugin;
-  for (const char* name : {"DBSync", "Ex_F_Parametros_Imposto_Entrada", "LibExit", "LibLastError"})
+  for (const char* name : {"DBSync", "Ex_F_Parametros_Imposto_Entrada", "LibExit", "LibLastError", "LibRunScript"})
     EXPECT_TRUE(plugin.Exports(name)) << name;
   for (const char* name : {"_ZN7library7StartupEv", "DataModule_Library", "F_Erro"})
     EXPECT_FALSE(plugin.Exports(name)) << name;
+  plugin.lib_exit();
+}
+
+// A scripted session through the export, the host opening the editor
+// through its own export as erp-host does.
+TEST(Exports, RunScriptOpensTheEditorThroughTheHost) {
+  testhost::HostDb host;
+  Plugin plugin;
+  ASSERT_NE(plugin.run_script, nullptr);
+  host.AddSession("*BDE*LANGUAGE", "1", 1);
+  plugin.db_sync(nullptr, host.handle(), nullptr);
+  struct Context {
+    Plugin* plugin;
+    int opened = 0;
+  } context{&plugin};
+  LibScriptHost table{};
+  table.context = &context;
+  table.open_editor = [](void* c, int modal) -> const char* {
+    auto* ctx = static_cast<Context*>(c);
+    ++ctx->opened;
+    ctx->plugin->open_editor(nullptr, static_cast<unsigned char>(modal));
+    return ctx->plugin->last_error();
+  };
+  EXPECT_EQ(plugin.run_script("open\nclose\n", &table), 0);
+  EXPECT_EQ(context.opened, 1);
+  EXPECT_EQ(VisibleEditors(), 0);
+  EXPECT_EQ(plugin.run_script("open\nclick B_Nada\n", &table), 3);
+  EXPECT_STREQ(plugin.last_error(), "");  // the script ran; one of its lines failed
+  EXPECT_EQ(plugin.run_script(nullptr, &table), 1);
+  EXPECT_STREQ(plugin.last_error(), "LibRunScript: no script");
+  EXPECT_EQ(plugin.run_script("sql \"select 1 from dual\"", nullptr), 3);  // no host commands
+  EXPECT_STREQ(plugin.last_error(), "");
   plugin.lib_exit();
 }
 

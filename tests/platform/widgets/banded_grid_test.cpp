@@ -246,6 +246,7 @@ TEST_F(BandedGridTest, OneInsertedOrRemovedRecordMovesOneRowAndMatchesAFreshOrde
     EXPECT_EQ(model->CurrentDisplayRow(), fresh.CurrentDisplayRow());
     EXPECT_EQ(grid.ViewRowCount(), fresh.DisplayCount());
   }
+  table.OnNewRecord = nullptr;  // it refers to this test's locals
 }
 
 TEST(CompareValues, OrdersNullsNumbersDatesAndTexts) {

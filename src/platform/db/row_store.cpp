@@ -115,7 +115,16 @@ void RowStore::SetInteger(std::size_t c, std::int64_t v) {
   Column& col = cols_[c];
   switch (col.kind) {
     case Kind::Integer: col.words.push_back(static_cast<std::uint64_t>(v)); Mark(col); break;
-    case Kind::Float: col.words.push_back(Bits(static_cast<double>(v))); Mark(col); break;
+    case Kind::Float:
+      // A double holds whole numbers exactly up to 2^53; larger ones keep
+      // their integer form so every digit survives.
+      if (v > (std::int64_t{1} << 53) || v < -(std::int64_t{1} << 53)) {
+        PutOdd(col, Variant(v));
+      } else {
+        col.words.push_back(Bits(static_cast<double>(v)));
+        Mark(col);
+      }
+      break;
     case Kind::Text: SetText(c, std::to_string(v)); break;
     default: PutOdd(col, Variant(v)); break;
   }

@@ -92,6 +92,30 @@ TEST_F(OpenTest, FilesThatCannotBeTheDatabaseAreRefusedClearly) {
   EXPECT_FALSE(fs::exists(Path("nao")));
 }
 
+// A database that another program holds locked is not a damaged one: the
+// message says so (and says nothing that invites replacing it).
+TEST_F(OpenTest, ALockedFileIsReportedAsLockedNotAsSomethingElse) {
+  const std::string file = Path("host.db");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(erp_hostdb_open(file.c_str(), &db), 0) << erp_hostdb_last_error();
+  erp_hostdb_close(db);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other,
+                         "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                         "UPDATE \"KOVRA_MAT.ESTADO\" SET NOME = NOME",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_NE(erp_hostdb_open(file.c_str(), &db), 0);  // after the 5 s busy wait
+  const std::string err = erp_hostdb_last_error();
+  EXPECT_NE(err.find("is locked by another program"), std::string::npos) << err;
+  EXPECT_EQ(err.find("not a database"), std::string::npos) << err;
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_EQ(erp_hostdb_open(file.c_str(), &db), 0) << "usable again: " << erp_hostdb_last_error();
+  erp_hostdb_close(db);
+}
+
 std::string Fingerprint(sqlite3* db) {
   return Scalar(db,
                 "SELECT (SELECT group_concat(x, '|') FROM (SELECT ID_PARAMETRO_IMP_ENT_ICMS || "

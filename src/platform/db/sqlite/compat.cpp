@@ -10,7 +10,10 @@
 
 #include "platform/db/errors.h"
 #include "platform/db/sqlite/sqlite_engine.h"
+#include "platform/db/sqlite/collation.h"
+#include "platform/db/sqlite/compat_internal.h"
 #include "platform/db/sqlite/text_fold.h"
+#include "platform/db/text.h"
 
 namespace db::sqlite {
 namespace {
@@ -18,6 +21,8 @@ namespace {
 struct CompatState {
   std::function<DateTime()> clock;
   std::string user;
+  // Last NEXTVAL of each sequence in this session, for CURRVAL.
+  std::unordered_map<std::string, std::int64_t> currval;
 };
 
 // Connection -> its state, for SetCompatUser / SetCompatClock. An entry goes
@@ -41,44 +46,14 @@ void DestroyState(void* p) {
 
 CompatState& State(sqlite3_context* ctx) { return *static_cast<CompatState*>(sqlite3_user_data(ctx)); }
 
-bool IsNullish(sqlite3_value* v) {
-  const int t = sqlite3_value_type(v);
-  return t == SQLITE_NULL || (t == SQLITE_TEXT && sqlite3_value_bytes(v) == 0);
-}
-
-std::string_view TextOf(sqlite3_value* v) {
-  const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-  return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v))) : std::string_view();
-}
-
-void ResultText(sqlite3_context* ctx, std::string_view s) {
-  if (s.empty()) {
-    sqlite3_result_null(ctx);  // Oracle has no empty text
-  } else {
-    sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-  }
-}
-
 // Number in a numeric context: Oracle raises ORA-01722 for text that is no
 // number.
 bool NumberOf(sqlite3_value* v, double& out) {
-  switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: out = static_cast<double>(sqlite3_value_int64(v)); return true;
-    case SQLITE_FLOAT: out = sqlite3_value_double(v); return true;
-    default: {
-      std::string s(TextOf(v));
-      const auto b = s.find_first_not_of(' ');
-      const auto e = s.find_last_not_of(' ');
-      if (b == std::string::npos) return false;
-      s = s.substr(b, e - b + 1);
-      char* end = nullptr;
-      out = std::strtod(s.c_str(), &end);
-      return end && *end == '\0';
-    }
-  }
+  Number n;
+  if (!NumberOfValue(v, n)) return false;
+  out = n.Real();
+  return true;
 }
-
-void InvalidNumber(sqlite3_context* ctx) { sqlite3_result_error(ctx, "ORA-01722: invalid number", -1); }
 
 void Sysdate(sqlite3_context* ctx, int, sqlite3_value**) {
   const CompatState& st = State(ctx);
@@ -102,14 +77,30 @@ void Nextval(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_bind_value(st, 1, argv[0]);
   const int rc = sqlite3_step(st);
   if (rc == SQLITE_ROW) {
-    sqlite3_result_int64(ctx, sqlite3_column_int64(st, 0));
+    const std::int64_t value = sqlite3_column_int64(st, 0);
+    State(ctx).currval[std::string(TextOf(argv[0]))] = value;
+    sqlite3_result_int64(ctx, value);
     sqlite3_step(st);
   } else if (rc == SQLITE_DONE) {
     sqlite3_result_error(ctx, "ORA-02289: sequence does not exist", -1);
+  } else if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+    sqlite3_result_error(ctx, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired", -1);
   } else {
     sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
   }
   sqlite3_finalize(st);
+}
+
+void Currval(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const std::string name(TextOf(argv[0]));
+  const auto& seen = State(ctx).currval;
+  auto it = seen.find(name);
+  if (it == seen.end()) {
+    const std::string msg = "ORA-08002: sequence " + name + ".CURRVAL is not yet defined in this session";
+    sqlite3_result_error(ctx, msg.c_str(), -1);
+    return;
+  }
+  sqlite3_result_int64(ctx, it->second);
 }
 
 void Nvl(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -156,10 +147,6 @@ void Decode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   }
 }
 
-bool DateShape(std::string_view t) {
-  return (t.size() == 19 || t.size() == 10) && DateTime::ParseCanonical(t).has_value();
-}
-
 // trunc(date [, fmt]) to the day (or month, year); trunc(number [, digits])
 // toward zero.
 void Trunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -167,11 +154,11 @@ void Trunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_null(ctx);
     return;
   }
-  if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && DateShape(TextOf(argv[0]))) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && DateOfText(TextOf(argv[0]))) {
     std::string d(TextOf(argv[0]).substr(0, 10));
     if (argc > 1) {
       std::string fmt(TextOf(argv[1]));
-      for (char& c : fmt) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      fmt = AsciiUpper(fmt);
       if (fmt == "MM" || fmt == "MON" || fmt == "MONTH") {
         d.replace(8, 2, "01");
       } else if (fmt == "YYYY" || fmt == "YEAR" || fmt == "YY" || fmt == "Y") {
@@ -194,7 +181,7 @@ void Trunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   double x = 0;
   if (!NumberOf(argv[0], x)) return InvalidNumber(ctx);
   const double f = std::pow(10.0, n);
-  const double r = std::trunc(x * f) / f;
+  const double r = std::trunc(Decimal15(x * f)) / f;
   if (n <= 0 && std::fabs(r) < 9.0e15) {
     sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(r));
   } else {
@@ -246,25 +233,18 @@ void Lower(sqlite3_context* ctx, int, sqlite3_value** argv) {
   ResultText(ctx, FoldCase(TextOf(argv[0]), false));
 }
 
-// Oracle's implicit number-to-text: shortest form, no leading zero (".5").
-void AppendNumber(std::string& out, sqlite3_value* v) {
-  if (sqlite3_value_type(v) == SQLITE_INTEGER) {
-    out += std::to_string(sqlite3_value_int64(v));
-    return;
-  }
-  std::string s = Variant::FormatNumber(sqlite3_value_double(v));
-  if (s.rfind("0.", 0) == 0) s.erase(0, 1);
-  if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
-  out += s;
-}
-
 void Concat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   std::string out;
   for (int i = 0; i < argc; ++i) {
     switch (sqlite3_value_type(argv[i])) {
       case SQLITE_NULL: break;
       case SQLITE_INTEGER:
-      case SQLITE_FLOAT: AppendNumber(out, argv[i]); break;
+      case SQLITE_FLOAT: {
+        Number n;
+        NumberOfValue(argv[i], n);
+        out += NumberText(n);
+        break;
+      }
       default: out += TextOf(argv[i]); break;
     }
   }
@@ -300,7 +280,7 @@ void InstallCompat(sqlite3* db, CompatOptions options) {
     sqlite3_free(err);
     throw DatabaseError("cannot set case-sensitive LIKE: " + msg);
   }
-  auto* state = new CompatState{std::move(options.clock), std::move(options.user)};
+  auto* state = new CompatState{std::move(options.clock), std::move(options.user), {}};
   try {
     // Deterministic lets SQLite compute user (and sysdate below) once per
     // statement, which is Oracle's behaviour for both.
@@ -315,6 +295,12 @@ void InstallCompat(sqlite3* db, CompatOptions options) {
     Register(db, "ora_upper", 1, Upper, state, true);
     Register(db, "ora_lower", 1, Lower, state, true);
     Register(db, "ora_concat", -1, Concat, state, true);
+    Register(db, "ora_currval", 1, Currval, state, false);
+    InstallNumberFunctions(db);
+    InstallDateFunctions(db);
+    InstallTextFunctions(db);
+    if (!InstallLinguisticSort(db))
+      throw DatabaseError(std::string("cannot install the linguistic sort: ") + sqlite3_errmsg(db));
   } catch (...) {
     delete state;
     throw;

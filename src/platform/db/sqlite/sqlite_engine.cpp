@@ -112,6 +112,19 @@ void EmitText(RowSink& sink, int i, FieldType type, std::string_view text, DateM
   sink.Text(i, text);
 }
 
+// Whole numbers travel as doubles while a double holds them exactly;
+// beyond 2^53 as integers, so NUMBER's digits all come back.
+void EmitInteger(RowSink& sink, int i, FieldType type, std::int64_t v) {
+  constexpr std::int64_t kExact = std::int64_t{1} << 53;
+  if (type == FieldType::String) {
+    sink.Text(i, std::to_string(v));
+  } else if (v > kExact || v < -kExact) {
+    sink.Integer(i, v);
+  } else {
+    sink.Float(i, static_cast<double>(v));
+  }
+}
+
 // One API call per value: sqlite3_column_value, then the value accessors,
 // which (unlike the column accessors) take no connection mutex. The value
 // is read on the connection's own thread before the next step, which is all
@@ -125,13 +138,7 @@ void EmitLive(RowSink& sink, sqlite3_stmt* st, const std::vector<ColumnDesc>& co
     const FieldType type = cols[static_cast<std::size_t>(i)].type;
     switch (sqlite3_value_type(v)) {
       case SQLITE_NULL: sink.Null(i); break;
-      case SQLITE_INTEGER:
-        if (type == FieldType::String) {
-          sink.Text(i, std::to_string(sqlite3_value_int64(v)));
-        } else {
-          sink.Float(i, static_cast<double>(sqlite3_value_int64(v)));
-        }
-        break;
+      case SQLITE_INTEGER: EmitInteger(sink, i, type, sqlite3_value_int64(v)); break;
       case SQLITE_FLOAT:
         if (type == FieldType::String) {
           sink.Text(i, Variant::FormatNumber(sqlite3_value_double(v)));
@@ -156,7 +163,7 @@ void EmitBuffered(RowSink& sink, const std::vector<Variant>& row, const std::vec
     const Variant& v = row[k];
     switch (v.type()) {
       case VarType::Null: sink.Null(i); break;
-      case VarType::Integer:
+      case VarType::Integer: EmitInteger(sink, i, cols[k].type, *v.integer()); break;
       case VarType::Float:
         if (cols[k].type == FieldType::String) {
           sink.Text(i, v.AsString());
@@ -176,7 +183,24 @@ struct SqliteEngine::Impl {
   sqlite3* db = nullptr;
   bool owns = false;
   RoutineSet routines;
+  ColumnSet text_columns;
   Cache cache;
+
+  // Column names declared as text somewhere in the schema; comparing them
+  // with a number converts the text (see text_number_comparison.cpp).
+  void LoadTextColumns() {
+    text_columns.clear();
+    schema_version = SchemaVersion();
+    StmtGuard g;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT DISTINCT upper(p.name) FROM sqlite_schema m, pragma_table_info(m.name) p "
+                           "WHERE m.type IN ('table', 'view') AND (upper(p.type) GLOB '*CHAR*' OR "
+                           "upper(p.type) GLOB '*TEXT*' OR upper(p.type) GLOB '*CLOB*')",
+                           -1, &g.st, nullptr) != SQLITE_OK)
+      return;
+    while (sqlite3_step(g.st) == SQLITE_ROW)
+      text_columns.insert(reinterpret_cast<const char*>(sqlite3_column_text(g.st, 0)));
+  }
 
   // Reads the dotted routine names the connection holds; true when the
   // set changed (translations made with the old set are dropped).
@@ -193,20 +217,38 @@ struct SqliteEngine::Impl {
     }
     if (found == routines) return false;
     routines = std::move(found);
+    LoadTextColumns();
     cache.clear();
     return true;
   }
 
   // The translation of `sql`, from the cache when possible. `scratch` holds
   // translations that must not be cached (they carry a secret).
+  // PRAGMA schema_version when the text columns were read.
+  std::int64_t schema_version = -1;
+
+  std::int64_t SchemaVersion() {
+    StmtGuard g;
+    if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &g.st, nullptr) != SQLITE_OK ||
+        sqlite3_step(g.st) != SQLITE_ROW)
+      return -1;
+    return sqlite3_column_int64(g.st, 0);
+  }
+
   const Translation& Get(std::string_view sql, std::unique_ptr<Translation>& scratch) {
     if (auto it = cache.find(sql); it != cache.end()) return *it->second;
+    // A new statement: tables created since the text columns were read
+    // count too.
+    if (const std::int64_t v = SchemaVersion(); v != schema_version) {
+      LoadTextColumns();
+      cache.clear();
+    }
     std::unique_ptr<Translation> tr;
     try {
-      tr = std::make_unique<Translation>(Translate(sql, routines));
+      tr = std::make_unique<Translation>(Translate(sql, routines, &text_columns));
     } catch (const DatabaseError& e) {
       if (e.code() != "PLS-00201" || !LoadRoutines()) throw;
-      tr = std::make_unique<Translation>(Translate(sql, routines));
+      tr = std::make_unique<Translation>(Translate(sql, routines, &text_columns));
     }
     if (!tr->cacheable) {
       scratch = std::move(tr);
@@ -272,6 +314,13 @@ struct SqliteEngine::Impl {
       ColumnDesc& c = cols[static_cast<std::size_t>(i)];
       const char* name = sqlite3_column_name(st, i);
       c.name = name ? name : "";
+      if (static_cast<std::size_t>(i) < step.column_names.size() &&
+          !step.column_names[static_cast<std::size_t>(i)].empty()) {
+        c.name = step.column_names[static_cast<std::size_t>(i)];
+        ColumnType(sqlite3_column_decltype(st, i), c);
+        if (c.type == FieldType::Unknown) ++pending;
+        continue;
+      }
       bool keep = false;
       for (const auto& k : step.keep_case) keep = keep || k == c.name;
       if (!keep)
@@ -315,10 +364,22 @@ struct SqliteEngine::Impl {
     if (rc != SQLITE_DONE) throw ErrorFromDb(db, &step);
   }
 
+  // The text to run: the numeric-comparison variant when a bind compared
+  // with a text column holds a number.
+  static const std::string& SqlFor(const Step& step, const Params& params) {
+    for (const std::string& name : step.numeric_binds) {
+      const Param* p = params.Find(name);
+      if (p && (p->value.type() == VarType::Integer || p->value.type() == VarType::Float))
+        return step.sql_numeric;
+    }
+    return step.sql;
+  }
+
   std::int64_t RunSql(const Step& step, const Params& params, RowSink* sink) {
     StmtGuard g;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, step.sql.data(), static_cast<int>(step.sql.size()), &g.st, &tail) !=
+    const std::string& sql = SqlFor(step, params);
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &g.st, &tail) !=
         SQLITE_OK)
       throw ErrorFromDb(db, &step);
     if (!g.st) throw DatabaseError("ORA-00900: invalid SQL statement: empty text", "ORA-00900");
@@ -337,6 +398,20 @@ struct SqliteEngine::Impl {
   // A routine may write several rows before it fails; the savepoint makes
   // the statement all-or-nothing as on Oracle.
   std::int64_t RunGuarded(const Step& step, const Params& params, RowSink* sink) {
+    if ((step.write_lock || step.hold_write_lock) && sqlite3_get_autocommit(db)) {
+      // A read that writes (NEXTVAL) cannot upgrade its read lock while it
+      // waits; taking the write lock first waits like every other write.
+      // FOR UPDATE keeps it until the caller's COMMIT or ROLLBACK.
+      Exec("BEGIN IMMEDIATE");
+      try {
+        const std::int64_t n = RunSql(step, params, sink);
+        if (!step.hold_write_lock) Exec("COMMIT");
+        return n;
+      } catch (...) {
+        ExecQuiet("ROLLBACK");
+        throw;
+      }
+    }
     if (!step.calls_routine) return RunSql(step, params, sink);
     Exec("SAVEPOINT ora_stmt");
     try {
@@ -400,7 +475,7 @@ SqliteEngine::SqliteEngine(sqlite3* db, bool owns) : impl_(std::make_unique<Impl
   if (!db) throw DatabaseError("SqliteEngine: no connection");
   impl_->db = db;
   impl_->owns = owns;
-  impl_->LoadRoutines();
+  if (!impl_->LoadRoutines()) impl_->LoadTextColumns();
 }
 
 SqliteEngine::~SqliteEngine() {

@@ -1,9 +1,8 @@
 #include "platform/db/sqlite/text_fold.h"
 
 namespace db::sqlite {
-namespace {
 
-char32_t ToUpperCp(char32_t c) {
+char32_t UpperCp(char32_t c) {
   if (c >= 'a' && c <= 'z') return c - 32;
   if (c < 0x80) return c;
   if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
@@ -18,7 +17,7 @@ char32_t ToUpperCp(char32_t c) {
   return c;
 }
 
-char32_t ToLowerCp(char32_t c) {
+char32_t LowerCp(char32_t c) {
   if (c >= 'A' && c <= 'Z') return c + 32;
   if (c < 0x80) return c;
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
@@ -33,8 +32,7 @@ char32_t ToLowerCp(char32_t c) {
   return c;
 }
 
-// Decodes one character at s[i]; malformed bytes stand for themselves.
-char32_t Decode(std::string_view s, std::size_t& i) {
+char32_t Utf8Decode(std::string_view s, std::size_t& i) {
   const auto b0 = static_cast<unsigned char>(s[i]);
   int extra = b0 >= 0xF0 ? 3 : b0 >= 0xE0 ? 2 : b0 >= 0xC0 ? 1 : 0;
   if (extra == 0 || i + static_cast<std::size_t>(extra) >= s.size()) {
@@ -54,7 +52,7 @@ char32_t Decode(std::string_view s, std::size_t& i) {
   return c;
 }
 
-void Encode(std::string& out, char32_t c) {
+void Utf8Encode(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {
@@ -71,8 +69,6 @@ void Encode(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
-
-}  // namespace
 
 std::size_t Utf8Length(std::string_view s) {
   std::size_t n = 0;
@@ -98,12 +94,12 @@ std::string FoldCase(std::string_view s, bool upper) {
   std::size_t i = 0;
   while (i < s.size()) {
     const std::size_t at = i;
-    const char32_t c = Decode(s, i);
-    const char32_t f = upper ? ToUpperCp(c) : ToLowerCp(c);
+    const char32_t c = Utf8Decode(s, i);
+    const char32_t f = upper ? UpperCp(c) : LowerCp(c);
     if (f == c) {
       out.append(s.substr(at, i - at));  // keeps malformed bytes as they were
     } else {
-      Encode(out, f);
+      Utf8Encode(out, f);
     }
   }
   return out;

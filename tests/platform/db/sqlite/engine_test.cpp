@@ -11,78 +11,10 @@ namespace db::sqlite {
 namespace {
 
 using testing::CollectSink;
-using testing::TestDb;
+using testing::Render;
 
-std::string Render(const Variant& v) {
-  switch (v.type()) {
-    case VarType::Null: return "NULL";
-    case VarType::Integer:
-    case VarType::Float: return Variant::FormatNumber(v.AsFloat());
-    case VarType::Text: return *v.text();
-    case VarType::DateTime: return v.date()->ToCanonical();
-  }
-  return "?";
-}
-
-// "COL1,COL2: v1,v2; v1,v2"
-std::string Render(const CollectSink& s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.columns.size(); ++i) out += (i ? "," : "") + s.columns[i].name;
-  out += ":";
-  for (std::size_t r = 0; r < s.rows.size(); ++r) {
-    out += r ? "; " : " ";
-    for (std::size_t c = 0; c < s.rows[r].size(); ++c) out += (c ? "," : "") + Render(s.rows[r][c]);
-  }
-  return out;
-}
-
-class SqliteEngineTest : public ::testing::Test {
- protected:
-  std::string Run(const std::string& sql, const Params& params = {}) {
-    CollectSink sink;
-    try {
-      engine.Execute(sql, params, &sink);
-    } catch (const DatabaseError& e) {
-      return std::string("ERR ") + e.what();
-    }
-    return Render(sink);
-  }
-  std::int64_t Exec(const std::string& sql, const Params& params = {}) {
-    return engine.Execute(sql, params, nullptr);
-  }
-  std::string ErrorOf(const std::string& sql, const Params& params = {}) {
-    try {
-      engine.Execute(sql, params, nullptr);
-    } catch (const DatabaseError& e) {
-      return e.what();
-    }
-    return "no error";
-  }
-  std::string Count(const std::string& table) {
-    return db.Scalar("SELECT count(*) FROM \"" + table + "\"");
-  }
-
-  TestDb db;
-  SqliteEngine engine{db.handle(), false};
-};
-
-struct Bind {
-  const char* name;
-  Variant value;
-};
-
-Params Make(std::initializer_list<Bind> binds) {
-  Params p;
-  for (const auto& b : binds) {
-    Param& x = p.Add(b.name);
-    if (b.value.type() == VarType::DateTime) {
-      x.SetDateTime(*b.value.date());
-    } else {
-      x.SetValue(b.value);
-    }
-  }
-  return p;
-}
+using SqliteEngineTest = testing::EngineTest;
+using testing::Make;
 
 const char* kOverlap =
     "select p.sequencial from kovra_fis.parametro_imp_ent_icms p, kovra_fis.configuracao f\n"
@@ -312,7 +244,6 @@ TEST_F(SqliteEngineTest, ErrorsCarryOracleCodes) {
       {"select kovra.pkg_x.nao_existe(1) from dual", "PLS-00201: identifier 'KOVRA.PKG_X.NAO_EXISTE' must be declared"},
       {"BEGIN kovra.pkg_x.nao_existe; END;", "PLS-00201: identifier 'KOVRA.PKG_X.NAO_EXISTE' must be declared"},
       {"select a from dual where", "ORA-00900: invalid SQL statement: incomplete input"},
-      {"select x from t for update", "ORA-03001: unimplemented feature: FOR UPDATE"},
       {"SET ROLE r_fiscal IDENTIFIED BY segredo", "ORA-01919: role 'R_FISCAL' does not exist"},
   };
   for (const auto& [sql, expected] : cases) EXPECT_EQ(ErrorOf(sql), expected) << sql;
@@ -353,11 +284,6 @@ TEST_F(SqliteEngineTest, FindsRoutinesRegisteredAfterTheEngineStarted) {
 
 // Documented divergences from Oracle, kept visible.
 TEST_F(SqliteEngineTest, KnownDivergences) {
-  // A CNPJ held as text with a leading zero does not equal the number.
-  EXPECT_EQ(Run("select sequencial_nota from kovra_mat.nota_entrada where cnpj = 1234567000189"),
-            "SEQUENCIAL_NOTA:");
-  // Division by zero gives NULL instead of ORA-01476.
-  EXPECT_EQ(Run("select 1 / 0 x from dual"), "X: NULL");
   // Sequence values roll back with the transaction.
   engine.StartTransaction();
   EXPECT_EQ(Run("select kovra_fis.sq_parametro_ent_piscofins.nextval n from dual"), "N: 42");

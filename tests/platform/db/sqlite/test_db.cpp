@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/db/errors.h"
 #include "tests/support/sql_text.h"
 
 namespace db::sqlite::testing {
@@ -72,6 +73,60 @@ void Falha(sqlite3_context* ctx, int, sqlite3_value**) {
 using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
 
 }  // namespace
+
+std::string Render(const Variant& v) {
+  switch (v.type()) {
+    case VarType::Null: return testsql::kNull;
+    case VarType::Integer: return std::to_string(*v.integer());
+    case VarType::Float: return Variant::FormatNumber(*v.real());
+    case VarType::Text: return *v.text();
+    case VarType::DateTime: return v.date()->ToCanonical();
+  }
+  return "?";
+}
+
+std::string Render(const CollectSink& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.columns.size(); ++i) out += (i ? "," : "") + s.columns[i].name;
+  out += ":";
+  for (std::size_t r = 0; r < s.rows.size(); ++r) {
+    out += r ? "; " : " ";
+    for (std::size_t c = 0; c < s.rows[r].size(); ++c) out += (c ? "," : "") + Render(s.rows[r][c]);
+  }
+  return out;
+}
+
+Params Make(std::initializer_list<Bind> binds) {
+  Params p;
+  for (const auto& b : binds) {
+    Param& x = p.Add(b.name);
+    if (b.value.type() == VarType::DateTime) {
+      x.SetDateTime(*b.value.date());
+    } else {
+      x.SetValue(b.value);
+    }
+  }
+  return p;
+}
+
+std::string EngineTest::Run(const std::string& sql, const Params& params) {
+  CollectSink sink;
+  try {
+    engine.Execute(sql, params, &sink);
+  } catch (const DatabaseError& e) {
+    return std::string("ERR ") + e.what();
+  }
+  return Render(sink);
+}
+
+std::string EngineTest::ErrorOf(const std::string& sql, const Params& params) {
+  try {
+    engine.Execute(sql, params, nullptr);
+  } catch (const DatabaseError& e) {
+    return e.what();
+  }
+  return "no error";
+}
 
 DateTime TestNow() { return DateTime::FromParts(2024, 3, 15, 10, 20, 30); }
 

@@ -3,6 +3,9 @@
 // schema-qualified naming, a sequence, and fake host routines.
 #include <sqlite3.h>
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,12 @@ class CollectSink : public RowSink {
   std::vector<std::vector<Variant>> rows;
 };
 
+// A value as the tests write it: NULL, numbers in their shortest form
+// (integers with every digit), dates canonical.
+std::string Render(const Variant& v);
+// "COL1,COL2: v1,v2; v1,v2"
+std::string Render(const CollectSink& s);
+
 // Fixed server clock of the test database: 2024-03-15 10:20:30.
 DateTime TestNow();
 
@@ -52,6 +61,31 @@ class TestDb {
 
  private:
   sqlite3* db_ = nullptr;
+};
+
+struct Bind {
+  const char* name;
+  Variant value;
+};
+// Parameters by name; a DateTime value is bound as a date.
+Params Make(std::initializer_list<Bind> binds);
+
+// The driver on a TestDb, with helpers that turn results and errors into
+// comparable text.
+class EngineTest : public ::testing::Test {
+ protected:
+  // Rendered rows (see Render), or "ERR " and the error text.
+  std::string Run(const std::string& sql, const Params& params = {});
+  std::int64_t Exec(const std::string& sql, const Params& params = {}) {
+    return engine.Execute(sql, params, nullptr);
+  }
+  std::string ErrorOf(const std::string& sql, const Params& params = {});
+  std::string Count(const std::string& table) {
+    return db.Scalar("SELECT count(*) FROM \"" + table + "\"");
+  }
+
+  TestDb db;
+  SqliteEngine engine{db.handle(), false};
 };
 
 }  // namespace db::sqlite::testing

@@ -1,5 +1,6 @@
 // erp-db: creates the host's database file and runs single statements on it
 // through the same embedded driver as the library.
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -143,6 +144,13 @@ int RunInit(const InitCommand& cmd) {
       const int items = static_cast<int>(cmd.items.value_or(0));
       if (erp_hostdb_generate(db.get(), rules, items, static_cast<unsigned>(cmd.seed)) != 0)
         throw RunError(HostError("cannot generate the data set"));
+    }
+    // Statistics for the planner, also for the demo data alone.
+    char* error = nullptr;
+    if (sqlite3_exec(db.get(), "ANALYZE", nullptr, nullptr, &error) != SQLITE_OK) {
+      const std::string why = error ? error : "unknown error";
+      sqlite3_free(error);
+      throw RunError("cannot gather the planner's statistics: " + why);
     }
   }  // closing merges the log into the file
   partial.MoveTo(cmd.file);

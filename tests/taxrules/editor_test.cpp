@@ -440,9 +440,8 @@ TEST_F(EditorTest, CnpjWithALeadingZeroFindsItsSupplier) {
       "(5100, 'Zero Inicial Ltda', '01234567000189');"
       "insert into \"KOVRA_MAT.FORNECEDOR\" (codigo_fornecedor, id_entidade, razao_social, cgc) "
       "values (200, 5100, 'Zero Inicial Ltda', '01234567000189')");
-  // Oracle converts the text column to a number for the comparison.
-  if (One("select count(*) from dual where '01234567000189' = 1234567000189") != "1")
-    GTEST_SKIP() << "the driver still compares a text column with a number as text";
+  // The CNPJ is bound as a number: as on Oracle, the text column is
+  // converted to a number for the comparison, so the leading zero goes.
   ShowTab(Tax::IPI);
   w->b_add_IPI->click();
   TypeAndLeave(Tax::IPI, "CGC", "01234567000189");

@@ -107,6 +107,9 @@ TEST_F(ErpDbTest, InitWithGeneratedSetAddsToTheDemoData) {
                         Case{"kovra_mat.item_entrada", 100}}) {
     EXPECT_EQ(count(f, c.table) - count(demo_, c.table), c.added) << c.table;
   }
+  // The planner has statistics, with or without a generated set.
+  EXPECT_GT(count(f, "sqlite_stat1"), 0);
+  EXPECT_GT(count(demo_, "sqlite_stat1"), 0);
 }
 
 TEST_F(ErpDbTest, QueryPrintsHeaderAndTabSeparatedRows) {

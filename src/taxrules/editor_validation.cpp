@@ -22,7 +22,11 @@ bool TaxaDifal(const std::string& field) { return field == kOrigem || field == k
 void TF_Parametros_Imposto_Entrada::AntesGravar(Tax tax) {
   db::Query& q = Regras(tax);
   vAtualiza = false;
-  if (vSelecao) {  // the mark alone: nothing to check
+  if (vSelecao) {
+    // The mark alone, nothing to check; the stamp the edit step put on the
+    // rule goes back, whoever posts the mark (a tick, the copy of rules).
+    for (const char* f : {"USUARIO_ALTERACAO", "DATA_ALTERACAO"})
+      q.FieldByName(f).SetValue(q.FieldByName(f).OldValue());
     vAtualiza = true;
     return;
   }

@@ -286,6 +286,34 @@ TEST_F(SavingTest, EditKeepsTheStoredRuleAsOriginalAndStampsTheChange) {
   EXPECT_EQ(w->ContaSelecionados_ICMS(), 0);
 }
 
+// A selection-only post, as the copy of rules makes one: the rule keeps its
+// alteration stamp and nothing is written.
+TEST_F(SavingTest, SelectionOnlyPostKeepsTheStampAndWritesNothing) {
+  db::Query& q = Q(Tax::ICMS);
+  q.SetRecNo(2);
+  const std::string id = q.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").AsString();
+  auto stamp = [&] {
+    return q.FieldByName("USUARIO_ALTERACAO").AsString() + "|" +
+           q.FieldByName("DATA_ALTERACAO").AsString();
+  };
+  const std::string before = stamp();
+  const std::string stored = One("select ifnull(usuario_alteracao, '-') || ifnull(data_alteracao, '-') from " +
+                                 Table(Tax::ICMS) + " where id_parametro_imp_ent_icms = " + id);
+  q.Edit();
+  q.FieldByName("SELECIONADO").SetAsInteger(1);
+  w->vSelecao = true;
+  q.Post();
+  EXPECT_EQ(q.State(), db::DatasetState::Browse);
+  EXPECT_EQ(stamp(), before);
+  EXPECT_EQ(q.FieldByName("SELECIONADO").AsInteger(), 1);
+  EXPECT_FALSE(w->vSelecao);
+  EXPECT_FALSE(w->vAtualiza);
+  EXPECT_EQ(One("select ifnull(usuario_alteracao, '-') || ifnull(data_alteracao, '-') from " +
+                Table(Tax::ICMS) + " where id_parametro_imp_ent_icms = " + id),
+            stored);
+  q.CancelUpdates();
+}
+
 TEST_F(SavingTest, CancelDropsTheEditAndWritesNothing) {
   db::Query& q = Q(Tax::ICMS);
   const int rows = q.RecordCount();

@@ -97,12 +97,14 @@ void BM_Overlap(benchmark::State& state, const std::string& where) {
     const db::Params key = KeyOf(db, where);
     db::sqlite::SqliteEngine engine(db, false);
     const std::string rewritten = OverlapStatement(false), kept = OverlapStatement(true);
-    double kept_total = 0, found = 0, found_kept = 0;
+    double total = 0, kept_total = 0, found = 0, found_kept = 0;
     for (auto _ : state) {
       auto start = std::chrono::steady_clock::now();
       CountSink sink;
       engine.Execute(rewritten, key, &sink);
-      state.SetIterationTime(Seconds(start));
+      const double seconds = Seconds(start);
+      state.SetIterationTime(seconds);
+      total += seconds;
       found = sink.count;
       state.PauseTiming();
       start = std::chrono::steady_clock::now();
@@ -116,6 +118,7 @@ void BM_Overlap(benchmark::State& state, const std::string& where) {
     const double kept_ms = kept_total * 1000 / static_cast<double>(state.iterations());
     state.counters["rules_found"] = found;
     state.counters["kept_ms"] = kept_ms;
+    state.counters["ratio_to_kept"] = kept_total > 0 ? total / kept_total : 0;
   }
   bench::CloseDatabase(db);
 }

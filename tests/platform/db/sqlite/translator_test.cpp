@@ -244,6 +244,10 @@ TEST(SqlTranslator, NvlComparisonsLetTheColumnIndexServe) {
       {"select a from t where not nvl(b, 0) = 5 or (nvl(c, 1) = :c)",
        "select a from t where not ( ( b = 5 AND ora_nvl ( b , 0 ) = 5 ) OR ( b IS NULL AND 0 = 5 ) ) or "
        "( ( ( c = :c AND ora_nvl ( c , 1 ) = :c ) OR ( c IS NULL AND 1 = :c ) ) )"},
+      {"select a from t where rownum <= 1 and nvl(b, 0) = :v",
+       "select a from t where ( ( b = :v AND ora_nvl ( b , 0 ) = :v ) OR ( b IS NULL AND 0 = :v ) ) LIMIT 1"},
+      {"update t set c = 1 where nvl(b, 0) = :v",
+       "update t set c = 1 where ( ( b = :v AND ora_nvl ( b , 0 ) = :v ) OR ( b IS NULL AND 0 = :v ) )"},
       // left as they are
       {"select a from t where nvl(b, 0) + 1 = :v", "select a from t where ora_add(ora_nvl ( b , 0 ) , 1) = :v"},
       {"select a from t where 1 + nvl(b, 0) = :v", "select a from t where ora_add(1 , ora_nvl ( b , 0 )) = :v"},

@@ -4,11 +4,13 @@
 #
 #   scripts/bench.sh [--db FILE] [PROGRAM...] [-- BENCHMARK_OPTIONS...]
 #
-# PROGRAM is any of fetch, memory, translate, grid (all by default). The
-# fetch and memory figures read FILE (default: $ERP_BENCH_DB, else
-# build-release/bench-data/rules100k.db), made beforehand with
-# `erp-db init FILE --rules 100000` when missing; the default file is also
-# made again when erp-db is newer.
+# PROGRAM is any of fetch, memory, translate, grid, editor, overlap (all by
+# default). The fetch, memory and editor figures read FILE (default:
+# $ERP_BENCH_DB, else build-release/bench-data/rules100k.db), made beforehand
+# with `erp-db init FILE --rules 100000` when missing; the default file is
+# also made again when erp-db is newer. overlap reads $ERP_BENCH_ITEMS_DB,
+# else build-release/bench-data/rules100k-items1m.db, made the same way with
+# `--items 1000000` as well (about a minute).
 # Options after -- go to every program (e.g. --benchmark_repetitions=3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +18,8 @@ cd "$(dirname "$0")/.."
 build=build-release
 default_db="$build/bench-data/rules100k.db"
 db="${ERP_BENCH_DB:-$default_db}"
+default_items_db="$build/bench-data/rules100k-items1m.db"
+items_db="${ERP_BENCH_ITEMS_DB:-$default_items_db}"
 programs=()
 options=()
 while [ $# -gt 0 ]; do
@@ -30,14 +34,14 @@ while [ $# -gt 0 ]; do
       ;;
     --db=*) db="${1#--db=}"; shift ;;
     --) shift; options=("$@"); break ;;
-    fetch|memory|translate|grid) programs+=("$1"); shift ;;
+    fetch|memory|translate|grid|editor|overlap) programs+=("$1"); shift ;;
     *)
-      echo "bench.sh: unknown argument '$1' (programs: fetch memory translate grid)" >&2
+      echo "bench.sh: unknown argument '$1' (programs: fetch memory translate grid editor overlap)" >&2
       exit 2
       ;;
   esac
 done
-[ ${#programs[@]} -gt 0 ] || programs=(fetch memory translate grid)
+[ ${#programs[@]} -gt 0 ] || programs=(fetch memory translate grid editor overlap)
 
 bash scripts/bootstrap.sh
 
@@ -52,18 +56,31 @@ for p in "${programs[@]}"; do targets+=("bench_$p"); done
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 erp_db="$build/host/erp-db/erp-db"
-# Only the default file is ever replaced; a file given is used as it is.
-if [ ! -e "$db" ] || { [ "$db" = "$default_db" ] && [ "$erp_db" -nt "$db" ]; }; then
-  mkdir -p "$(dirname "$db")"
-  echo "bench.sh: making $db (100,000 rules per tax) ..." >&2
-  force=()
-  [ "$db" = "$default_db" ] && force=(--force)
-  "$erp_db" init "$db" --rules 100000 --seed 1 ${force[@]+"${force[@]}"} >/dev/null
-fi
+# make_db FILE DEFAULT_FILE ERP-DB-OPTIONS...: only the default file is ever
+# replaced; a file given is used as it is.
+make_db() {
+  local file="$1" default="$2"
+  shift 2
+  if [ ! -e "$file" ] || { [ "$file" = "$default" ] && [ "$erp_db" -nt "$file" ]; }; then
+    mkdir -p "$(dirname "$file")"
+    echo "bench.sh: making $file ($*) ..." >&2
+    local force=()
+    [ "$file" = "$default" ] && force=(--force)
+    "$erp_db" init "$file" "$@" --seed 1 ${force[@]+"${force[@]}"} >/dev/null
+  fi
+}
+make_db "$db" "$default_db" --rules 100000
+for p in "${programs[@]}"; do
+  if [ "$p" = overlap ]; then
+    make_db "$items_db" "$default_items_db" --rules 100000 --items 1000000
+    export ERP_BENCH_ITEMS_DB="$items_db"
+  fi
+done
 export ERP_BENCH_DB="$db"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
 echo "Release build, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); database $db"
+[ -n "${ERP_BENCH_ITEMS_DB:-}" ] && echo "database with items $ERP_BENCH_ITEMS_DB"
 for p in "${programs[@]}"; do
   echo
   echo "== bench_$p"

@@ -4,6 +4,7 @@
 
 #include "platform/db/errors.h"
 #include "platform/db/sqlite/sqlite_engine.h"
+#include "platform/db/sqlite/translator.h"
 #include "tests/host/db/host_db_fixture.h"
 
 namespace hostdb_test {
@@ -123,6 +124,53 @@ TEST_F(DriverTest, TypedRuleGetsAnIdThatNextvalThenSkips) {
       "SELECT max(ID_PARAMETRO_IMP_ENT_PISCOFINS) FROM \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\"");
   const Rows next = Query("SELECT KOVRA_FIS.SQ_PARAMETRO_ENT_PISCOFINS.NEXTVAL SEQUENCIAL FROM DUAL");
   EXPECT_EQ(std::stod(next.At(0, 0)), std::stod(typed) + 1);
+}
+
+// The plan SQLite picks for a translated statement, one line per step.
+std::string PlanOf(sqlite3* db, const std::string& oracle_sql) {
+  const db::sqlite::Translation tr = db::sqlite::Translate(oracle_sql, {});
+  sqlite3_stmt* st = nullptr;
+  const std::string sql = "EXPLAIN QUERY PLAN " + tr.steps.at(0).sql;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return sqlite3_errmsg(db);
+  std::string plan;
+  while (sqlite3_step(st) == SQLITE_ROW)
+    plan += reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) + std::string("\n");
+  sqlite3_finalize(st);
+  return plan;
+}
+
+// A key column under nvl() can serve as a key of the rule-key and item
+// indexes; written so that the rewrite does not apply ("(nvl(...))"), the
+// same statement searches by the columns before it only.
+TEST_F(DriverTest, NvlOnAKeyColumnKeepsItsIndexInUse) {
+  // Generated data and its statistics: on the demo rows alone a scan is cheapest.
+  ASSERT_EQ(erp_hostdb_generate(db_, 3000, 3000, 1), 0) << erp_hostdb_last_error();
+  struct Case {
+    const char* sql;  // {} stands for nvl(<column>, <value>) = <compared>
+    const char* column;
+    const char* value;
+    const char* compared;
+    const char* search;  // what the plan must show
+  };
+  const Case cases[] = {
+      {"select id_parametro_imp_ent_ipi from kovra_fis.parametro_imp_ent_ipi "
+       "where sequencial_categoria_entrada = :cat and {}",
+       "id_entidade", "0", "nvl(:e, 0)",
+       "IX_PARAMETRO_IMP_ENT_IPI_CHAVE (SEQUENCIAL_CATEGORIA_ENTRADA=? AND ID_ENTIDADE=?)"},
+      // the overlap check's shape: rules with items, the item's rule under nvl()
+      {"select count(*) from kovra_fis.parametro_imp_ent_icms r where r.uf_origem = :uo and exists "
+       "(select 1 from kovra_mat.item_entrada i where {})",
+       "i.id_parametro_imp_ent_icms", "0", "r.id_parametro_imp_ent_icms",
+       "IX_ITEM_ENTRADA_ICMS (ID_PARAMETRO_IMP_ENT_ICMS=?)"},
+  };
+  for (const Case& c : cases) {
+    const std::string nvl = std::string("nvl(") + c.column + ", " + c.value + ")";
+    std::string rewritten = c.sql, kept = c.sql;
+    rewritten.replace(rewritten.find("{}"), 2, nvl + " = " + c.compared);
+    kept.replace(kept.find("{}"), 2, "(" + nvl + ") = " + c.compared);
+    EXPECT_NE(PlanOf(db_, rewritten).find(c.search), std::string::npos) << PlanOf(db_, rewritten);
+    EXPECT_EQ(PlanOf(db_, kept).find(c.search), std::string::npos) << PlanOf(db_, kept);
+  }
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ struct NumericBind {
   std::string bind;
 };
 std::vector<NumericBind> CompareTextAsNumber(Tokens& t, const ColumnSet& text_columns);
+// nvl_comparison.cpp: runs after CompareTextAsNumber (adds text only).
+void NvlComparisons(Tokens& t);
 
 // query_levels.cpp: one SELECT level, the tokens of [begin, end) outside
 // nested queries, with the positions later passes need (end when absent).

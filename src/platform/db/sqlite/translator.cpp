@@ -83,6 +83,7 @@ Step TranslateStatement(Tokens raw, const RoutineSet& routines, const ColumnSet*
   step.table = TargetTable(t, step.sql_kind);
   std::vector<NumericBind> numeric;
   if (text_columns) numeric = CompareTextAsNumber(t, *text_columns);
+  NvlComparisons(t);
   RewriteConcat(t);
   RewriteArithmetic(t);
   if (step.sql_kind == SqlKind::Select) step.hold_write_lock = DropForUpdate(t);

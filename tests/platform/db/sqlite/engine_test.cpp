@@ -1,6 +1,7 @@
 // The driver against a small host-like database: statements as the library
 // writes them, transactions, binding and error texts.
 #include "platform/db/sqlite/sqlite_engine.h"
+#include "platform/db/sqlite/translator.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +284,55 @@ TEST_F(SqliteEngineTest, FindsRoutinesRegisteredAfterTheEngineStarted) {
 }
 
 // Documented divergences from Oracle, kept visible.
+// nvl(col, C) = X, rewritten for the planner, answers as the same comparison
+// left alone ("(nvl(col, C)) = X") for NULLs, numbers and texts on either
+// side, also under NOT, OR and CASE.
+TEST_F(SqliteEngineTest, NvlComparisonAnswersAsBeforeItsRewrite) {
+  db.Raw("CREATE TABLE \"KOVRA_FIS.NVL_T\"(K NUMBER, N NUMBER, S VARCHAR2(10))");
+  db.Raw("INSERT INTO \"KOVRA_FIS.NVL_T\" VALUES (1, NULL, NULL), (2, 0, '0'), (3, 5, '5'), (4, 7, 'x'), "
+         "(5, NULL, 'abc'), (6, 'abc', '5.0'), (7, 5.5, '0'), (8, 0, NULL)");
+  const char* shapes[] = {
+      "select k from kovra_fis.nvl_t where {} order by k",
+      "select k from kovra_fis.nvl_t where not {} order by k",
+      "select k from kovra_fis.nvl_t where k > 6 or {} order by k",
+      "select k from kovra_fis.nvl_t t where t.k < 8 and {} and t.k <> 3 order by k",
+      "select k, case when {} then 1 else 0 end c from kovra_fis.nvl_t order by k",
+      "select a.k, b.k from kovra_fis.nvl_t a join kovra_fis.nvl_t b on {} order by a.k, b.k",
+  };
+  const char* conditions[] = {"nvl(n, 0) = {}", "nvl(n, 5) = {}", "nvl(s, '0') = {}", "nvl(s, 'x') = {}",
+                              "nvl(s, 0) = {}", "nvl(n, '0') = {}"};
+  const char* values[] = {":v", "nvl(:v, 0)", "0", "'5'", "k", "s"};
+  const Variant binds[] = {Variant(), Variant(0), Variant(5), Variant(5.0), Variant(5.5),
+                           Variant("5"), Variant("0"), Variant("x"), Variant("abc")};
+  auto fill = [](std::string text, const std::string& with) {
+    return text.replace(text.find("{}"), 2, with);
+  };
+  int rewritten = 0;
+  for (const char* shape : shapes) {
+    const bool join = std::string(shape).find(" join ") != std::string::npos;
+    for (const char* condition : conditions) {
+      for (const char* value : values) {
+        // joined: the column of one row, a column value of the other
+        std::string column_side = condition, compared = value;
+        if (join) {
+          column_side.insert(4, "a.");
+          if (compared == "k" || compared == "s") compared = "b." + compared;
+        }
+        const std::string cond = fill(column_side, compared);
+        std::string kept = cond;  // "(nvl(n, 0)) = X": the same comparison, not rewritten
+        kept.insert(kept.find(" = "), ")").insert(0, "(");
+        const std::string sql = fill(shape, cond), plain = fill(shape, kept);
+        rewritten += TranslateToText(sql, {}).find("IS NULL") != std::string::npos;
+        for (const Variant& v : binds) {
+          const Params p = Make({{"v", v}});
+          EXPECT_EQ(Run(sql, p), Run(plain, p)) << sql << " with :v " << Render(v);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(rewritten, 6 * 6 * 6);
+}
+
 TEST_F(SqliteEngineTest, KnownDivergences) {
   // Sequence values roll back with the transaction.
   engine.StartTransaction();

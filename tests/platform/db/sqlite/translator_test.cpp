@@ -214,11 +214,57 @@ TEST(SqlTranslator, TextColumnsComparedWithNumbersConvertTheText) {
   const Step& step = tr.steps[0];
   EXPECT_EQ(step.sql,
             "select a from t x where ora_to_number(cgc) = 123 and x.cst = :cst and ora_concat(cgc , 'a') = :v "
-            "and ora_nvl ( cst , 0 ) = 1 and b = :b and 7 < ora_to_number(cst)");
+            "and ( ( cst = 1 AND ora_nvl ( cst , 0 ) = 1 ) OR ( cst IS NULL AND 0 = 1 ) ) and b = :b and 7 < "
+            "ora_to_number(cst)");
   EXPECT_EQ(step.numeric_binds, (std::vector<std::string>{"cst"}));
   EXPECT_EQ(step.sql_numeric,
             "select a from t x where ora_to_number(cgc) = 123 and ora_to_number(x.cst) = :cst and "
-            "ora_concat(cgc , 'a') = :v and ora_nvl ( cst , 0 ) = 1 and b = :b and 7 < ora_to_number(cst)");
+            "ora_concat(cgc , 'a') = :v and ( ( cst = 1 AND ora_nvl ( cst , 0 ) = 1 ) OR ( cst IS NULL AND 0 = 1 ) ) "
+            "and b = :b and 7 < ora_to_number(cst)");
+}
+
+// nvl(col, C) = X gains branches an index on col can serve; anything that
+// binds tighter than `=` next to it, or a C or X of another shape, leaves it.
+TEST(SqlTranslator, NvlComparisonsLetTheColumnIndexServe) {
+  const Case cases[] = {
+      {"select a from t where nvl(b, 0) = :v",
+       "select a from t where ( ( b = :v AND ora_nvl ( b , 0 ) = :v ) OR ( b IS NULL AND 0 = :v ) )"},
+      {"select a from t x where x.c = 1 and nvl(x.b, 'N') = 'S' and d = 2",
+       "select a from t x where x.c = 1 and ( ( x.b = 'S' AND ora_nvl ( x.b , 'N' ) = 'S' ) OR "
+       "( x.b IS NULL AND 'N' = 'S' ) ) and d = 2"},
+      {"select 1 from kovra_mat.item_entrada i join kovra_fis.parametro_imp_ent_icms r "
+       "on nvl(i.id_parametro_imp_ent_icms, 0) = r.id_parametro_imp_ent_icms",
+       "select 1 from \"KOVRA_MAT.ITEM_ENTRADA\" i join \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" r on "
+       "( ( i.id_parametro_imp_ent_icms = r.id_parametro_imp_ent_icms AND ora_nvl ( i.id_parametro_imp_ent_icms , "
+       "0 ) = r.id_parametro_imp_ent_icms ) OR ( i.id_parametro_imp_ent_icms IS NULL AND 0 = "
+       "r.id_parametro_imp_ent_icms ) )"},
+      {"select a from t where nvl(b, 0) = nvl(:b, 0) order by a",
+       "select a from t where ( ( b = ora_nvl ( :b , 0 ) AND ora_nvl ( b , 0 ) = ora_nvl ( :b , 0 ) ) OR "
+       "( b IS NULL AND 0 = ora_nvl ( :b , 0 ) ) ) order by a COLLATE ora_sort NULLS LAST"},
+      {"select a from t where not nvl(b, 0) = 5 or (nvl(c, 1) = :c)",
+       "select a from t where not ( ( b = 5 AND ora_nvl ( b , 0 ) = 5 ) OR ( b IS NULL AND 0 = 5 ) ) or "
+       "( ( ( c = :c AND ora_nvl ( c , 1 ) = :c ) OR ( c IS NULL AND 1 = :c ) ) )"},
+      {"select a from t where rownum <= 1 and nvl(b, 0) = :v",
+       "select a from t where ( ( b = :v AND ora_nvl ( b , 0 ) = :v ) OR ( b IS NULL AND 0 = :v ) ) LIMIT 1"},
+      {"update t set c = 1 where nvl(b, 0) = :v",
+       "update t set c = 1 where ( ( b = :v AND ora_nvl ( b , 0 ) = :v ) OR ( b IS NULL AND 0 = :v ) )"},
+      // left as they are
+      {"select a from t where nvl(b, 0) + 1 = :v", "select a from t where ora_add(ora_nvl ( b , 0 ) , 1) = :v"},
+      {"select a from t where 1 + nvl(b, 0) = :v", "select a from t where ora_add(1 , ora_nvl ( b , 0 )) = :v"},
+      {"select a from t where nvl(b, 0) = :v + 1", "select a from t where ora_nvl ( b , 0 ) = ora_add(:v , 1)"},
+      {"select a from t where nvl(b, 0) = :v || 'x'",
+       "select a from t where ora_nvl ( b , 0 ) = ora_concat(:v , 'x')"},
+      {"select a from t where nvl(b, 0) <> :v", "select a from t where ora_nvl ( b , 0 ) <> :v"},
+      {"select a from t where nvl(b, c) = :v", "select a from t where ora_nvl ( b , c ) = :v"},
+      {"select a from t where nvl(b, 0) = nvl(c, 0)", "select a from t where ora_nvl ( b , 0 ) = ora_nvl ( c , 0 )"},
+      {"select a from t where nvl(upper(b), 'X') = :v",
+       "select a from t where ora_nvl ( ora_upper ( b ) , 'X' ) = :v"},
+      {"select nvl(b, 0) from t where (nvl(b, 0)) = :v",
+       "select ora_nvl ( b , 0 ) from t where ( ora_nvl ( b , 0 ) ) = :v"},
+      {"select a from t where nvl(b, 0) = :v between 1 and 2",
+       "select a from t where ora_nvl ( b , 0 ) = :v between 1 and 2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Out(c.in), c.out) << c.in;
 }
 
 TEST(SqlTranslator, NamesUnaliasedExpressionsAsOracle) {

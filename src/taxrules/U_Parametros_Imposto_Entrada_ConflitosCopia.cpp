@@ -103,8 +103,10 @@ QPushButton* Botao(QWidget* parent, const char* name, const QString& text) {
   auto* button = new QPushButton(text, parent);
   button->setObjectName(name);
   button->setFont(Negrito("Tahoma", 8));
+  // Navy while enabled; a disabled button keeps the style's grey.
   QPalette pal = button->palette();
-  pal.setColor(QPalette::ButtonText, kNavy);
+  pal.setColor(QPalette::Active, QPalette::ButtonText, kNavy);
+  pal.setColor(QPalette::Inactive, QPalette::ButtonText, kNavy);
   button->setPalette(pal);
   button->setFixedSize(85, 24);
   return button;

@@ -86,8 +86,12 @@ struct Consulta {
     valores.emplace_back(parametro, std::move(valor));
   }
   // Optional key: the stored value, null read as 0, equals the given one.
+  // For a value other than 0 that is plain equality, which the key index
+  // can serve; only 0 needs the null reading.
   void Opcional(const char* coluna, const std::string& valor) {
-    Igual(std::string("nvl(p.") + coluna + ",0)", coluna, db::Variant(valor).AsFloat());
+    const double v = db::Variant(valor).AsFloat();
+    const std::string c = std::string("p.") + coluna;
+    Igual(v == 0 ? "nvl(" + c + ",0)" : c, coluna, v);
   }
 };
 

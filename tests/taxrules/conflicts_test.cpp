@@ -14,8 +14,7 @@
 
 #include "platform/db/errors.h"
 #include "platform/widgets/banded_grid.h"
-#include "support/library_fixture.h"
-#include "taxrules/U_Parametros_Imposto_Entrada.h"
+#include "taxrules/editor_fixture.h"
 #include "taxrules/rule_period.h"
 
 namespace {
@@ -45,19 +44,12 @@ std::string Sql(const db::Variant& v) {
   return v.AsString();
 }
 
-class ConflictTest : public testhost::LibraryFixture {
+class ConflictTest : public testhost::EditorFixture {
  protected:
-  void SetUp() override {
-    LibraryFixture::SetUp();
+  void BeforeEditor() override {
     host.PinServerClock(kHoje);
     host.Exec("insert into \"KOVRA_MAT.CATEGORIA_NOTA_ENTRADA\" (sequencial_categoria_entrada, "
               "descricao) values (" + std::to_string(kCategoria) + ", 'Categoria de Teste')");
-    w.reset(new TF_Parametros_Imposto_Entrada());
-    w->show();
-  }
-  void TearDown() override {
-    w.reset();
-    LibraryFixture::TearDown();
   }
 
   // A stored rule of `tax` in the test category with `values` (id given).
@@ -92,8 +84,6 @@ class ConflictTest : public testhost::LibraryFixture {
       return true;
     }
   }
-
-  std::unique_ptr<TF_Parametros_Imposto_Entrada> w;
 };
 
 // ---- the period test ----------------------------------------------------------------------

@@ -19,8 +19,7 @@
 
 #include "platform/db/errors.h"
 #include "platform/widgets/header_bar.h"
-#include "support/library_fixture.h"
-#include "taxrules/U_Parametros_Imposto_Entrada.h"
+#include "taxrules/editor_fixture.h"
 
 namespace {
 
@@ -31,18 +30,8 @@ using Values = std::vector<std::pair<const char*, db::Variant>>;
 const QString kJanela = "F_Parametros_Imposto_Entrada_ConflitosCopia";
 const QColor kMarca(255, 179, 179);
 
-class ConflictWindowTest : public testhost::LibraryFixture {
+class ConflictWindowTest : public testhost::EditorFixture {
  protected:
-  void SetUp() override {
-    LibraryFixture::SetUp();
-    w.reset(new TF_Parametros_Imposto_Entrada());
-    w->show();
-  }
-  void TearDown() override {
-    w.reset();
-    LibraryFixture::TearDown();
-  }
-
   // The tax's comparison record emptied and filled with one record per
   // entry, left on the last one (as the copy leaves it).
   db::MemTable& Registros(Tax tax, const std::vector<Values>& records) {
@@ -68,8 +57,6 @@ class ConflictWindowTest : public testhost::LibraryFixture {
     return std::string(j->btnAnterior->isEnabled() ? "A" : "-") +
            (j->btnProximo->isVisible() ? "P" : "-") + (j->btnFechar->isVisible() ? "F" : "-");
   }
-
-  std::unique_ptr<TF_Parametros_Imposto_Entrada> w;
 };
 
 TEST_F(ConflictWindowTest, StepsThroughThreeRecordsFromTheOneBeforeTheLast) {

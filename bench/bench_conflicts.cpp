@@ -4,7 +4,7 @@
 // check (a stored rule governing posted items of the new rule's key), each
 // for a new rule with the key of a stored rule picked at random.
 //
-// The database: ERP_BENCH_DB names one made beforehand with
+// The database: ERP_BENCH_ITEMS_DB names one made beforehand with
 // `erp-db init FILE --rules 100000 --items 1000000`; without it one is
 // generated in a temporary folder first (a few minutes).
 #include <benchmark/benchmark.h>
@@ -44,7 +44,7 @@ class AnswerNo : public ui::Interaction {
 };
 
 std::string DatabasePath() {
-  const QByteArray given = qgetenv("ERP_BENCH_DB");
+  const QByteArray given = qgetenv("ERP_BENCH_ITEMS_DB");
   if (!given.isEmpty()) return given.toStdString();
   static const std::string path = [] {
     const std::string p = (std::filesystem::temp_directory_path() / "erp_bench_conflicts.db").string();

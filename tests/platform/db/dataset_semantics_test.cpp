@@ -2,6 +2,7 @@
 // cached-updates query and on a memory table.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -371,6 +372,32 @@ TYPED_TEST(DatasetSemantics, OldValueIsTheValueAsRead) {
   }
 }
 
+// A posted record keeps only what differs from its row as read; reading it
+// back must still give every value, through later posts and a cancel.
+TYPED_TEST(DatasetSemantics, RepeatedPostsOfOneRecordKeepEveryValue) {
+  Dataset& d = this->OpenData();
+  const std::string nome = d.FieldByName("NOME").AsString();
+  const Variant valor = d.FieldByName("VALOR").Value();
+  d.Edit();
+  d.FieldByName("VALOR").SetAsFloat(99);
+  d.Post();
+  d.Edit();
+  d.FieldByName("NOME").SetAsString("Outra");
+  d.FieldByName("VALOR").SetValue(valor);  // back to the value as read
+  d.Post();
+  d.Next();
+  d.Prior();
+  EXPECT_EQ(d.FieldByName("NOME").AsString(), "Outra");
+  EXPECT_EQ(d.FieldByName("VALOR").Value(), valor);
+  EXPECT_EQ(d.FieldByName("ID").AsInteger(), 1);
+  if constexpr (std::is_same_v<TypeParam, QueryKind>) {
+    EXPECT_EQ(d.FieldByName("NOME").OldValue().AsString(), nome);
+    this->kind.q.CancelUpdates();
+    EXPECT_EQ(d.FieldByName("NOME").AsString(), nome);
+    EXPECT_EQ(d.FieldByName("VALOR").Value(), valor);
+  }
+}
+
 TYPED_TEST(DatasetSemantics, EventsCanBeDetachedAndReattached) {
   Dataset& d = this->OpenData();
   int posts = 0;
@@ -386,6 +413,44 @@ TYPED_TEST(DatasetSemantics, EventsCanBeDetachedAndReattached) {
   d.FieldByName("VALOR").SetAsFloat(2);
   d.Post();
   EXPECT_EQ(posts, 1);
+}
+
+// Views move one row for one record added or removed; the row is where the
+// record is (or was) in the dataset's order.
+TYPED_TEST(DatasetSemantics, OneRecordAddedOrRemovedIsReportedAsOneRow) {
+  Dataset& d = this->OpenData();
+  std::vector<std::pair<DataEvent, int>> rows;
+  const int id = d.AddObserver([&](DataEvent e, int row) {
+    if (e != DataEvent::StateChanged && e != DataEvent::Scrolled) rows.emplace_back(e, row);
+  });
+  using Events = std::vector<std::pair<DataEvent, int>>;
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    Events want;
+  };
+  const Case cases[] = {
+      {"insert before the second", [&] { d.SetRecNo(2); d.Insert(); }, {{DataEvent::RowInserted, 1}}},
+      {"cancel the insert", [&] { d.Cancel(); }, {{DataEvent::RowRemoved, 1}}},
+      {"append", [&] { d.Append(); }, {{DataEvent::RowInserted, 3}}},
+      {"post the appended", [&] {
+         d.FieldByName("ID").SetAsInteger(9);
+         d.Post();
+       }, {{DataEvent::RecordChanged, 3}, {DataEvent::RecordChanged, 3}}},
+      {"delete the third", [&] { d.SetRecNo(3); d.Delete(); }, {{DataEvent::RowRemoved, 2}}},
+      {"cancel an edit", [&] {
+         d.Edit();
+         d.Cancel();
+       }, {{DataEvent::RecordChanged, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rows.clear();
+    c.act();
+    EXPECT_EQ(rows, c.want);
+  }
+  EXPECT_EQ(d.RecordCount(), 3);
+  d.RemoveObserver(id);  // `rows` goes before the dataset
 }
 
 TYPED_TEST(DatasetSemantics, DisabledControlsGetOneReloadAtTheEnd) {

@@ -2,7 +2,8 @@
 // 1,000,000 posted items: the conflict check (a stored rule of the same key
 // and period; here always found, the question answered No) and the overlap
 // check (a stored rule governing posted items of the new rule's key), each
-// for a new rule with the key of a stored rule picked at random.
+// for a new rule with the key of a stored rule picked at random. Counter
+// `slowest_ms`: the slowest single check (wall).
 //
 // The database: ERP_BENCH_ITEMS_DB names one made beforehand with
 // `erp-db init FILE --rules 100000 --items 1000000`; without it one is
@@ -12,6 +13,8 @@
 
 #include <QByteArray>
 #include <QTabWidget>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -128,6 +131,7 @@ void Check(benchmark::State& state, Tax tax, bool conflict) {
   db::Query& q = s.editor->Regras(tax);
   std::size_t next = 0;
   int found = 0;
+  double slowest = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (q.Editing()) q.Cancel();
@@ -136,17 +140,21 @@ void Check(benchmark::State& state, Tax tax, bool conflict) {
     for (std::size_t i = 0; i < columns.size(); ++i) q.FieldByName(columns[i]).SetValue(key[i]);
     q.FieldByName("DATA_INICIAL").SetValue(db::DateTime::FromParts(2026, 3, 1));
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     try {
       if (conflict) s.editor->VerificaConflitoRegra(tax);
       else s.editor->VerificaSobreposicaoRegra(tax);
     } catch (const db::Abort&) {
       ++found;
     }
+    slowest = std::max(slowest, std::chrono::duration<double, std::milli>(
+                                    std::chrono::steady_clock::now() - start).count());
     if (!conflict && !s.editor->MemOriginal(tax).FieldByName(taxrules::Spec(tax).id_field).IsNull())
       ++found;
   }
   q.Cancel();
   state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
+  state.counters["slowest_ms"] = slowest;
 }
 
 void BM_Conflito_ICMS(benchmark::State& s) { Check(s, Tax::ICMS, true); }

@@ -161,7 +161,9 @@ Consulta MontaConsulta(Tax tax, Busca busca, const RegraNova& r) {
     c.Condicao(existe + ")");
   }
   c.Condicao(taxrules::PeriodoSobreposto("p", "f"));
-  if (busca == Busca::Conflito) c.Condicao("rownum <= 1");
+  // Both checks use the first row only (the overlap's is not ordered
+  // either): the search stops there.
+  c.Condicao("rownum <= 1");
   return c;
 }
 

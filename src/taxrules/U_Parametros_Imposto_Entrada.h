@@ -100,6 +100,40 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
   void ValidaCategoriaDevolucao_ICMS() { ValidaCategoriaDevolucao(Tax::ICMS); }
   void ValidaCategoriaDevolucao_IPI() { ValidaCategoriaDevolucao(Tax::IPI); }
   void ValidaCategoriaDevolucao_PISCOFINS() { ValidaCategoriaDevolucao(Tax::PISCOFINS); }
+  // ---- checks before a rule is stored ----
+  void VerificaConflitoRegra_ICMS() { VerificaConflitoRegra(Tax::ICMS); }
+  void VerificaConflitoRegra_IPI() { VerificaConflitoRegra(Tax::IPI); }
+  void VerificaConflitoRegra_PISCOFINS() { VerificaConflitoRegra(Tax::PISCOFINS); }
+  void VerificaSobreposicaoRegra_ICMS() { VerificaSobreposicaoRegra(Tax::ICMS); }
+  void VerificaSobreposicaoRegra_IPI() { VerificaSobreposicaoRegra(Tax::IPI); }
+  void VerificaSobreposicaoRegra_PISCOFINS() { VerificaSobreposicaoRegra(Tax::PISCOFINS); }
+  void VerificaImpactoAlteracao_ICMS() { VerificaImpactoAlteracao(Tax::ICMS); }
+  void VerificaImpactoAlteracao_IPI() { VerificaImpactoAlteracao(Tax::IPI); }
+  void VerificaImpactoAlteracao_PISCOFINS() { VerificaImpactoAlteracao(Tax::PISCOFINS); }
+  void VerificaConflitoRegra(Tax tax);
+  void VerificaSobreposicaoRegra(Tax tax);
+  void VerificaImpactoAlteracao(Tax tax);
+
+  // ---- comparison record and conflict review (editor_conflicts.cpp) ----
+  // Write the _NEW side of the tax's comparison record from the arguments
+  // and from the current record of the rule query. Empty arguments leave
+  // their fields alone.
+  void PreencheRegraNova_ICMS(const std::string& categoria, const std::string& uf_origem,
+                              const std::string& uf_destino, const std::string& id_ncm,
+                              const std::string& codigo_ncm, const std::string& natureza,
+                              const std::string& enquadramento);
+  void PreencheRegraNova_IPI(const std::string& categoria, const std::string& fornecedor,
+                             const std::string& razao_social, const std::string& cgc,
+                             const std::string& id_ncm, const std::string& codigo_ncm);
+  void PreencheRegraNova_PISCOFINS(const std::string& categoria, const std::string& fornecedor,
+                                   const std::string& razao_social, const std::string& cgc,
+                                   const std::string& id_ncm, const std::string& codigo_ncm,
+                                   const std::string& enquadramento);
+  // Shows the active tax's comparison record in the review window, modally.
+  // `destino`: caption of the chosen destination ("? = ?" when empty);
+  // `campos`: the destination's base field name (copy) or the list of key
+  // _NEW fields (duplicate); `duplicidade`: the save's duplicate mode.
+  void MostraConflitos(const std::string& destino, const std::string& campos, bool duplicidade);
 
   // ---- the shared implementation ----
   widgets::BandedGrid* View(Tax tax) const;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <time.h>
 
 #include "platform/db/memtable.h"
 #include "platform/widgets/banded_model.h"
@@ -82,6 +83,7 @@ void BM_Grid_Sort8Ranks(benchmark::State& state) {
     benchmark::DoNotOptimize(model->DatasetRow(0));
   }
   state.counters["rows"] = model->DisplayCount();
+  state.counters["target_ms"] = 300;
 }
 
 // A typed filter over the description column (about 1 row in 4 passes).
@@ -95,6 +97,7 @@ void BM_Grid_Filter(benchmark::State& state) {
     benchmark::DoNotOptimize(model->DisplayCount());
   }
   state.counters["rows_shown"] = model->DisplayCount();
+  state.counters["target_ms"] = 100;
 }
 
 // Filter and eight ranks together: what a keystroke in the filter row costs
@@ -111,10 +114,55 @@ void BM_Grid_FilterSorted(benchmark::State& state) {
   state.counters["rows_shown"] = model->DisplayCount();
 }
 
+double CpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
+// One record inserted in the middle of the dataset, posted, then deleted,
+// under the eight-rank sort (and, with argument 1, a filter on the origin
+// state): what the editor's insert, save and deletion loop cost per record.
+// Each step is timed on its own; the promise is 5 ms per step.
+void BM_Grid_InsertPostDelete(benchmark::State& state) {
+  auto model = MakeModel(true);
+  if (state.range(0) != 0) model->SetColumnFilter(model->ColumnOfField("UF_ORIGEM"), QStringLiteral("S"));
+  db::MemTable& table = Shared().table;
+  // A default that passes the filter, so the new row is shown and placed.
+  table.OnNewRecord = [](db::Dataset& d) { d.Fields(1).SetAsString("SP"); };
+  double insert = 0, post = 0, remove = 0;
+  int n = 0;
+  for (auto _ : state) {
+    table.SetRecNo(kRows / 2 + n % 1000);
+    const double t0 = CpuMs();
+    table.Insert();
+    const double t1 = CpuMs();
+    table.Fields(0).SetAsInteger(7);
+    table.Fields(2).SetAsString("MG");
+    table.Fields(8).SetAsString("Categoria 7");
+    const double t2 = CpuMs();
+    table.Post();
+    const double t3 = CpuMs();
+    table.Delete();
+    const double t4 = CpuMs();
+    insert += t1 - t0;
+    post += t3 - t2;
+    remove += t4 - t3;
+    ++n;
+  }
+  table.OnNewRecord = nullptr;
+  state.counters["insert_ms"] = insert / n;
+  state.counters["post_ms"] = post / n;
+  state.counters["delete_ms"] = remove / n;
+  state.counters["target_ms"] = 5;
+  state.counters["rows_shown"] = model->DisplayCount();
+}
+
 void BM_Grid_MemoryPerRow(benchmark::State& state) {
   auto model = MakeModel(true);
   for (auto _ : state) benchmark::DoNotOptimize(model->MemoryBytes());
   state.counters["bytes_per_row"] = static_cast<double>(model->MemoryBytes()) / kRows;
+  state.counters["target_bytes"] = 50;
 }
 
 }  // namespace
@@ -122,6 +170,7 @@ void BM_Grid_MemoryPerRow(benchmark::State& state) {
 BENCHMARK(BM_Grid_Sort8Ranks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid_Filter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid_FilterSorted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grid_InsertPostDelete)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid_MemoryPerRow)->Iterations(1);
 
 BENCHMARK_MAIN();

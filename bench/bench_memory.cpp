@@ -49,6 +49,7 @@ void BM_Memory_OpenRuleQuery(benchmark::State& state) {
   state.counters["store_bytes"] = static_cast<double>(store);
   state.counters["ratio_to_raw"] =
       static_cast<double>(held) / static_cast<double>(std::max<std::int64_t>(raw.value_bytes, 1));
+  state.counters["target"] = 2;
   bench::CloseDatabase(db);
 }
 

@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <time.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,13 +46,40 @@ const db::sqlite::RoutineSet& Routines() {
   return set;
 }
 
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// CPU seconds of one sqlite3_prepare_v2 of the statement's translation.
+double PrepareSeconds(const Statement& s, int runs) {
+  const std::string sql = db::sqlite::TranslateToText(s.text, Routines());
+  sqlite3* db = bench::OpenDatabase(bench::DemoDatabase());
+  const double start = CpuSeconds();
+  for (int i = 0; i < runs; ++i) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
+    sqlite3_finalize(stmt);
+  }
+  const double per = (CpuSeconds() - start) / runs;
+  bench::CloseDatabase(db);
+  return per;
+}
+
+// Also reports the ratio to one prepare of the same statement, measured
+// right after in the same process (target: about 1).
 void BM_Translate_Uncached(benchmark::State& state) {
   const Statement& s = Statements()[static_cast<std::size_t>(state.range(0))];
   state.SetLabel(s.label);
+  const double start = CpuSeconds();
   for (auto _ : state) {
     auto t = db::sqlite::Translate(s.text, Routines());
     benchmark::DoNotOptimize(t);
   }
+  const double per = (CpuSeconds() - start) / static_cast<double>(state.iterations());
+  state.counters["ratio_to_prepare"] = per / PrepareSeconds(s, 2000);
+  state.counters["target"] = 1;
 }
 
 // The driver keeps translations in a hash map keyed by the statement text

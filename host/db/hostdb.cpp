@@ -24,6 +24,21 @@ int Fail(const std::string& text) {
   return 1;
 }
 
+std::string ReadOnly(const std::string& path) {
+  return "'" + path + "' is read-only: the host database must be able to write to the file " +
+         "and to its folder (check their permissions)";
+}
+
+// A shift of the server clock beyond a century either way is a mistake (and
+// far enough turns dates into nonsense, such as negative years).
+constexpr double kMaxClockOffsetSeconds = 100 * 365.25 * 86400;
+constexpr const char* kClockOffsetRange =
+    "the server clock can be shifted by at most 3155760000 seconds (100 years) either way";
+
+bool SaneClockOffset(double seconds) {
+  return std::isfinite(seconds) && std::fabs(seconds) <= kMaxClockOffsetSeconds;
+}
+
 // Installs the compatibility functions (with the state's clock and user) and
 // the host routines.
 std::shared_ptr<hostdb::ConnState> Install(sqlite3* db) {
@@ -35,6 +50,9 @@ std::shared_ptr<hostdb::ConnState> Install(sqlite3* db) {
     if (errno != 0 || end == env || *end != '\0' || !std::isfinite(offset))
       throw hostdb::HostError(std::string(hostdb::kClockOffsetEnv) + " is not a number of " +
                               "seconds: '" + env + "'");
+    if (!SaneClockOffset(offset))
+      throw hostdb::HostError(std::string(hostdb::kClockOffsetEnv) + " is '" + env + "'; " +
+                              kClockOffsetRange);
     state->clock_offset_seconds = offset;
   }
   db::sqlite::CompatOptions options;
@@ -45,15 +63,53 @@ std::shared_ptr<hostdb::ConnState> Install(sqlite3* db) {
   return state;
 }
 
+// Why the engine could not use `path`, in words that say what to do about
+// it. A locked or read-only file is not a damaged one: saying "not a
+// database" would invite replacing it.
+std::string Explain(const std::string& path, int code, const std::string& detail) {
+  switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "'" + path + "' is locked by another program; try again when that program has " +
+             "finished with it";
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+      return ReadOnly(path);
+    case SQLITE_CANTOPEN:
+      return "cannot open '" + path + "': the file or its folder cannot be read or written " +
+             "(check their permissions)";
+    case SQLITE_NOTADB:
+      return "'" + path + "' is not a database file";
+    case SQLITE_CORRUPT:
+      return "'" + path + "' is a damaged database file (" + detail + ")";
+    default:
+      return "cannot read '" + path + "': " + detail;
+  }
+}
+
+// The first read of the file: how many schema objects it holds.
+std::int64_t CountObjects(sqlite3* db, const std::string& path) {
+  // A file the process may not write is opened read-only without a word;
+  // the host writes (session rows, the log beside the file).
+  if (sqlite3_db_readonly(db, "main") == 1) throw hostdb::HostError(ReadOnly(path));
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &st, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) {
+    const std::int64_t n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return n;
+  }
+  const int code = sqlite3_extended_errcode(db);
+  const std::string detail = sqlite3_errmsg(db);
+  sqlite3_finalize(st);
+  throw hostdb::HostError(Explain(path, code, detail));
+}
+
 // What kind of file this is: empty (new), our database, or something else.
 void CheckOrCreate(sqlite3* db, const std::string& path, const hostdb::ConnState& state) {
   using hostdb::QueryInt;
-  std::int64_t objects = 0;
-  try {
-    objects = QueryInt(db, "SELECT count(*) FROM sqlite_master");
-  } catch (const hostdb::HostError& e) {
-    throw hostdb::HostError("'" + path + "' is not a database file (" + e.what() + ")");
-  }
+  const std::int64_t objects = CountObjects(db, path);
   if (objects > 0) {
     const std::int64_t app = QueryInt(db, "PRAGMA application_id");
     if (app != hostdb::kApplicationId)
@@ -106,8 +162,9 @@ int erp_hostdb_open(const char* path, sqlite3** out) {
   const int rc = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    const int code = db ? sqlite3_extended_errcode(db) : rc;
     CloseHandle(db);
-    return Fail("cannot open '" + file + "': " + msg);
+    return Fail(Explain(file, code, msg));
   }
   try {
     sqlite3_busy_timeout(db, 5000);
@@ -150,7 +207,8 @@ int erp_hostdb_set_user(sqlite3* db, const char* name) {
 
 int erp_hostdb_set_clock_offset(sqlite3* db, double seconds) {
   if (!db) return Fail("erp_hostdb_set_clock_offset: no connection");
-  if (!std::isfinite(seconds)) return Fail("erp_hostdb_set_clock_offset: the offset is not finite");
+  if (!SaneClockOffset(seconds))
+    return Fail(std::string("erp_hostdb_set_clock_offset: ") + kClockOffsetRange);
   auto state = hostdb::FindState(db);
   if (!state)
     return Fail("erp_hostdb_set_clock_offset: the connection was not opened by the host library");

@@ -1,6 +1,11 @@
 // erp-db: creates the host's database file and runs single statements on it
 // through the same embedded driver as the library.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -32,9 +37,12 @@ std::string HostError(const char* what) {
 // The host database connection, closed on every path.
 class HostDb {
  public:
+  // The host library's reason names the file already.
   explicit HostDb(const std::string& file) {
-    if (erp_hostdb_open(file.c_str(), &db_) != 0 || !db_)
-      throw RunError(HostError(("cannot open '" + file + "'").c_str()));
+    if (erp_hostdb_open(file.c_str(), &db_) != 0 || !db_) {
+      const char* why = erp_hostdb_last_error();
+      throw RunError(why && *why ? why : "cannot open '" + file + "'");
+    }
   }
   ~HostDb() { erp_hostdb_close(db_); }
   HostDb(const HostDb&) = delete;
@@ -57,31 +65,95 @@ void RemoveDatabaseFiles(const std::string& file) {
   }
 }
 
+// The database being built, beside its target. An interrupted build leaves
+// the target alone; Ctrl-C and termination also remove the partial files
+// (their names are ready beforehand: a signal handler may only unlink).
+constexpr std::size_t kMaxPath = 4096;
+char g_partial_files[4][kMaxPath];
+
+extern "C" void RemovePartialAndDie(int signal_number) {
+  for (const char* file : g_partial_files)
+    if (file[0] != '\0') unlink(file);
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+class PartialFile {
+ public:
+  explicit PartialFile(const std::string& target) : path_(target + ".partial") {
+    // A build interrupted without the chance to clean up left this behind.
+    RemoveDatabaseFiles(path_);
+    if (path_.size() + 8 < kMaxPath) {
+      const std::string files[] = {path_, path_ + kCompanions[0], path_ + kCompanions[1],
+                                   path_ + kCompanions[2]};
+      for (int i = 0; i < 4; ++i) std::memcpy(g_partial_files[i], files[i].c_str(), files[i].size() + 1);
+      for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, RemovePartialAndDie);
+    }
+  }
+  ~PartialFile() {
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+    for (char* file : g_partial_files) file[0] = '\0';
+    if (!done_) {
+      std::error_code ignored;
+      fs::remove(path_, ignored);
+      for (const char* suffix : kCompanions) fs::remove(path_ + suffix, ignored);
+    }
+  }
+  PartialFile(const PartialFile&) = delete;
+  PartialFile& operator=(const PartialFile&) = delete;
+  const std::string& path() const { return path_; }
+
+  // Puts the complete database in place of `target` (and of its log, which
+  // belongs to the file being replaced).
+  void MoveTo(const std::string& target) {
+    RemoveDatabaseFiles(target);
+    std::error_code ec;
+    fs::rename(path_, target, ec);
+    if (ec) throw RunError("cannot rename '" + path_ + "' to '" + target + "': " + ec.message());
+    done_ = true;
+  }
+
+ private:
+  std::string path_;
+  bool done_ = false;
+};
+
 int RunInit(const InitCommand& cmd) {
   std::error_code ec;
-  const bool exists = fs::exists(cmd.file, ec);
-  if (exists && !cmd.force)
+  const fs::file_status status = fs::status(cmd.file, ec);
+  if (fs::is_directory(status)) throw RunError("'" + cmd.file + "' is a folder");
+  // --force replaces a database file, never a device or anything else.
+  if (fs::exists(status) && !fs::is_regular_file(status))
+    throw RunError("'" + cmd.file + "' is not a regular file, so it cannot be a database file");
+  if (fs::exists(status) && !cmd.force)
     throw RunError("'" + cmd.file + "' already exists; use --force to replace it");
-  // Without its database a -wal or -shm file is an orphan; left in place, a
-  // stale log could be replayed into the new file.
-  RemoveDatabaseFiles(cmd.file);
 
-  try {
-    HostDb db(cmd.file);
+  const fs::path folder = fs::absolute(cmd.file, ec).parent_path();
+  if (!fs::is_directory(folder, ec))
+    throw RunError("cannot create '" + cmd.file + "': the folder '" + folder.string() +
+                   "' does not exist");
+  if (access(folder.c_str(), W_OK | X_OK) != 0)
+    throw RunError("cannot create '" + cmd.file + "': the folder '" + folder.string() +
+                   "' cannot be written (check its permissions)");
+
+  PartialFile partial(cmd.file);
+  {
+    HostDb db(partial.path());
     if (cmd.Generates()) {
       const int rules = static_cast<int>(cmd.rules.value_or(0));
       const int items = static_cast<int>(cmd.items.value_or(0));
       if (erp_hostdb_generate(db.get(), rules, items, static_cast<unsigned>(cmd.seed)) != 0)
         throw RunError(HostError("cannot generate the data set"));
     }
-  } catch (...) {
-    // Nothing was there before (or --force asked to replace it): a half-built
-    // file would only be mistaken for a good one later.
-    std::error_code ignored;
-    fs::remove(cmd.file, ignored);
-    for (const char* suffix : kCompanions) fs::remove(cmd.file + suffix, ignored);
-    throw;
-  }
+    // Statistics for the planner, also for the demo data alone.
+    char* error = nullptr;
+    if (sqlite3_exec(db.get(), "ANALYZE", nullptr, nullptr, &error) != SQLITE_OK) {
+      const std::string why = error ? error : "unknown error";
+      sqlite3_free(error);
+      throw RunError("cannot gather the planner's statistics: " + why);
+    }
+  }  // closing merges the log into the file
+  partial.MoveTo(cmd.file);
   std::printf("created %s%s\n", cmd.file.c_str(),
               cmd.Generates() ? " with the demo data and a generated set" : " with the demo data");
   return 0;
@@ -89,7 +161,12 @@ int RunInit(const InitCommand& cmd) {
 
 int RunSql(const SqlCommand& cmd) {
   std::error_code ec;
-  if (!fs::is_regular_file(cmd.file, ec))
+  const fs::file_status status = fs::status(cmd.file, ec);
+  if (fs::is_directory(status))
+    throw RunError("'" + cmd.file + "' is a folder, not a database file");
+  if (fs::exists(status) && !fs::is_regular_file(status))
+    throw RunError("'" + cmd.file + "' is not a regular file, so it cannot be a database file");
+  if (!fs::exists(status))
     throw RunError("database file '" + cmd.file +
                    "' does not exist (create it with: erp-db init " + cmd.file + ")");
   // SQLite takes an empty file for a new database; the host would fill it.

@@ -6,7 +6,10 @@
 #include <QPrintPreviewDialog>
 #include <QPrinterInfo>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "data/U_Funcoes_Banco.h"
 #include "errors/U_Erro.h"
@@ -46,7 +49,23 @@ constexpr GridColumn kColumns[] = {
     {"ESPECIE", "Espécie", 60},        {"DOCUMENTO", "Documento", 100}, {"DESCRICAO", "Descrição", 400},
 };
 
+constexpr int kDateColumn = 1;
 constexpr double kBodyWidth = 210.0 - 2 * 6.35;
+
+// Width that shows a date with its time ("dd/mm/yyyy hh:mm") whole: the
+// widest digit in every digit place, plus the margins item views keep (a
+// focus-frame margin and one pixel on each side of the text).
+int DateTimeColumnWidth(const QTableView& grid) {
+  const QFontMetrics metrics = grid.fontMetrics();
+  QChar widest = u'0';
+  for (char16_t d = u'1'; d <= u'9'; ++d) {
+    if (metrics.horizontalAdvance(QChar(d)) > metrics.horizontalAdvance(widest)) widest = QChar(d);
+  }
+  QString sample = QStringLiteral("00/00/0000 00:00");
+  sample.replace(u'0', widest);
+  const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+  return metrics.horizontalAdvance(sample) + 2 * margin;
+}
 
 }  // namespace
 
@@ -92,6 +111,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
   for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) {
     cxGrid1->setColumnWidth(i, kColumns[i].width);
   }
+  cxGrid1->setColumnWidth(kDateColumn, std::max(kColumns[kDateColumn].width, DateTimeColumnWidth(*cxGrid1)));
   layout->addWidget(cxGrid1, 1);
 
   // Footer: the row count under the company column.
@@ -158,20 +178,21 @@ void TF_ProcessarContabilizacaoInconsistencia::BuildReport() {
   h.addLabel("", {18, 12.5, 150}, line).name = "pplbPeriodo";
   h.addRule({0, 18, kBodyWidth});
   h.addLabel("Empresa", {0, 19, 14}, small, Align::Right);
-  h.addLabel("Data", {17, 19, 18}, small);
-  h.addLabel("Chave", {36, 19, 16}, small, Align::Right);
-  h.addLabel(QString::fromUtf8("Espécie"), {55, 19, 14}, small);
-  h.addLabel("Documento", {70, 19, 25}, small);
+  // "Data" holds "dd/mm/yyyy hh:mm" whole, also in fonts wider than Arial.
+  h.addLabel("Data", {16, 19, 26}, small);
+  h.addLabel("Chave", {43, 19, 15}, small, Align::Right);
+  h.addLabel(QString::fromUtf8("Espécie"), {59, 19, 13}, small);
+  h.addLabel("Documento", {73, 19, 23}, small);
   h.addLabel(QString::fromUtf8("Descrição"), {97, 19, kBodyWidth - 97}, small);
   h.addRule({0, 23.5, kBodyWidth});
 
   report::Band& d = Relatorio.detail();
   d.setHeight(4.5);
   d.addField("CODIGO_EMPRESA", {0, 0.5, 14}, small, Align::Right);
-  d.addField("DATA", {17, 0.5, 18}, small);
-  d.addField("CHAVE", {36, 0.5, 16}, small, Align::Right);
-  d.addField("ESPECIE", {55, 0.5, 14}, small);
-  d.addField("DOCUMENTO", {70, 0.5, 25}, small);
+  d.addField("DATA", {16, 0.5, 26}, small);
+  d.addField("CHAVE", {43, 0.5, 15}, small, Align::Right);
+  d.addField("ESPECIE", {59, 0.5, 13}, small);
+  d.addField("DOCUMENTO", {73, 0.5, 23}, small);
   d.addMemo("DESCRICAO_ERRO", {97, 0.5, kBodyWidth - 97, 3.5}, small);
 
   report::Band& f = Relatorio.pageFooter();

@@ -50,7 +50,10 @@ db::Variant BuscaValorCampo(const std::string& tabela, const std::string& coluna
   q.SQL().Add("SELECT " + coluna + " FROM " + tabela + " WHERE " + chave + " = :1");
   // Callers pass conditions fixed in the program, never user input.
   if (!condicao.empty()) q.SQL().Add("AND (" + condicao + ")");
-  q.ParamByName("1").SetString(valor.AsString());
+  // The key keeps its own type: a date compared as display text
+  // ("dd/mm/yyyy hh:mm") would never equal a stored date. A null key
+  // matches nothing.
+  q.ParamByName("1").SetValue(valor);
   q.Open();
   if (q.IsEmpty()) return db::Variant();
   return q.Fields(0).Value();
@@ -77,6 +80,11 @@ double ProximoSequencial(const std::string& sequencia) {
     q.SQL().Add("SELECT " + name + ".NEXTVAL SEQUENCIAL FROM DUAL");
     q.Open();
     return q.FieldByName("SEQUENCIAL").AsFloat();
+  } catch (const db::DatabaseError& e) {
+    // A database busy with another program's write is no missing sequence:
+    // the user must be told to retry, not that the sequence is gone.
+    if (e.code() == "ORA-00054") throw;
+    throw db::DatabaseError("Sequence " + name + " não existe!");
   } catch (const std::exception&) {
     throw db::DatabaseError("Sequence " + name + " não existe!");
   }

@@ -9,6 +9,7 @@
 #include "framework/form_support.h"
 #include "framework/lookup_result.h"
 #include "platform/db/errors.h"
+#include "platform/db/sqlite/text_fold.h"
 #include "platform/db/text.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/tool_strip.h"
@@ -34,18 +35,13 @@ QAction* MenuItem(QMenu* menu, const QString& name, const QString& caption, cons
 
 std::string Std(const QString& text) { return text.toStdString(); }
 
-// Letters a to z only, as the search has always folded them.
-QString AsciiUpper(QString text) {
-  for (QChar& c : text) {
-    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
-  }
-  return text;
+// The typed text folded as the database's UPPER and LOWER fold the column,
+// accented letters included: "são" must find "SÃO PAULO".
+QString UpperAsDatabase(const QString& text) {
+  return QString::fromStdString(db::sqlite::FoldCase(text.toStdString(), true));
 }
-QString AsciiLower(QString text) {
-  for (QChar& c : text) {
-    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
-  }
-  return text;
+QString LowerAsDatabase(const QString& text) {
+  return QString::fromStdString(db::sqlite::FoldCase(text.toStdString(), false));
 }
 
 // The typed text matches itself: its own wildcards are escaped.
@@ -116,6 +112,8 @@ LookupDialog::LookupDialog(QWidget* parent, const QString& name) : Guarded(paren
   Query.SetName("Query");
   Query.SetDatabaseName("Data_Base");
   DBGrid1->SetDataset(&Query);
+  // Members with an after-open handler of their own fit the columns there.
+  Query.AfterOpen = [this](db::Dataset&) { DBGrid1->FitColumns(); };
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -330,8 +328,7 @@ void WordSearchDialog::QueryAfterOpen() {
     const bool rowid = model->FieldName(c).toUpper() == QStringLiteral("ROWID");
     DBGrid1->setColumnHidden(c, traits_.hide_rowid && rowid);
   }
-  // Qt samples a bounded number of rows here, so large lists stay cheap.
-  DBGrid1->resizeColumnsToContents();
+  DBGrid1->FitColumns();
 }
 
 void WordSearchDialog::showEvent(QShowEvent* event) {
@@ -370,10 +367,10 @@ int WordSearchDialog::RunSearch() {
     QString text = Word_Search->text().trimmed();
     if (RadioMaiuscula->isChecked()) {
       column = "UPPER(" + column + ")";
-      text = AsciiUpper(text);
+      text = UpperAsDatabase(text);
     } else if (RadioMinuscula->isChecked()) {
       column = "LOWER(" + column + ")";
-      text = AsciiLower(text);
+      text = LowerAsDatabase(text);
     }
     SearchPredicate predicado = Predicado(ComboBox2->currentText(), text);
     conditions.push_back(column + " " + predicado.text);

@@ -1,6 +1,10 @@
 #include "library/library.h"
 
+#include <QCoreApplication>
+
+#include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "accounting/U_ProcessarContabilizacaoInconsistencia.h"
 #include "data/U_Datamodule_Library.h"
@@ -20,7 +24,16 @@ namespace {
 
 // Start-up runs from the load hook, possibly before the dynamic initialisers
 // of this file: globals here are constant-initialised or function-local.
-constinit std::unique_ptr<ui::Application> g_app;
+// A plain pointer, not a smart one: a static destructor would run at process
+// exit besides the unload hook and destroy the application object twice.
+constinit ui::Application* g_app = nullptr;
+constinit bool g_exit_handler = false;
+constinit bool g_post_routine = false;
+
+// A host that returns from main without unloading the library: tear down
+// before Qt's own exit-time objects go. The handler belongs to this library,
+// so unloading the library removes the handler too.
+void TearDownAtExit() { Shutdown(); }
 
 std::function<db::DateTime()>& LocalClock() {
   static std::function<db::DateTime()> clock;
@@ -52,7 +65,7 @@ int LanguageOf(const db::Connection& c) {
 
 void Startup() {
   if (g_app) return;
-  g_app = std::make_unique<ui::Application>();
+  g_app = new ui::Application();
   widgets::suite::Initialize();
   F_PesquisaGlobal = g_app->Adopt(new TF_PesquisaGlobal());
   F_PesquisaGlobal2 = g_app->Adopt(new TF_PesquisaGlobal2());
@@ -61,12 +74,20 @@ void Startup() {
   F_Erro = g_app->Adopt(new TF_Erro());
   InstallAccountingRefusalHandler();
   DataModule_Library = new TDataModule_Library(g_app->Root());
+  // Registered last: exit handlers run in reverse order, so everything that
+  // start-up created (Qt's and ours) is still there when this one runs.
+  if (!g_exit_handler) g_exit_handler = std::atexit(TearDownAtExit) == 0;
+  // A host's own QApplication may go first (a Qt host returning from main):
+  // its destructor runs this while widgets can still be destroyed.
+  g_post_routine = !g_app->OwnsQApplication();
+  if (g_post_routine) qAddPostRoutine(TearDownAtExit);
 }
 
 void Shutdown() {
   if (!g_app) return;
+  if (std::exchange(g_post_routine, false)) qRemovePostRoutine(TearDownAtExit);
   if (widgets::suite::Initialized()) widgets::suite::Finalize();
-  g_app.reset();
+  delete std::exchange(g_app, nullptr);
   F_PesquisaGlobal = nullptr;
   F_PesquisaGlobal2 = nullptr;
   F_PesquisaGlobal5 = nullptr;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
+#include <QStyle>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -170,6 +171,26 @@ TEST_F(InconsistenciaTest, ReportPrintsHeaderRowsAndWholeDescriptions) {
 
   const QImage page = doc.renderPage(0, 72);
   EXPECT_FALSE(page.isNull());
+}
+
+// A date with its time of day ("dd/mm/yyyy hh:mm") shows whole in the grid
+// and on paper, where no text is cut by the width of its place.
+TEST_F(InconsistenciaTest, DateWithTimeShowsWholeInGridAndReport) {
+  Insert(3, "2024-12-28 18:48:00", 900, "NFE", "900/1", "Com hora.");
+  TF_ProcessarContabilizacaoInconsistencia& w = Window();
+  ASSERT_EQ(Cell(3, 1), "28/12/2024 18:48");
+  // Item views keep a focus-frame margin and one pixel on each side of the text.
+  const int margins = 2 * (w.cxGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w.cxGrid1) + 1);
+  EXPECT_GE(w.cxGrid1->columnWidth(1), w.cxGrid1->fontMetrics().horizontalAdvance(Cell(3, 1)) + margins);
+
+  const report::Document doc = w.Relatorio.generate();
+  bool date_printed = false;
+  for (const report::TextItem& t : doc.page(0).texts) {
+    date_printed = date_printed || t.text == "28/12/2024 18:48";
+    EXPECT_LE(report::textWidth(t.text, t.font), t.rect.width() + 1e-6)
+        << t.text.toStdString() << " in " << t.rect.width() << " mm";
+  }
+  EXPECT_TRUE(date_printed);
 }
 
 TEST_F(InconsistenciaTest, CompanyLineNamesTheSessionCompany) {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
+#include <algorithm>
 
 #include "platform/widgets/dbgrid.h"
 
@@ -39,6 +40,36 @@ QStringList GridTitles(QWidget* dialog) {
     if (!grid->isColumnHidden(c)) out << grid->Model()->headerData(c, Qt::Horizontal).toString();
   }
   return out;
+}
+
+std::string ColumnFitProblem(QWidget* dialog) {
+  widgets::DBGrid* grid = Grid(dialog);
+  const auto* model = grid->Model();
+  QHeaderView* header = grid->horizontalHeader();
+  int last = -1;
+  for (int c = 0; c < model->columnCount(); ++c) {
+    if (grid->isColumnHidden(c)) continue;
+    last = c;
+    const QString title = model->headerData(c, Qt::Horizontal).toString();
+    int needed = header->sectionSizeHint(c);
+    for (int row = 0; row < model->rowCount(); ++row) {
+      needed = std::max(needed, grid->fontMetrics().horizontalAdvance(model->index(row, c).data().toString()));
+    }
+    if (grid->columnWidth(c) < needed) {
+      return QStringLiteral("column %1 is %2 wide for contents of %3")
+          .arg(title)
+          .arg(grid->columnWidth(c))
+          .arg(needed)
+          .toStdString();
+    }
+  }
+  if (last < 0) return "no visible column";
+  const int right = grid->columnViewportPosition(last) + grid->columnWidth(last);
+  if (right != grid->viewport()->width()) {
+    return "the columns end at " + std::to_string(right) + " in a grid " +
+           std::to_string(grid->viewport()->width()) + " wide";
+  }
+  return {};
 }
 
 void ClickTitle(QWidget* dialog, const QString& field) {

@@ -3,6 +3,7 @@
 // what a lookup dialog shows.
 #include <QString>
 #include <QStringList>
+#include <string>
 
 #include "support/library_fixture.h"
 
@@ -34,6 +35,10 @@ class LookupTest : public testhost::LibraryFixture {
 QStringList GridColumn(QWidget* dialog, const QString& field);
 // The visible column titles of the dialog's grid.
 QStringList GridTitles(QWidget* dialog);
+// What is wrong with the column widths of the dialog's grid ("" when
+// nothing): a visible column narrower than its title or its longest text,
+// or the last visible column not reaching the grid's right edge.
+std::string ColumnFitProblem(QWidget* dialog);
 // Clicks the title of the grid column showing `field`.
 void ClickTitle(QWidget* dialog, const QString& field);
 

@@ -25,10 +25,12 @@ using Codes = QStringList;
 
 class PesquisaGlobal5Test : public LookupTest {
  protected:
-  // One lookup over the products ordered by code: chooses column, operator
-  // and case mode, types `text` and searches. Returns the codes the user
-  // ends with: the grid's rows, or the one row confirmed at once.
-  Codes Search(const QString& column, const QString& op, const QString& mode, const QString& text) {
+  // One lookup over the products (or the rows of `sql`, with a column
+  // "Código") ordered by code: chooses column, operator and case mode, types
+  // `text` and searches. Returns the codes the user ends with: the grid's
+  // rows, or the one row confirmed at once.
+  Codes Search(const QString& column, const QString& op, const QString& mode, const QString& text,
+               const char* sql = kProdutos) {
     Codes shown;
     script.ExpectModal("F_PesquisaGlobal5")
         .Type("ComboBox1", column)
@@ -41,7 +43,7 @@ class PesquisaGlobal5Test : public LookupTest {
           shown = GridColumn(w, "Código");
           ui::SetModalResult(w, ui::Result::Cancel);
         });
-    const db::Variant result = F_PesquisaGlobal5->Open(kProdutos, 2, 1, 1, framework::LookupStyle::WordSearch, "Código");
+    const db::Variant result = F_PesquisaGlobal5->Open(sql, 2, 1, 1, framework::LookupStyle::WordSearch, "Código");
     if (!result.IsNull()) return {QString::fromStdString(result.AsString())};
     return shown;
   }
@@ -76,6 +78,28 @@ TEST_F(PesquisaGlobal5Test, EachOperatorAndCaseModeFindsItsRows) {
   for (const SearchCase& c : cases) {
     SCOPED_TRACE(std::string(c.op) + " " + c.mode + " «" + c.text + "»");
     EXPECT_EQ(Search(c.column, c.op, c.mode, c.text), c.codes);
+  }
+}
+
+// The case modes fold the typed text as the database folds the column,
+// accented letters included.
+TEST_F(PesquisaGlobal5Test, CaseModesFoldAccentedLettersAsTheDatabaseDoes) {
+  host.Exec(
+      "create table cidade_teste (codigo integer primary key, nome varchar(40));"
+      "insert into cidade_teste values (1, 'SÃO PAULO'), (2, 'são josé'), (3, 'SANTOS'),"
+      " (4, 'Ésquina Ímpar'), (5, 'ÁGUA FRIA');");
+  const char* cidades = "select nome \"Nome\", codigo \"Código\" from cidade_teste";
+  const SearchCase cases[] = {
+      {"Nome", "Iniciado", "RadioMaiuscula", "são", {"1", "2"}},
+      {"Nome", "Iniciado", "RadioMinuscula", "SÃO", {"1", "2"}},
+      {"Nome", "Contendo", "RadioMaiuscula", "josé", {"2"}},
+      {"Nome", "=", "RadioMinuscula", "ÉSQUINA ÍMPAR", {"4"}},
+      {"Nome", "Finalizado", "RadioMaiuscula", "água fria", {"5"}},
+      {"Nome", "Iniciado", "RadioIdentico", "São", {}},
+  };
+  for (const SearchCase& c : cases) {
+    SCOPED_TRACE(std::string(c.op) + " " + c.mode + " «" + c.text + "»");
+    EXPECT_EQ(Search(c.column, c.op, c.mode, c.text, cidades), c.codes);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "framework/C_PesquisaGlobal.h"
 #include "framework/C_PesquisaGlobal2.h"
+#include "framework/C_PesquisaGlobal5.h"
 #include "framework/C_PesquisaGlobal5Report.h"
 #include "lookup_test_support.h"
 #include "platform/db/errors.h"
@@ -265,6 +266,36 @@ TEST_F(PesquisaGlobal5ReportTest, WithoutMultipleSelectionTheCurrentRowIsChosen)
   const std::optional<QStringList> chosen = F_PesquisaGlobal5Report->Open();
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(*chosen, (QStringList{"7"}));
+}
+
+// ---- the whole family ------------------------------------------------------
+
+// Every member sizes its columns to titles and contents within the dialog,
+// the last column taking the width that is left (the supplier lookup of the
+// rule editor, whose names are long and codes short).
+TEST_F(LookupTest, ColumnsFitTheirContentsAndTheLastFillsTheDialog) {
+  const std::string fornecedores =
+      "select F.Razao_Social \"Razão Social\", F.ID_ENTIDADE \"Código\", F.CGC \"CNPJ\" "
+      "from kovra_mat.fornecedor F join KOVRA_VEN.V_ENTIDADE E on E.ID_ENTIDADE = F.ID_ENTIDADE";
+  auto check = [](QWidget* w) {
+    EXPECT_EQ(ColumnFitProblem(w), "") << w->objectName().toStdString();
+    EXPECT_GT(GridColumn(w, "Razão Social").size(), 5);
+    ui::SetModalResult(w, ui::Result::Cancel);
+  };
+  for (int lookup = 0; lookup < 2; ++lookup) {  // sized anew once the dialog has been shown
+    script.ExpectModal("F_PesquisaGlobal5").Run(check);
+    F_PesquisaGlobal5->Open(fornecedores, 2, 1, 1, framework::LookupStyle::WordSearch, "");
+    script.ExpectModal("F_PesquisaGlobal2").Run(check);
+    F_PesquisaGlobal2->Open(fornecedores, 2, 1, 1, framework::LookupStyle::Single);
+    db::SqlLines& sql = F_PesquisaGlobal->Query.SQL();
+    sql.Clear();
+    sql.Add(fornecedores);
+    sql.Add("where upper(F.Razao_Social) like :WordSearch");
+    F_PesquisaGlobal->ResultField = 2;
+    F_PesquisaGlobal->WordSearch = true;
+    script.ExpectModal("F_PesquisaGlobal").Run(check);
+    F_PesquisaGlobal->Open();
+  }
 }
 
 }  // namespace

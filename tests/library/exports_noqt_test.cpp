@@ -5,8 +5,11 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "host/db/erp_hostdb.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -37,6 +40,28 @@ TEST(HostWithoutQt, LoadsOpensAndUnloadsTwice) {
   EXPECT_EQ(sqlite3_column_int(st, 0), 27);
   sqlite3_finalize(st);
   erp_hostdb_close(db);
+}
+
+// A host rarely unloads its plug-ins: returning from main must be as clean as
+// unloading, with or without LibExit, whether the host runs Qt or not.
+TEST(HostExit, CleanWithOrWithoutLibExitAndUnload) {
+  char tmpl[] = "/tmp/host_exit_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::filesystem::path scratch = tmpl;
+  // Under the sanitizers this checks for crashes and double frees; what Qt
+  // leaves allocated in a process that never unloads it is not at issue.
+  testsupport::ProgramOptions options;
+  options.env = {"QT_QPA_PLATFORM=offscreen", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
+  for (const char* host : {EXIT_HOST, EXIT_HOST_QT}) {
+    for (const char* mode : {"-", "e", "u", "eu"}) {
+      const testsupport::ProgramOutcome r =
+          testsupport::RunProgram(host, {IMPOSTOS_PLUGIN, mode}, scratch, options);
+      EXPECT_EQ(r.status, 0) << host << " mode " << mode << "\n" << r.err;
+      EXPECT_EQ(r.err.find("impostos_entrada:"), std::string::npos) << host << " " << mode << "\n"
+                                                                    << r.err;
+    }
+  }
+  std::filesystem::remove_all(scratch);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "data/U_Datamodule_Library.h"
 #include "data/U_Funcoes_Banco.h"
@@ -186,6 +187,52 @@ TEST_F(LibraryTest, BuscaValorCampo) {
                std::invalid_argument);
 }
 
+TEST_F(LibraryTest, BuscaValorCampoBindsTheKeyWithItsType) {
+  library::DBSync(host.handle());
+  const std::string notas = "\"KOVRA_MAT.NOTA_ENTRADA\"";
+  for (const std::string id : {"1", "5"}) {
+    const auto stored =
+        host.Column("select data_entrada from " + notas + " where sequencial_nota_entrada = " + id);
+    ASSERT_EQ(stored.size(), 1u);
+    const auto date = db::DateTime::ParseCanonical(stored[0]);
+    ASSERT_TRUE(date.has_value()) << stored[0];
+    EXPECT_EQ(BuscaValorCampo("kovra_mat.nota_entrada", "sequencial_nota_entrada", "data_entrada",
+                              "", db::Variant(*date)),
+              db::Variant(std::stoi(id)))
+        << "a date key finds the note entered at " << stored[0];
+    EXPECT_EQ(BuscaValorCampo("kovra_mat.nota_entrada", "data_entrada", "sequencial_nota_entrada",
+                              "", db::Variant(std::stod(id))),
+              db::Variant(*date))
+        << "a number key";
+  }
+}
+
+// Another program holding the write lock is reported as such (ORA-00054),
+// not as a missing sequence.
+TEST_F(LibraryTest, ProximoSequencialReportsALockedDatabaseAsBusy) {
+  const auto path = std::filesystem::temp_directory_path() / "erp_proximo_sequencial_lock.db";
+  std::filesystem::remove(path);
+  sqlite3* writer = nullptr;
+  sqlite3* session = nullptr;
+  ASSERT_EQ(erp_hostdb_open(path.c_str(), &writer), 0) << erp_hostdb_last_error();
+  ASSERT_EQ(erp_hostdb_open(path.c_str(), &session), 0) << erp_hostdb_last_error();
+  sqlite3_busy_timeout(session, 50);
+  library::DBSync(session);
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  try {
+    ProximoSequencial("KOVRA_FIS.SQ_PARAMETRO_ENT_PISCOFINS");
+    ADD_FAILURE() << "a sequence value was drawn under another program's write lock";
+  } catch (const db::DatabaseError& e) {
+    EXPECT_EQ(e.code(), "ORA-00054") << e.what();
+  }
+  sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+  EXPECT_GT(ProximoSequencial("KOVRA_FIS.SQ_PARAMETRO_ENT_PISCOFINS"), 0);
+  library::LibExit();
+  erp_hostdb_close(session);
+  erp_hostdb_close(writer);
+  std::filesystem::remove(path);
+}
+
 TEST_F(LibraryTest, ProximoSequencialTrimsAndRenamesEveryFailure) {
   library::DBSync(host.handle());
   const double a = ProximoSequencial(" KOVRA_FIS.SQ_PARAMETRO_ENT_PISCOFINS\t");
@@ -282,18 +329,27 @@ TEST_F(OwnConnectionTest, DefaultCompanyGoesToTheSession) {
   EXPECT_EQ(EmpresaAtual(), db::Variant(1)) << "not a number: company 1";
 }
 
-TEST_F(OwnConnectionTest, WrongRolePasswordPropagatesAndTheConnectionStaysOpen) {
+TEST_F(OwnConnectionTest, WrongRolePasswordFailsEveryAttemptUntilItIsRight) {
   setenv("IMPOSTOS_ENTRADA_ROLE_PASSWORD", "WRONGPASSWORD", 1);
   UseParams({"DEFAULT COMPANY=5"});
-  try {
-    EmpresaAtual();
-    ADD_FAILURE() << "no error";
-  } catch (const db::DatabaseError& e) {
-    EXPECT_NE(std::string(e.what()).find("ORA-01979"), std::string::npos) << e.what();
-    EXPECT_EQ(std::string(e.what()).find("WRONGPASSWORD"), std::string::npos)
-        << "the password must not appear in the error";
+  // The user's way in (the modal editor, whose clock check is its first
+  // statement) and a helper routine, each tried twice.
+  const std::function<void()> attempts[] = {[] { library::OpenEditor(true); },
+                                            [] { library::OpenEditor(true); },
+                                            [] { EmpresaAtual(); }, [] { EmpresaAtual(); }};
+  for (int attempt = 1; attempt <= 4; ++attempt) {
+    try {
+      attempts[attempt - 1]();
+      ADD_FAILURE() << "attempt " << attempt << " got past the role check";
+    } catch (const db::DatabaseError& e) {
+      EXPECT_NE(std::string(e.what()).find("ORA-01979"), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find("WRONGPASSWORD"), std::string::npos)
+          << "the password must not appear in the error";
+    }
+    EXPECT_FALSE(Database().Connected()) << "attempt " << attempt;
   }
-  EXPECT_TRUE(Database().Connected());
+  setenv("IMPOSTOS_ENTRADA_ROLE_PASSWORD", "TESTROLEPASSWORD123", 1);
+  EXPECT_EQ(EmpresaAtual(), db::Variant(5)) << "the session is prepared once the password is right";
 }
 
 TEST_F(OwnConnectionTest, MissingDatabaseFileIsAClearError) {

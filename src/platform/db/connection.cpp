@@ -117,7 +117,15 @@ void Connection::Open() {
   if (!e) Fail("could not be opened");
   engine_ = std::move(e);
   adopted_ = false;
-  if (AfterConnect) AfterConnect(*this);
+  if (!AfterConnect) return;
+  try {
+    AfterConnect(*this);
+  } catch (...) {
+    // A session whose preparation failed (a role refused, say) must not
+    // serve the next statement as if it had been prepared.
+    Close();
+    throw;
+  }
 }
 
 void Connection::EnsureConnected() {

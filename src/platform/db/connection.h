@@ -48,7 +48,8 @@ class Connection {
   void SetEngineFactory(EngineFactory f) { factory_ = std::move(f); }
   void SetOpener(Opener f) { opener_ = std::move(f); }
   // Runs after Open made a connection of its own (not after adopting);
-  // its errors propagate and the connection stays open.
+  // its errors propagate and the connection is closed again, so the next
+  // statement opens it anew and runs this again.
   std::function<void(Connection&)> AfterConnect;
 
   // Attaches to a native handle owned by someone else (no AfterConnect).

@@ -401,14 +401,16 @@ void Dataset::BeginInsert(bool append) {
   if (state_ != DatasetState::Insert) return;
   modified_ = false;
   for (auto& f : fields_) f->modified_ = false;
-  Notify(DataEvent::DatasetChanged);
+  Notify(DataEvent::RowInserted, pos);
   Notify(DataEvent::StateChanged);
   if (AfterInsert) AfterInsert(*this);
   if (AfterScroll) AfterScroll(*this);
 }
 
 void Dataset::DiscardEdit() {
-  if (state_ == DatasetState::Insert && pos_ >= 0) {
+  const int edited = pos_;
+  const bool drop = state_ == DatasetState::Insert && pos_ >= 0;
+  if (drop) {
     const std::uint32_t rec = order_[static_cast<std::size_t>(pos_)];
     order_.erase(order_.begin() + pos_);
     overlay_.erase(rec);
@@ -421,7 +423,8 @@ void Dataset::DiscardEdit() {
   modified_ = false;
   for (auto& f : fields_) f->modified_ = false;
   SetState(DatasetState::Browse);
-  Notify(DataEvent::DatasetChanged);
+  if (drop) Notify(DataEvent::RowRemoved, edited);
+  else Notify(DataEvent::RecordChanged, pos_);
 }
 
 void Dataset::Post() {
@@ -470,12 +473,13 @@ void Dataset::Delete() {
   RemoveRecord(rec);
   buf_.clear();
   modified_ = false;
+  const int removed = pos_;
   order_.erase(order_.begin() + pos_);
   RecordDropped(rec);
   if (pos_ >= RecordCount()) pos_ = RecordCount() - 1;
   if (order_.empty()) bof_ = eof_ = true;
   SetState(DatasetState::Browse);
-  Notify(DataEvent::DatasetChanged);
+  Notify(DataEvent::RowRemoved, removed);
   if (AfterDelete) AfterDelete(*this);
   if (Active() && !order_.empty() && AfterScroll) AfterScroll(*this);
 }

@@ -22,7 +22,9 @@ enum class DatasetState { Inactive, Browse, Edit, Insert };
 // to one row.
 enum class DataEvent {
   RecordChanged,   // values of one row changed (typing, post, cancel)
-  DatasetChanged,  // rows added, removed or reordered, opened, closed: re-read all
+  RowInserted,     // one row added at `row` (insert, append); the rows after it moved down one
+  RowRemoved,      // the row at `row` went (delete, cancelled insert); the rows after it moved up one
+  DatasetChanged,  // opened, closed, filtered, reordered, many rows changed: re-read all
   StateChanged,    // browse / edit / insert / inactive
   Scrolled,        // the current record moved
   Destroyed,       // the dataset is going away: drop every pointer to it

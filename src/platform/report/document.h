@@ -76,6 +76,10 @@ private:
     QString documentName_;
 };
 
+// Width in millimetres that `text` takes on one line in `font`, measured as the layout measures
+// (so a field at least this wide shows the text whole).
+double textWidth(const QString& text, const Font& font);
+
 // Lays the report out for its current rows; does not call BeforePrint.
 Document layoutReport(const Report& report, const QDate& printDate);
 

@@ -69,6 +69,11 @@ public:
         return mm;
     }
 
+    double textWidth(const QString& text, const Font& font)
+    {
+        return QFontMetricsF(toQFont(font), &device_).horizontalAdvance(text) * kMmPerInch / kReferenceDpi;
+    }
+
     // Lines of `text` wrapped to `width` mm: at word boundaries, inside a word only when the word
     // alone is wider than the memo. Explicit line breaks are kept.
     QStringList wrap(const QString& text, const Font& font, double width)
@@ -328,6 +333,12 @@ Document layoutReport(const Report& report, const QDate& printDate)
         place(pages[i], footer, {BandKind::PageFooter, -1, footerTop, footer.height, 0}, setup.paperWidth);
     }
     return Document(setup, std::move(pages), report.documentName());
+}
+
+double textWidth(const QString& text, const Font& font)
+{
+    Measurer measurer;
+    return measurer.textWidth(text, font);
 }
 
 }  // namespace report

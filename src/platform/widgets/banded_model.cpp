@@ -49,6 +49,20 @@ double NumberOf(const db::Variant& v) {
   return 0.0;
 }
 
+// The order BuildOrder's dense ranks give: class, then number, then bytes.
+int CompareSortKey(const db::Variant& a, const db::Variant& b) {
+  const int ca = TypeClass(a);
+  const int cb = TypeClass(b);
+  if (ca != cb) return ca < cb ? -1 : 1;
+  if (ca == 1) {
+    const double x = NumberOf(a);
+    const double y = NumberOf(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+  if (ca != 2) return 0;
+  return a.text()->compare(*b.text());
+}
+
 }  // namespace
 
 int CompareValues(const db::Variant& a, const db::Variant& b) {
@@ -205,13 +219,9 @@ void BandedModel::BuildOrder() {
     if (!filtered || PassesFilter(r)) order_.push_back(r);
   }
 
-  // Sort columns by rank; each key column becomes dense ranks (one read
-  // per cell), so the final sort compares integers.
-  std::vector<std::pair<int, int>> ranked;  // (rank, field)
-  for (std::size_t c = 0; c < columns_.size(); ++c) {
-    if (columns_[c].sort_rank > 0 && field_index_[c] >= 0) ranked.emplace_back(columns_[c].sort_rank, field_index_[c]);
-  }
-  std::stable_sort(ranked.begin(), ranked.end());
+  // Each key column becomes dense ranks (one read per cell), so the final
+  // sort compares integers.
+  const std::vector<int> ranked = SortFields();
   if (!ranked.empty() && order_.size() > 1) {
     const std::size_t m = order_.size();
     const std::size_t nk = ranked.size();
@@ -232,7 +242,7 @@ void BandedModel::BuildOrder() {
     };
     for (std::size_t k = 0; k < nk; ++k) {
       for (std::size_t i = 0; i < m; ++i) {
-        values[i] = dataset_->CellValue(order_[i], ranked[k].second);
+        values[i] = dataset_->CellValue(order_[i], ranked[k]);
         const db::Variant& v = values[i];
         const int cls = TypeClass(v);
         entries[i] = Entry{cls, cls == 1 ? NumberOf(v) : 0.0,
@@ -267,6 +277,73 @@ void BandedModel::BuildOrder() {
   for (std::size_t i = 0; i < order_.size(); ++i) back_[static_cast<std::size_t>(order_[i])] = static_cast<std::int32_t>(i);
 }
 
+std::vector<int> BandedModel::SortFields() const {
+  std::vector<std::pair<int, int>> ranked;  // (rank, field)
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
+    if (columns_[c].sort_rank > 0 && field_index_[c] >= 0) ranked.emplace_back(columns_[c].sort_rank, field_index_[c]);
+  }
+  std::stable_sort(ranked.begin(), ranked.end());
+  std::vector<int> fields;
+  for (const auto& r : ranked) fields.push_back(r.second);
+  return fields;
+}
+
+void BandedModel::InsertRow(int dataset_row) {
+  const int n = dataset_ != nullptr && dataset_->Active() ? dataset_->RecordCount() : 0;
+  if (dataset_row < 0 || dataset_row >= n || back_.size() + 1 != static_cast<std::size_t>(n)) {
+    Rebuild();
+    return;
+  }
+  // The dataset's rows from dataset_row on moved down one.
+  for (std::int32_t& r : order_)
+    if (r >= dataset_row) ++r;
+  back_.insert(back_.begin() + dataset_row, -1);
+  if (!Filtered() || PassesFilter(dataset_row)) {
+    // Rows as shown are sorted by the keys, ties in dataset order: the new
+    // row goes before the first row that sorts after it.
+    const std::vector<int> keys = SortFields();
+    std::vector<db::Variant> mine;
+    for (int f : keys) mine.push_back(dataset_->CellValue(dataset_row, f));
+    const auto at = std::partition_point(order_.begin(), order_.end(), [&](std::int32_t r) {
+      for (std::size_t k = 0; k < keys.size(); ++k) {
+        const int c = CompareSortKey(dataset_->CellValue(r, keys[k]), mine[k]);
+        if (c != 0) return c < 0;
+      }
+      return r < dataset_row;
+    });
+    const int d = static_cast<int>(at - order_.begin());
+    beginInsertRows(QModelIndex(), d, d);
+    order_.insert(at, dataset_row);
+    for (std::int32_t& b : back_)
+      if (b >= d) ++b;
+    back_[static_cast<std::size_t>(dataset_row)] = d;
+    endInsertRows();
+  }
+  emit CurrentRowChanged(CurrentDisplayRow());
+}
+
+void BandedModel::RemoveRow(int dataset_row) {
+  const int n = dataset_ != nullptr && dataset_->Active() ? dataset_->RecordCount() : -1;
+  if (dataset_row < 0 || static_cast<std::size_t>(dataset_row) >= back_.size() ||
+      back_.size() != static_cast<std::size_t>(n + 1)) {
+    Rebuild();
+    return;
+  }
+  const int d = back_[static_cast<std::size_t>(dataset_row)];
+  if (d >= 0) beginRemoveRows(QModelIndex(), d, d);
+  back_.erase(back_.begin() + dataset_row);
+  // The dataset's rows after dataset_row moved up one.
+  for (std::int32_t& r : order_)
+    if (r > dataset_row) --r;
+  if (d >= 0) {
+    order_.erase(order_.begin() + d);
+    for (std::int32_t& b : back_)
+      if (b > d) --b;
+    endRemoveRows();
+  }
+  emit CurrentRowChanged(CurrentDisplayRow());
+}
+
 int BandedModel::DatasetRow(int display_row) const {
   if (display_row < 0 || display_row >= DisplayCount()) return -1;
   return order_[static_cast<std::size_t>(display_row)];
@@ -295,6 +372,16 @@ void BandedModel::OnDataEvent(db::DataEvent event, int row) {
       return;
     case db::DataEvent::DatasetChanged:
       Rebuild();
+      return;
+    case db::DataEvent::RowInserted:
+    case db::DataEvent::RowRemoved:
+      if (update_count_ > 0) {
+        stale_ = true;  // the last EndUpdate rebuilds
+      } else if (event == db::DataEvent::RowInserted) {
+        InsertRow(row);
+      } else {
+        RemoveRow(row);
+      }
       return;
     case db::DataEvent::RecordChanged: {
       if (update_count_ > 0) return;

@@ -10,9 +10,11 @@
 //
 // Cells are read with Dataset::CellValue / CellText, so the record being
 // edited shows its edit buffer. The order is rebuilt when the dataset
-// reports DatasetChanged (open, close, reload, insert, delete, filter); a
-// change of one record's values does not move it (as the user edits, rows
-// stay where they are until the next re-read).
+// reports DatasetChanged (open, close, reload, filter). One inserted record
+// is placed by a binary search over the order and one removed record is
+// taken out, each told to the view as one row (O(n) index shifts, no
+// re-sort). A change of one record's values does not move it (as the user
+// edits and posts, rows stay where they are until the next re-read).
 #include <QAbstractTableModel>
 #include <QString>
 #include <cstdint>
@@ -145,6 +147,10 @@ class BandedModel : public QAbstractTableModel {
   void ResolveFields();
   void Rebuild();
   void BuildOrder();
+  void InsertRow(int dataset_row);
+  void RemoveRow(int dataset_row);
+  // Fields of the sort keys, first rank first.
+  std::vector<int> SortFields() const;
   bool PassesFilter(int dataset_row) const;
   QString FormatCell(int dataset_row, int column) const;
   std::optional<QString> ListText(int dataset_row, int column) const;

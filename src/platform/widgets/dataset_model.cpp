@@ -76,6 +76,8 @@ void DatasetModel::OnDataEvent(db::DataEvent event, int row) {
       endResetModel();
       emit CurrentRowChanged(-1);
       return;
+    case db::DataEvent::RowInserted:
+    case db::DataEvent::RowRemoved:
     case db::DataEvent::DatasetChanged:
       beginResetModel();
       ResolveFields();

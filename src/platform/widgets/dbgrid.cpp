@@ -1,6 +1,10 @@
 #include "platform/widgets/dbgrid.h"
 
+#include <QEvent>
 #include <QHeaderView>
+
+#include <algorithm>
+#include <vector>
 
 #include "platform/ui/application.h"
 #include "platform/widgets/vcl_class.h"
@@ -74,6 +78,53 @@ void DBGrid::SetSelectedIndex(int column) {
     setCurrentIndex(model_->index(row, column));
     syncing_ = false;
   }
+}
+
+void DBGrid::FitColumns() {
+  fit_columns_ = true;
+  const int available = viewport()->width();
+  fitted_width_ = available;
+  resizeColumnsToContents();  // Qt measures a bounded number of rows
+  QHeaderView* header = horizontalHeader();
+  std::vector<int> columns;
+  int total = 0;
+  for (int c = 0; c < model_->columnCount(); ++c) {
+    if (isColumnHidden(c)) continue;
+    columns.push_back(c);
+    total += columnWidth(c);
+  }
+  if (columns.empty()) return;
+  if (total > available) {
+    // The lowest cap on the widest columns that makes them fit, each column
+    // keeping at least its title.
+    auto capped_total = [&](int cap) {
+      int sum = 0;
+      for (int c : columns) sum += std::min(columnWidth(c), std::max(cap, header->sectionSizeHint(c)));
+      return sum;
+    };
+    int low = 0, high = available;
+    while (low < high) {
+      const int mid = (low + high + 1) / 2;
+      if (capped_total(mid) <= available) low = mid;
+      else high = mid - 1;
+    }
+    total = 0;
+    for (int c : columns) {
+      setColumnWidth(c, std::min(columnWidth(c), std::max(low, header->sectionSizeHint(c))));
+      total += columnWidth(c);
+    }
+  }
+  if (total < available) setColumnWidth(columns.back(), columnWidth(columns.back()) + available - total);
+}
+
+bool DBGrid::viewportEvent(QEvent* event) {
+  const bool handled = QTableView::viewportEvent(event);
+  // A new width (the first layout, a scroll bar coming or going, the user
+  // resizing the window) fits the columns again.
+  if (event->type() == QEvent::Resize && fit_columns_ && viewport()->width() != fitted_width_) {
+    FitColumns();
+  }
+  return handled;
 }
 
 void DBGrid::FollowDataset(int row) {

@@ -38,11 +38,19 @@ class DBGrid : public QTableView {
   // Field name of the selected column ("" when none).
   QString SelectedField() const { return model_->FieldName(SelectedIndex()); }
 
+  // Sizes the visible columns to their titles and contents within the
+  // grid's width: the last visible column takes whatever width is left;
+  // when the contents are wider than the grid, the widest columns are
+  // narrowed (never below their titles) until all fit. From the first call
+  // on the grid fits them again whenever its width changes.
+  void FitColumns();
+
  signals:
   void TitleClick(int column, const QString& field);
 
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   void FollowDataset(int row);
@@ -50,6 +58,8 @@ class DBGrid : public QTableView {
   DatasetModel* model_;
   int selected_ = 0;
   bool syncing_ = false;
+  bool fit_columns_ = false;
+  int fitted_width_ = -1;
 };
 
 }  // namespace widgets

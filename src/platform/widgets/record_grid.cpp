@@ -45,6 +45,8 @@ void RecordGrid::OnDataEvent(db::DataEvent event, int /*row*/) {
     case db::DataEvent::Destroyed:
       dataset_ = nullptr;  // the link let go of it already
       break;
+    case db::DataEvent::RowInserted:
+    case db::DataEvent::RowRemoved:
     case db::DataEvent::DatasetChanged:
       UpdateScrollBars();
       EnsureRecordVisible(CurrentRecord());

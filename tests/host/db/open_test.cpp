@@ -92,6 +92,30 @@ TEST_F(OpenTest, FilesThatCannotBeTheDatabaseAreRefusedClearly) {
   EXPECT_FALSE(fs::exists(Path("nao")));
 }
 
+// A database that another program holds locked is not a damaged one: the
+// message says so (and says nothing that invites replacing it).
+TEST_F(OpenTest, ALockedFileIsReportedAsLockedNotAsSomethingElse) {
+  const std::string file = Path("host.db");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(erp_hostdb_open(file.c_str(), &db), 0) << erp_hostdb_last_error();
+  erp_hostdb_close(db);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other,
+                         "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                         "UPDATE \"KOVRA_MAT.ESTADO\" SET NOME = NOME",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_NE(erp_hostdb_open(file.c_str(), &db), 0);  // after the 5 s busy wait
+  const std::string err = erp_hostdb_last_error();
+  EXPECT_NE(err.find("is locked by another program"), std::string::npos) << err;
+  EXPECT_EQ(err.find("not a database"), std::string::npos) << err;
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_EQ(erp_hostdb_open(file.c_str(), &db), 0) << "usable again: " << erp_hostdb_last_error();
+  erp_hostdb_close(db);
+}
+
 std::string Fingerprint(sqlite3* db) {
   return Scalar(db,
                 "SELECT (SELECT group_concat(x, '|') FROM (SELECT ID_PARAMETRO_IMP_ENT_ICMS || "
@@ -151,6 +175,35 @@ TEST(Generator, SameSeedSameRowsOtherSeedOtherRows) {
   erp_hostdb_close(a);
   erp_hostdb_close(b);
   erp_hostdb_close(c);
+}
+
+// Benchmarks need plans and parsing costs of real data: uneven keys, many
+// distinct dates and users, rules that govern many items next to idle ones.
+TEST(Generator, DataIsUnevenAndVariedAndHasStatistics) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(erp_hostdb_open(":memory:", &db), 0);
+  ASSERT_EQ(erp_hostdb_generate(db, 3000, 20000, 3), 0) << erp_hostdb_last_error();
+  const std::string generated = "SEQUENCIAL_CATEGORIA_ENTRADA IN (SELECT SEQUENCIAL_CATEGORIA_ENTRADA "
+                                "FROM \"KOVRA_MAT.CATEGORIA_NOTA_ENTRADA\" WHERE DESCRICAO LIKE "
+                                "'Categoria Gerada %')";
+  const std::string icms = "\"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"";
+  auto number = [&](const std::string& sql) { return std::stoi(Scalar(db, sql)); };
+  // The busiest category holds far more than the 1/20 an even spread gives.
+  EXPECT_GT(number("SELECT max(n) FROM (SELECT count(*) n FROM " + icms + " WHERE " + generated +
+                   " GROUP BY SEQUENCIAL_CATEGORIA_ENTRADA)"),
+            3000 / 5);
+  EXPECT_GT(number("SELECT count(DISTINCT DATA_INICIAL) FROM " + icms + " WHERE " + generated), 500);
+  EXPECT_GT(number("SELECT count(DISTINCT DATA_CRIACAO) FROM " + icms + " WHERE " + generated), 2500);
+  EXPECT_GE(number("SELECT count(DISTINCT USUARIO_CRIACAO) FROM " + icms + " WHERE " + generated), 10);
+  EXPECT_GT(number("SELECT count(DATA_ALTERACAO) FROM " + icms + " WHERE " + generated), 500);
+  // The busiest rule governs hundreds of the 20,000 items, and the busiest
+  // tenth of the rules well over a tenth of the items.
+  const std::string per_rule = "SELECT count(*) n FROM \"KOVRA_MAT.ITEM_ENTRADA\" "
+                               "GROUP BY ID_PARAMETRO_IMP_ENT_ICMS ORDER BY n DESC";
+  EXPECT_GT(number("SELECT max(n) FROM (" + per_rule + ")"), 500);
+  EXPECT_GT(number("SELECT sum(n) FROM (" + per_rule + " LIMIT 300)"), 8000);
+  EXPECT_GT(number("SELECT count(*) FROM sqlite_stat1"), 0);
+  erp_hostdb_close(db);
 }
 
 TEST(Generator, RefusesImpossibleRequestsAndAddsNothing) {

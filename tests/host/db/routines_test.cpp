@@ -256,5 +256,40 @@ TEST(RoutinesClock, EnvironmentShiftsTheClockOfNewConnections) {
             std::string::npos);
 }
 
+// A shift beyond a century either way is a mistake (1e308 seconds gave a
+// negative year): refused, from the environment and from the call alike.
+TEST(RoutinesClock, ShiftsBeyondACenturyAreRefusedWithTheRange) {
+  struct Case {
+    const char* seconds;
+    bool accepted;
+  };
+  for (const Case& c : {Case{"1e308", false}, Case{"-1e12", false}, Case{"3155760001", false},
+                        Case{"3155760000", true}, Case{"-3155760000", true}}) {
+    SCOPED_TRACE(c.seconds);
+    ::setenv("ERP_HOST_CLOCK_OFFSET_SECONDS", c.seconds, 1);
+    sqlite3* db = nullptr;
+    const int rc = erp_hostdb_open(":memory:", &db);
+    ::unsetenv("ERP_HOST_CLOCK_OFFSET_SECONDS");
+    const std::string error = erp_hostdb_last_error();
+    if (!c.accepted) {
+      EXPECT_NE(rc, 0);
+      EXPECT_NE(error.find("ERP_HOST_CLOCK_OFFSET_SECONDS"), std::string::npos) << error;
+      EXPECT_NE(error.find("100 years"), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_EQ(rc, 0) << error;
+    const Result year = RunSql(db, "SELECT CAST(substr(ora_sysdate(), 1, 4) AS INTEGER)");
+    ASSERT_TRUE(year.ok) << year.error;
+    EXPECT_GT(std::stoi(*year.value), 1900);
+    EXPECT_LT(std::stoi(*year.value), 2200);
+
+    EXPECT_NE(erp_hostdb_set_clock_offset(db, std::strtod(c.seconds, nullptr) * 2), 0);
+    EXPECT_NE(std::string(erp_hostdb_last_error()).find("100 years"), std::string::npos);
+    EXPECT_EQ(RunSql(db, "SELECT CAST(substr(ora_sysdate(), 1, 4) AS INTEGER)").value, year.value)
+        << "a refused shift changes nothing";
+    erp_hostdb_close(db);
+  }
+}
+
 }  // namespace
 }  // namespace hostdb_test

@@ -1,7 +1,9 @@
 // Runs the erp-db program as a user would and checks what it prints, its exit
 // status and what the database file holds afterwards.
-#include <fcntl.h>
-#include <sys/wait.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,22 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/run_program.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using Outcome = testsupport::ProgramOutcome;
+using testsupport::ReadFile;
 
 void WriteAll(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
@@ -56,29 +50,9 @@ class ErpDbTest : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
 
-  // Runs erp-db with `args`; stdout and stderr go through files so that a
-  // large output cannot block the child.
-  static Outcome Exec(std::vector<std::string> all) {
-    const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(o, 1);
-      dup2(e, 2);
-      std::vector<char*> argv{const_cast<char*>(ERP_DB_PROGRAM)};
-      for (auto& a : all) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(ERP_DB_PROGRAM, argv.data());
-      _exit(127);
-    }
-    Outcome r;
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    r.out = ReadAll(out);
-    r.err = ReadAll(err);
-    return r;
+  // Runs erp-db with `args` as a user would.
+  static Outcome Exec(std::vector<std::string> args, const testsupport::ProgramOptions& options = {}) {
+    return testsupport::RunProgram(ERP_DB_PROGRAM, std::move(args), dir_, options);
   }
 
   // A private copy of the demo database for tests that change it.
@@ -103,7 +77,7 @@ TEST_F(ErpDbTest, InitRefusesToOverwriteAndForceReplaces) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("already exists"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
-  EXPECT_EQ(ReadAll(f), "not a database, keep me");
+  EXPECT_EQ(ReadFile(f), "not a database, keep me");
 
   WriteAll(fs::path(f.string() + "-wal"), "stale log");
   r = Exec({"init", f.string(), "--force"});
@@ -133,6 +107,9 @@ TEST_F(ErpDbTest, InitWithGeneratedSetAddsToTheDemoData) {
                         Case{"kovra_mat.item_entrada", 100}}) {
     EXPECT_EQ(count(f, c.table) - count(demo_, c.table), c.added) << c.table;
   }
+  // The planner has statistics, with or without a generated set.
+  EXPECT_GT(count(f, "sqlite_stat1"), 0);
+  EXPECT_GT(count(demo_, "sqlite_stat1"), 0);
 }
 
 TEST_F(ErpDbTest, QueryPrintsHeaderAndTabSeparatedRows) {
@@ -267,6 +244,136 @@ TEST_F(ErpDbTest, BadCommandLinesExitTwoNamingTheProblem) {
     EXPECT_NE(r.err.find("usage:"), std::string::npos) << shown;
     EXPECT_EQ(r.out, "") << shown;
   }
+}
+
+// Each file that cannot serve is named for what it is, in one sentence
+// that names it once.
+TEST_F(ErpDbTest, FilesThatCannotServeAreNamedForWhatTheyAre) {
+  const std::string folder = dir_.string();
+  const std::string nodir = (dir_ / "nodir").string();
+  // --force replaces database files only (a device would be as bad).
+  const std::string fifo = (dir_ / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"sql", folder, "select 1 x from dual"}, "'" + folder + "' is a folder, not a database file"},
+      {{"sql", "/dev/null", "select 1 x from dual"},
+       "'/dev/null' is not a regular file, so it cannot be a database file"},
+      {{"init", nodir + "/x.db"},
+       "cannot create '" + nodir + "/x.db': the folder '" + nodir + "' does not exist"},
+      {{"init", folder, "--force"}, "'" + folder + "' is a folder"},
+      {{"init", fifo, "--force"}, "'" + fifo + "' is not a regular file, so it cannot be a database file"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Exec(c.args);
+    EXPECT_EQ(r.status, 1) << c.args[1];
+    EXPECT_EQ(r.err, "erp-db: " + c.message + "\n");
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(fs::exists(nodir));
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_FALSE(fs::exists(fifo + ".partial"));
+  fs::remove(fifo);
+}
+
+// A read-only file, or a file in a read-only folder, is reported as such,
+// not as something that is not a database, and is left as it was.
+TEST_F(ErpDbTest, ReadOnlyFileOrFolderIsReportedAsSuchAndLeftAlone) {
+  testsupport::ProgramOptions as_user;
+  if (geteuid() == 0) {
+    // Permissions do not bind root: the program runs as an ordinary user.
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "running as root, and there is no user 'nobody'";
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    as_user.in_child = [uid, gid] {
+      if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(126);
+    };
+  }
+  fs::permissions(dir_, fs::perms::all);  // for the output files
+  const fs::path open_folder = dir_ / "aberta", closed_folder = dir_ / "fechada";
+  fs::create_directories(open_folder);
+  fs::create_directories(closed_folder);
+  const fs::path read_only_file = open_folder / "host.db", in_closed_folder = closed_folder / "host.db";
+  fs::copy_file(demo_, read_only_file);
+  fs::copy_file(demo_, in_closed_folder);
+  fs::permissions(open_folder, fs::perms::all);
+  fs::permissions(read_only_file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(in_closed_folder, fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec &
+                                        ~fs::perms::others_exec);
+  fs::permissions(closed_folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+  const std::string original = ReadFile(demo_);
+  for (const fs::path& f : {read_only_file, in_closed_folder}) {
+    const Outcome r = Exec({"sql", f.string(), "select count(*) n from kovra_mat.estado"}, as_user);
+    EXPECT_EQ(r.status, 1) << f;
+    EXPECT_EQ(r.err, "erp-db: '" + f.string() +
+                         "' is read-only: the host database must be able to write to the file and "
+                         "to its folder (check their permissions)\n");
+    EXPECT_EQ(ReadFile(f), original) << f;
+  }
+  const Outcome r = Exec({"init", (closed_folder / "novo.db").string()}, as_user);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "erp-db: cannot create '" + (closed_folder / "novo.db").string() +
+                       "': the folder '" + closed_folder.string() +
+                       "' cannot be written (check its permissions)\n");
+  fs::permissions(closed_folder, fs::perms::owner_all);
+  fs::permissions(dir_, fs::perms::owner_all);
+}
+
+// An interrupted init never leaves a partial database where the database
+// belongs: Ctrl-C removes what it built, a killed run leaves only a file
+// beside it that the next init clears, and a database it was to replace
+// stays as it was.
+TEST_F(ErpDbTest, InterruptedInitLeavesTheTargetAsItWas) {
+  struct Case {
+    int signal;
+    bool existing;  // with --force over an existing database
+  };
+  for (const Case& c : {Case{SIGINT, false}, Case{SIGTERM, true}, Case{SIGKILL, true}}) {
+    SCOPED_TRACE(c.signal);
+    const fs::path f = dir_ / "interrupted.db";
+    const fs::path partial = f.string() + ".partial";
+    if (c.existing) fs::copy_file(demo_, f, fs::copy_options::overwrite_existing);
+    testsupport::ProgramOptions interrupt;
+    interrupt.while_running = [&](pid_t pid) {
+      // Interrupt the build once it has started: a large set takes seconds.
+      for (int i = 0; i < 6000 && !fs::exists(partial); ++i) usleep(10000);
+      usleep(100000);
+      kill(pid, c.signal);
+    };
+    std::vector<std::string> args{"init", f.string(), "--rules", "2000", "--items", "400000"};
+    if (c.existing) args.push_back("--force");
+    Outcome r = Exec(args, interrupt);
+    EXPECT_EQ(r.status, 128 + c.signal) << r.err;
+    if (c.existing) {
+      EXPECT_EQ(ReadFile(f), ReadFile(demo_)) << "the database to be replaced is untouched";
+    } else {
+      EXPECT_FALSE(fs::exists(f));
+    }
+    EXPECT_EQ(fs::exists(partial), c.signal == SIGKILL) << "only a killed run cannot clean up";
+
+    r = Exec({"init", f.string(), "--force"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(partial));
+    r = Exec({"sql", f.string(), "select count(*) n from kovra_mat.estado"});
+    EXPECT_EQ(r.out, "N\n27\n") << r.err;
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(f.string() + suffix);
+  }
+}
+
+// The server clock shift of the environment is checked before anything runs.
+TEST_F(ErpDbTest, AnAbsurdClockShiftIsRefusedWithTheRange) {
+  testsupport::ProgramOptions shifted;
+  shifted.env = {"ERP_HOST_CLOCK_OFFSET_SECONDS=1e308"};
+  const Outcome r = Exec({"sql", demo_.string(), "select sysdate d from dual"}, shifted);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "erp-db: ERP_HOST_CLOCK_OFFSET_SECONDS is '1e308'; the server clock can be shifted "
+                   "by at most 3155760000 seconds (100 years) either way\n");
+  EXPECT_EQ(r.out, "");
 }
 
 }  // namespace

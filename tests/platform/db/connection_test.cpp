@@ -48,11 +48,14 @@ TEST_F(DbFixture, QueryOpensAClosedConnectionFromItsParameters) {
   conn->ReleaseHandle();
   conn->SetParams({"SERVER NAME=:memory:", "DEFAULT COMPANY=7"});
   Connection::ParamList seen;
-  sqlite3* own = nullptr;
+  int opened = 0;
   conn->SetOpener([&](const Connection::ParamList& params) -> std::unique_ptr<Engine> {
     seen = params;
+    sqlite3* own = nullptr;
     sqlite3_open(params.at(0).second.c_str(), &own);
     db::sqlite::InstallCompat(own);
+    // The second database is complete; the first lacks DUAL.
+    if (++opened > 1) testing::Exec(own, "CREATE VIEW DUAL AS SELECT 'X' DUMMY");
     return std::make_unique<db::sqlite::SqliteEngine>(own, true);
   });
   std::vector<std::string> steps;
@@ -67,30 +70,45 @@ TEST_F(DbFixture, QueryOpensAClosedConnectionFromItsParameters) {
   q.SetDatabaseName("Data_Base");
   q.SQL().Add("SELECT 42 X FROM DUAL");
   EXPECT_THROW(q.Open(), DatabaseError) << "no DUAL in a bare new database";
-  EXPECT_TRUE(conn->Connected()) << "an error in the after-connect handler keeps it open";
+  EXPECT_FALSE(conn->Connected()) << "an error in the after-connect handler closes it";
   EXPECT_EQ(steps, std::vector<std::string>{"after connect 7"});
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].first, "SERVER NAME");
-  testing::Exec(own, "CREATE VIEW DUAL AS SELECT 'X' DUMMY");
   q.Open();
   EXPECT_EQ(q.FieldByName("X").AsInteger(), 42);
+  EXPECT_EQ(steps.size(), 2u) << "the retry prepared the new session";
   conn->Close();  // owned: the engine closes it
 }
 
-TEST_F(DbFixture, AfterConnectFailurePropagatesWithConnectionOpen) {
+// A failed preparation (a refused role) must not leave a session that the
+// next statement uses unprepared: every attempt runs the handler again.
+TEST_F(DbFixture, AfterConnectFailureClosesSoEveryAttemptFails) {
   conn->ReleaseHandle();
   conn->SetOpener([&](const Connection::ParamList&) -> std::unique_ptr<Engine> {
     return std::make_unique<db::sqlite::SqliteEngine>(handle, false);
   });
-  conn->AfterConnect = [](Connection&) { throw DatabaseError("ORA-01919: role 'KOVRA_USER' does not exist"); };
-  try {
-    conn->Open();
-    FAIL();
-  } catch (const DatabaseError& e) {
-    EXPECT_STREQ(e.what(), "ORA-01919: role 'KOVRA_USER' does not exist");
+  int attempts = 0;
+  bool role_granted = false;
+  conn->AfterConnect = [&](Connection&) {
+    ++attempts;
+    if (!role_granted) throw DatabaseError("ORA-01979: missing or invalid password for role");
+  };
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    try {
+      conn->Execute("SELECT count(*) FROM T");
+      ADD_FAILURE() << "attempt " << attempt << " ran on an unprepared session";
+    } catch (const DatabaseError& e) {
+      EXPECT_STREQ(e.what(), "ORA-01979: missing or invalid password for role");
+    }
+    EXPECT_FALSE(conn->Connected()) << "attempt " << attempt;
+    EXPECT_EQ(attempts, attempt);
   }
+  role_granted = true;
+  EXPECT_NO_THROW(conn->Execute("SELECT count(*) FROM T"));
   EXPECT_TRUE(conn->Connected());
   EXPECT_FALSE(conn->Adopted());
+  EXPECT_EQ(attempts, 3);
+  EXPECT_EQ(Sql("SELECT count(*) FROM T"), "3") << "the host's handle was never closed";
 }
 
 TEST_F(DbFixture, AdoptingRunsNoAfterConnect) {

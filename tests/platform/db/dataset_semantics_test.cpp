@@ -2,6 +2,7 @@
 // cached-updates query and on a memory table.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -386,6 +387,44 @@ TYPED_TEST(DatasetSemantics, EventsCanBeDetachedAndReattached) {
   d.FieldByName("VALOR").SetAsFloat(2);
   d.Post();
   EXPECT_EQ(posts, 1);
+}
+
+// Views move one row for one record added or removed; the row is where the
+// record is (or was) in the dataset's order.
+TYPED_TEST(DatasetSemantics, OneRecordAddedOrRemovedIsReportedAsOneRow) {
+  Dataset& d = this->OpenData();
+  std::vector<std::pair<DataEvent, int>> rows;
+  const int id = d.AddObserver([&](DataEvent e, int row) {
+    if (e != DataEvent::StateChanged && e != DataEvent::Scrolled) rows.emplace_back(e, row);
+  });
+  using Events = std::vector<std::pair<DataEvent, int>>;
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    Events want;
+  };
+  const Case cases[] = {
+      {"insert before the second", [&] { d.SetRecNo(2); d.Insert(); }, {{DataEvent::RowInserted, 1}}},
+      {"cancel the insert", [&] { d.Cancel(); }, {{DataEvent::RowRemoved, 1}}},
+      {"append", [&] { d.Append(); }, {{DataEvent::RowInserted, 3}}},
+      {"post the appended", [&] {
+         d.FieldByName("ID").SetAsInteger(9);
+         d.Post();
+       }, {{DataEvent::RecordChanged, 3}, {DataEvent::RecordChanged, 3}}},
+      {"delete the third", [&] { d.SetRecNo(3); d.Delete(); }, {{DataEvent::RowRemoved, 2}}},
+      {"cancel an edit", [&] {
+         d.Edit();
+         d.Cancel();
+       }, {{DataEvent::RecordChanged, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rows.clear();
+    c.act();
+    EXPECT_EQ(rows, c.want);
+  }
+  EXPECT_EQ(d.RecordCount(), 3);
+  d.RemoveObserver(id);  // `rows` goes before the dataset
 }
 
 TYPED_TEST(DatasetSemantics, DisabledControlsGetOneReloadAtTheEnd) {

@@ -10,7 +10,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <stdexcept>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -176,6 +178,75 @@ TEST_F(BandedGridTest, SortPutsNullsFirstAndKeepsTiesInDatasetOrder) {
   EXPECT_EQ(Cods(), (std::vector<int>{5, 10, 10, 20, 30, 40}));
   EXPECT_EQ(grid.RecNoOfRow(1), 2);
   EXPECT_EQ(grid.RecNoOfRow(2), 4);
+}
+
+// Display rows as dataset rows.
+std::vector<int> Order(const widgets::BandedModel& m) {
+  std::vector<int> out;
+  for (int i = 0; i < m.DisplayCount(); ++i) out.push_back(m.DatasetRow(i));
+  return out;
+}
+
+TEST_F(BandedGridTest, OneInsertedOrRemovedRecordMovesOneRowAndMatchesAFreshOrder) {
+  widgets::BandedModel* model = grid.Model();
+  // A new record arrives as UF RJ, code 15 (between the RJ 10 and the SP
+  // rows) unless a step says otherwise.
+  std::string new_uf = "RJ";
+  int new_cod = 15;
+  table.OnNewRecord = [&](db::Dataset& d) {
+    d.FieldByName("UF").SetAsString(new_uf);
+    d.FieldByName("COD").SetAsInteger(new_cod);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int inserted, removed;
+  };
+  const std::vector<Step> steps = {
+      {"insert in the middle", [&] { table.SetRecNo(2); table.Insert(); }, 1, 0},
+      {"post: the row stays", [&] { table.FieldByName("VALOR").SetAsFloat(3); table.Post(); }, 0, 0},
+      {"delete the first record", [&] { table.SetRecNo(1); table.Delete(); }, 0, 1},
+      {"append and cancel", [&] { table.Append(); table.Cancel(); }, 1, 1},
+      {"insert a tie before its twin", [&] {
+         new_cod = 10;
+         table.First();
+         table.Insert();
+         table.Post();
+       }, 1, 0},
+      {"append a tie after its twins", [&] { table.Append(); table.Post(); }, 1, 0},
+      {"filter on SP", [&] { grid.SetColumnFilter(C("UF"), QStringLiteral("sp")); }, 0, 0},
+      {"insert hidden by the filter", [&] { table.SetRecNo(3); table.Insert(); }, 0, 0},
+      {"cancel the hidden insert", [&] { table.Cancel(); }, 0, 0},
+      {"delete a hidden record", [&] { table.Locate("UF", db::Variant("RJ")); table.Delete(); }, 0, 0},
+      {"delete a shown record", [&] { table.Locate("UF", db::Variant("SP")); table.Delete(); }, 0, 1},
+      {"insert shown by the filter", [&] {
+         new_uf = "SP";
+         table.Last();
+         table.Insert();
+       }, 1, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    const bool filter_step = std::string(step.what).rfind("filter", 0) == 0;
+    step.act();
+    if (!filter_step) {
+      EXPECT_EQ(resets.count(), 0);
+    }
+    EXPECT_EQ(inserted.count(), step.inserted);
+    EXPECT_EQ(removed.count(), step.removed);
+    // The same order a model built from scratch gives.
+    widgets::BandedModel fresh;
+    fresh.SetColumns(model->Columns());
+    fresh.SetColumnFilter(C("UF"), model->ColumnFilter(C("UF")));
+    fresh.SetDataset(&table);
+    EXPECT_EQ(Order(*model), Order(fresh));
+    EXPECT_EQ(model->CurrentDisplayRow(), fresh.CurrentDisplayRow());
+    EXPECT_EQ(grid.ViewRowCount(), fresh.DisplayCount());
+  }
+  table.OnNewRecord = nullptr;  // it refers to this test's locals
 }
 
 TEST(CompareValues, OrdersNullsNumbersDatesAndTexts) {

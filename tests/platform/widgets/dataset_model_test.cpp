@@ -169,4 +169,37 @@ TEST_F(DatasetModelTest, SelectedColumnAndTitleClick) {
   EXPECT_TRUE(header->font().bold());
 }
 
+// Columns fitted to titles and contents within the grid: the last takes
+// what is left; contents wider than the grid narrow the widest column only,
+// never below its title; a new width fits them again.
+TEST_F(DatasetModelTest, FitColumnsKeepsThemWithinTheGrid) {
+  grid.resize(400, 150);
+  grid.show();
+  QHeaderView* header = grid.horizontalHeader();
+  auto right_edge = [&] { return grid.columnViewportPosition(2) + grid.columnWidth(2); };
+  auto text_width = [&](const QString& text) { return grid.fontMetrics().horizontalAdvance(text); };
+
+  grid.FitColumns();
+  EXPECT_EQ(right_edge(), grid.viewport()->width());
+  EXPECT_GE(grid.columnWidth(1), text_width(QString::fromUtf8("Feijão")));
+  const int nome = grid.columnWidth(1);
+
+  table.Last();
+  table.Edit();
+  table.FieldByName("NOME").SetAsString(QString(60, QLatin1Char('M')).toStdString());
+  table.Post();
+  grid.FitColumns();
+  EXPECT_EQ(right_edge(), grid.viewport()->width()) << "no horizontal scrolling";
+  EXPECT_GT(grid.columnWidth(1), nome);
+  EXPECT_LT(grid.columnWidth(1), text_width(QString(60, QLatin1Char('M'))));
+  EXPECT_GE(grid.columnWidth(1), header->sectionSizeHint(1));
+  EXPECT_GE(grid.columnWidth(2), text_width(QStringLiteral("1.234,50"))) << "narrow columns stay whole";
+  EXPECT_GE(grid.columnWidth(0), header->sectionSizeHint(0));
+
+  grid.resize(900, 150);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(right_edge(), grid.viewport()->width()) << "fitted again at the new width";
+  EXPECT_GE(grid.columnWidth(1), text_width(QString(60, QLatin1Char('M'))));
+}
+
 }  // namespace

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release and runs them; every figure is printed
+# with its target and its ratio from the same run (see bench/README.md).
+#
+#   scripts/bench.sh [--db FILE] [PROGRAM...] [-- BENCHMARK_OPTIONS...]
+#
+# PROGRAM is any of fetch, memory, translate, grid (all by default). The
+# fetch and memory figures read FILE (default: $ERP_BENCH_DB, else
+# build-release/bench-data/rules100k.db), made beforehand with
+# `erp-db init FILE --rules 100000` when missing; the default file is also
+# made again when erp-db is newer.
+# Options after -- go to every program (e.g. --benchmark_repetitions=3).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build-release
+default_db="$build/bench-data/rules100k.db"
+db="${ERP_BENCH_DB:-$default_db}"
+programs=()
+options=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --db)
+      if [ $# -lt 2 ] || [ -z "$2" ]; then
+        echo "bench.sh: --db needs a file name" >&2
+        exit 2
+      fi
+      db="$2"
+      shift 2
+      ;;
+    --db=*) db="${1#--db=}"; shift ;;
+    --) shift; options=("$@"); break ;;
+    fetch|memory|translate|grid) programs+=("$1"); shift ;;
+    *)
+      echo "bench.sh: unknown argument '$1' (programs: fetch memory translate grid)" >&2
+      exit 2
+      ;;
+  esac
+done
+[ ${#programs[@]} -gt 0 ] || programs=(fetch memory translate grid)
+
+bash scripts/bootstrap.sh
+
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DBUILD_BENCH=ON \
+  ${launcher[@]+"${launcher[@]}"} >/dev/null
+targets=(erp-db)
+for p in "${programs[@]}"; do targets+=("bench_$p"); done
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+
+erp_db="$build/host/erp-db/erp-db"
+# Only the default file is ever replaced; a file given is used as it is.
+if [ ! -e "$db" ] || { [ "$db" = "$default_db" ] && [ "$erp_db" -nt "$db" ]; }; then
+  mkdir -p "$(dirname "$db")"
+  echo "bench.sh: making $db (100,000 rules per tax) ..." >&2
+  force=()
+  [ "$db" = "$default_db" ] && force=(--force)
+  "$erp_db" init "$db" --rules 100000 --seed 1 ${force[@]+"${force[@]}"} >/dev/null
+fi
+export ERP_BENCH_DB="$db"
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+
+echo "Release build, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); database $db"
+for p in "${programs[@]}"; do
+  echo
+  echo "== bench_$p"
+  "$build/bench/bench_$p" ${options[@]+"${options[@]}"}
+done

@@ -369,7 +369,7 @@ void TF_Parametros_Imposto_Entrada::CopiaRegras(Tax tax) {
         for (const int recno : registros) {
           if (recno > 0 && Marcado(q.CellValue(recno - 1, selecionado))) {
             q.SetRecNo(recno);
-            mem.Insert();
+            mem.Append();  // grid order
             mem.CopyFieldsFrom(q);
             mem.Post();
             bool bloqueada = false;

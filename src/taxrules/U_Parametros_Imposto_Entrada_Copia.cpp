@@ -201,7 +201,7 @@ TF_Parametros_Imposto_Entrada_Copia::TF_Parametros_Imposto_Entrada_Copia(QWidget
   auto* grade = new QGridLayout(gbDestino);
   grade->setContentsMargins(12, 8, 12, 8);
   grade->setHorizontalSpacing(12);
-  grade->setColumnMinimumWidth(0, 110);
+  grade->setColumnMinimumWidth(0, 130);
   grade->setColumnStretch(1, 1);
 
   for (Destino d : Destinos(tax)) {

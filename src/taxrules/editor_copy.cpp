@@ -72,6 +72,9 @@ bool Marcado(const db::Variant& v) {
   return !v.IsNull() && v.AsString() == "1";
 }
 
+// A key of none ("0") shows as nothing on the new side.
+std::string Vazio(const std::string& chave) { return chave == "0" ? std::string() : chave; }
+
 std::string Texto(const db::Field& f, const char* vazio) {
   return f.IsNull() ? std::string(vazio) : f.AsString();
 }
@@ -394,13 +397,15 @@ void TF_Parametros_Imposto_Entrada::CopiaRegras(Tax tax) {
                                          chave.enquadramento);
                   break;
                 case Tax::IPI:
-                  PreencheRegraNova_IPI(chave.categoria, chave.fornecedor, chave.razao_social,
-                                        chave.cgc, chave.id_ncm, chave.codigo_ncm);
+                  PreencheRegraNova_IPI(chave.categoria, Vazio(chave.fornecedor),
+                                        chave.razao_social, chave.cgc, Vazio(chave.id_ncm),
+                                        chave.codigo_ncm);
                   break;
                 case Tax::PISCOFINS:
-                  PreencheRegraNova_PISCOFINS(chave.categoria, chave.fornecedor,
-                                              chave.razao_social, chave.cgc, chave.id_ncm,
-                                              chave.codigo_ncm, chave.enquadramento);
+                  PreencheRegraNova_PISCOFINS(chave.categoria, Vazio(chave.fornecedor),
+                                              chave.razao_social, chave.cgc,
+                                              Vazio(chave.id_ncm), chave.codigo_ncm,
+                                              Vazio(chave.enquadramento));
                   break;
               }
               DestinoNoLadoNovo(mem, escolha);

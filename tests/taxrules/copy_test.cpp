@@ -368,6 +368,7 @@ TEST_F(CopyTest, ACopyOfTheSameRunBlocksTheNext) {
   EXPECT_EQ(mem.FieldByName("ID_CLASSIFICACAO_FISCAL_NEW").AsInteger(), 43);
   EXPECT_EQ(mem.FieldByName("CODIGO_NCM_NEW").AsString(),
             mem.FieldByName("CODIGO_NCM_LOC").AsString());
+  EXPECT_EQ(mem.FieldByName("ID_ENTIDADE_NEW").AsInteger(), 5003);
 }
 
 // A selected rule hidden by the grid's filter is not copied; "&Sair" copies

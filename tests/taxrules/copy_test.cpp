@@ -16,6 +16,7 @@
 #include "platform/widgets/banded_grid.h"
 #include "platform/widgets/lookup_combo.h"
 #include "support/library_fixture.h"
+#include "taxrules/rule_rows.h"
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_CopiaICMS.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_CopiaIPI.h"
@@ -24,7 +25,7 @@
 namespace {
 
 using taxrules::Tax;
-using Values = std::vector<std::pair<const char*, db::Variant>>;
+using taxtest::Values;
 
 constexpr int kCategoria = 50;  // the tests' own categories, without demo rules
 constexpr int kOutraCategoria = 51;
@@ -36,18 +37,7 @@ const char* const kAviso =
 
 QString Q(const char* text) { return QString::fromUtf8(text); }
 
-db::Variant Data(const char* ddmmyyyy) { return *db::DateTime::ParseBrazilian(ddmmyyyy); }
-
-std::string Sql(const db::Variant& v) {
-  if (v.IsNull()) return "null";
-  if (const db::DateTime* d = v.date()) return "'" + d->ToCanonical() + "'";
-  if (const std::string* t = v.text()) {
-    std::string out = "'";
-    for (char c : *t) out += c == '\'' ? std::string("''") : std::string(1, c);
-    return out + "'";
-  }
-  return v.AsString();
-}
+using taxtest::Data;
 
 std::string Tabela(Tax tax) { return "\"" + db::AsciiUpper(taxrules::Spec(tax).table) + "\""; }
 std::string IdCol(Tax tax) { return taxrules::Spec(tax).id_field; }
@@ -206,12 +196,7 @@ class CopyTest : public testhost::LibraryFixture {
     bool has_start = false;
     for (const auto& v : values) has_start = has_start || std::string(v.first) == "DATA_INICIAL";
     if (!has_start) values.push_back({"DATA_INICIAL", Data("01/01/2026")});
-    std::string cols, vals;
-    for (const auto& [col, v] : values) {
-      cols += std::string(cols.empty() ? "" : ", ") + col;
-      vals += (vals.empty() ? "" : ", ") + Sql(v);
-    }
-    host.Exec("insert into " + Tabela(tax) + " (" + cols + ") values (" + vals + ")");
+    host.Exec(taxtest::InsertRule(tax, values));
   }
 
   // Shows the tax's tab (re-reading its rules) and selects the rules `ids`.

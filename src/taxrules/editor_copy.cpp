@@ -432,8 +432,10 @@ void TF_Parametros_Imposto_Entrada::CopiaRegras(Tax tax) {
               }
             }
             if (!nao_copiou && !mem.IsEmpty()) mem.Delete();
+            // PIS/COFINS commits each rule's work at the end of its row (a row
+            // not selected has nothing to write).
+            if (tax == Tax::PISCOFINS) AplicaAtualizacoes(q);
           }
-          if (tax == Tax::PISCOFINS) AplicaAtualizacoes(q);
         }
         if (tax != Tax::PISCOFINS) AplicaAtualizacoes(q);
       }

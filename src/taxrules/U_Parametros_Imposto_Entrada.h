@@ -135,6 +135,18 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
   // _NEW fields (duplicate); `duplicidade`: the save's duplicate mode.
   void MostraConflitos(const std::string& destino, const std::string& campos, bool duplicidade);
 
+  // ---- copying the selected rules (editor_copy.cpp) ----
+  // "&Copiar": copies the selected rules of the active tab to the
+  // destination picked in the tax's copy dialog.
+  void b_CopiarClick();
+  // The located side of the tax's comparison record from the existing-rule
+  // query (non-empty values only).
+  void PreencheRegraLocalizada_ICMS() { PreencheRegraLocalizada(Tax::ICMS); }
+  void PreencheRegraLocalizada_IPI() { PreencheRegraLocalizada(Tax::IPI); }
+  void PreencheRegraLocalizada_PISCOFINS() { PreencheRegraLocalizada(Tax::PISCOFINS); }
+  void PreencheRegraLocalizada(Tax tax);
+  void CopiaRegras(Tax tax);
+
   // ---- the shared implementation ----
   widgets::BandedGrid* View(Tax tax) const;
   // The refresh of one tax: re-reads its rule query keeping the record number.

@@ -15,12 +15,13 @@
 #include "platform/db/errors.h"
 #include "platform/widgets/banded_grid.h"
 #include "taxrules/editor_fixture.h"
+#include "taxrules/rule_rows.h"
 #include "taxrules/rule_period.h"
 
 namespace {
 
 using taxrules::Tax;
-using Values = std::vector<std::pair<const char*, db::Variant>>;
+using taxtest::Values;
 
 constexpr int kCategoria = 50;  // a category of the tests' own, without demo rules
 constexpr const char* kHoje = "2026-06-15 12:00:00";
@@ -28,21 +29,7 @@ const char* const kPergunta =
     "Esta regra está em conflito com uma regra já existente.\n"
     "Deseja visualizar os detalhes do conflito?";
 
-db::Variant Data(const char* ddmmyyyy) {
-  if (ddmmyyyy == nullptr) return {};
-  return *db::DateTime::ParseBrazilian(ddmmyyyy);
-}
-
-std::string Sql(const db::Variant& v) {
-  if (v.IsNull()) return "null";
-  if (const db::DateTime* d = v.date()) return "'" + d->ToCanonical() + "'";
-  if (const std::string* t = v.text()) {
-    std::string out = "'";
-    for (char c : *t) out += c == '\'' ? std::string("''") : std::string(1, c);
-    return out + "'";
-  }
-  return v.AsString();
-}
+using taxtest::Data;
 
 class ConflictTest : public testhost::EditorFixture {
  protected:
@@ -55,13 +42,7 @@ class ConflictTest : public testhost::EditorFixture {
   // A stored rule of `tax` in the test category with `values` (id given).
   void Guarda(Tax tax, Values values) {
     values.insert(values.begin(), {"SEQUENCIAL_CATEGORIA_ENTRADA", kCategoria});
-    std::string cols, vals;
-    for (const auto& [col, v] : values) {
-      cols += std::string(cols.empty() ? "" : ", ") + col;
-      vals += (vals.empty() ? "" : ", ") + Sql(v);
-    }
-    host.Exec("insert into \"" + db::AsciiUpper(taxrules::Spec(tax).table) + "\" (" + cols +
-              ") values (" + vals + ")");
+    host.Exec(taxtest::InsertRule(tax, values));
   }
 
   // The rule being saved: a new record of the tax's query with `values`.

@@ -12,7 +12,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -270,6 +272,189 @@ TEST_F(ImpactTest, FailedVersionInsertLeavesTheRuleTableAndTheEditAsTheyWere) {
   EXPECT_EQ(q.FieldByName("ALIQUOTA").AsString(), "9");
   EXPECT_TRUE(q.FieldByName("DATA_FINAL").IsNull());
   q.Cancel();
+}
+
+// ---- action 3 ---------------------------------------------------------------------------------
+
+// Rule 17 (category 2, SC to PE, 7 %) governs seven items in three invoices
+// of open accounting periods.
+class ReprocessTest : public ImpactTest {
+ protected:
+  struct Item {
+    std::string id, nota, regra, icms, ipi, valor_icms;
+  };
+  std::vector<Item> ItensDaNota(const std::string& condicao) {
+    std::vector<Item> itens;
+    for (const std::string& linha : host.Column(
+             "select i.sequencial_item_entrada || '|' || i.sequencial_nota_entrada || '|' || "
+             "coalesce(i.id_parametro_imp_ent_icms,'') || '|' || coalesce(i.icms,'') || '|' || "
+             "coalesce(i.ipi,'') || '|' || coalesce(i.valor_icms_nfe,'') from "
+             "\"KOVRA_MAT.ITEM_ENTRADA\" i join \"KOVRA_MAT.NOTA_ENTRADA\" n using "
+             "(sequencial_nota_entrada) where " + condicao + " order by i.sequencial_item_entrada")) {
+      const QStringList p = QString::fromStdString(linha).split('|');
+      itens.push_back({p[0].toStdString(), p[1].toStdString(), p[2].toStdString(),
+                       p[3].toStdString(), p[4].toStdString(), p[5].toStdString()});
+    }
+    return itens;
+  }
+  // Entry days of rule 17's invoices, in order.
+  std::vector<std::string> Dias() {
+    return host.Column(
+        "select distinct substr(n.data_entrada,1,10) from \"KOVRA_MAT.ITEM_ENTRADA\" i join "
+        "\"KOVRA_MAT.NOTA_ENTRADA\" n using (sequencial_nota_entrada) "
+        "where i.id_parametro_imp_ent_icms = 17 order by 1");
+  }
+  static db::DateTime Dia(const std::string& canonical) {
+    return *db::DateTime::ParseCanonical(canonical + " 00:00:00");
+  }
+  // Marks, in the dialog, the first listed item entered on `dia`.
+  static void Marca(QWidget* d, const db::DateTime& dia) {
+    widgets::BandedGrid* g = Opcoes(d)->view_ItensEntrada;
+    for (int i = 0; i < g->ViewRowCount(); ++i) {
+      if (g->RowValue(i, "DATA_ENTRADA").AsDateTime().DateOnly() == dia) {
+        g->SetFocusedRow(i);
+        g->ToggleCheck(i, g->ColumnOfField("SELECIONADO"));
+        return;
+      }
+    }
+    ADD_FAILURE() << "no item entered on " << dia.ToDateString();
+  }
+  // Questions up to the reprocessing window for rule 17 with ICMS 9 %,
+  // selecting from `dia`; `selecionados` items are expected.
+  void Prepara(const db::DateTime& dia, int selecionados) {
+    script.ExpectWarning(Pergunta("ICMS", "7"), ui::Buttons::YesNo, ui::Result::Yes);
+    script.ExpectModal(kDialogo)
+        .Click("rbAplicarAlteracaoPartirDocumento")
+        .Click("btn_Processar")
+        .Run([dia](QWidget* d) { Marca(d, dia); })
+        .Click("btn_Processar");
+    script.ExpectWarning(
+        QString::fromUtf8("Nenhum documento foi selecionado para processar\"."), ui::Buttons::Ok,
+        ui::Result::Ok);
+    script.ExpectConfirmation(
+        QString::fromUtf8("Deseja criar cópia da regra com início de vigência em ") +
+            QString::fromStdString(dia.ToDateString()) + " e reprocessar os " +
+            QString::number(selecionados) + " documentos selecionados aplicando a nova regra?",
+        ui::Buttons::YesNo, ui::Result::Yes);
+  }
+};
+
+TEST_F(ReprocessTest, SelectedItemsAreRewrittenUnderTheNewVersionFromTheEarliestDate) {
+  const std::vector<std::string> dias = Dias();
+  ASSERT_EQ(dias.size(), 3u);
+  const db::DateTime inicio = Dia(dias[1]);
+  const std::string depois = "i.id_parametro_imp_ent_icms = 17 and n.data_entrada >= '" + dias[1] + "'";
+  const std::string antes = "i.id_parametro_imp_ent_icms = 17 and n.data_entrada < '" + dias[1] + "'";
+  const std::vector<Item> selecionados = ItensDaNota(depois), outros = ItensDaNota(antes);
+  const int m = static_cast<int>(selecionados.size());
+  ASSERT_GT(m, 0);
+  ASSERT_FALSE(outros.empty());
+
+  db::Query& q = Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
+  Prepara(inicio, m);
+  int notas = -1;
+  script.ExpectModal(kReprocesso)
+      .Run([m](QWidget* r) {
+        auto* janela = static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r);
+        EXPECT_FALSE(janela->B_Sair->isEnabled());
+        EXPECT_EQ(janela->lblTexto->text(),
+                  QString::fromUtf8("Aguarde, reprocessando impostos de ") +
+                      QString("%1").arg(m, 2, 10, QChar('0')) +
+                      QString::fromUtf8(" ítens de Notas Fiscais de Entrada..."));
+      })
+      .WaitUntil("work done", [](QWidget* r) {
+        return static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r)->B_Sair->isEnabled();
+      })
+      .Run([m, &notas](QWidget* r) {
+        auto* janela = static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r);
+        EXPECT_EQ(janela->ProgressBar->value(), m);
+        EXPECT_EQ(janela->ProgressBar->maximum(), m);
+        EXPECT_EQ(janela->ProgressBar->text(), QString::number(m));
+        EXPECT_EQ(janela->lblTexto->text(),
+                  QString::fromUtf8("Reprocessamento das Notas Fiscais de Entrada concluído."));
+        EXPECT_EQ(janela->ItensGravados(), m);
+        notas = janela->NotasRecalculadas();
+      })
+      .Click("B_Sair");
+  EXPECT_FALSE(Verifica(Tax::ICMS));
+  ASSERT_EQ(w->vAcaoEscolhida, 3);
+  const std::string nova = db::Variant(w->vSequencial_ICMS).AsString();
+  q.Post();
+
+  EXPECT_EQ(Regra(Tax::ICMS, "data_final", "17"), db::DateTime(inicio.days - 1).ToCanonical());
+  EXPECT_EQ(db::Variant(Regra(Tax::ICMS, "aliquota", "17")).AsFloat(), 7);
+  EXPECT_EQ(Regra(Tax::ICMS, "data_inicial", nova), inicio.ToCanonical());
+  EXPECT_EQ(db::Variant(Regra(Tax::ICMS, "aliquota", nova)).AsFloat(), 9);
+  // Two invoices from the chosen day on, each recomputed once (display
+  // order keeps an invoice's items together here).
+  std::set<std::string> notas_selecionadas;
+  for (const Item& i : selecionados) notas_selecionadas.insert(i.nota);
+  EXPECT_EQ(notas, static_cast<int>(notas_selecionadas.size()));
+  for (const Item& antes_item : selecionados) {
+    SCOPED_TRACE("item " + antes_item.id);
+    const Item agora = ItensDaNota("i.sequencial_item_entrada = " + antes_item.id)[0];
+    EXPECT_EQ(agora.regra, nova);
+    EXPECT_EQ(db::Variant(agora.icms).AsFloat(), 9);
+    EXPECT_EQ(agora.ipi, antes_item.ipi);  // other taxes written back unchanged
+    EXPECT_NE(agora.valor_icms, antes_item.valor_icms);  // recomputed
+    EXPECT_EQ(Um("select aliquota_icms_nfe from \"KOVRA_MAT.ITEM_ENTRADA\" where "
+                 "sequencial_item_entrada = " + antes_item.id),
+              agora.icms);
+  }
+  for (const Item& antes_item : outros) {
+    const Item agora = ItensDaNota("i.sequencial_item_entrada = " + antes_item.id)[0];
+    EXPECT_EQ(agora.regra, "17");
+    EXPECT_EQ(agora.icms, antes_item.icms);
+    EXPECT_EQ(agora.valor_icms, antes_item.valor_icms);
+  }
+}
+
+TEST_F(ReprocessTest, RefusalPartWayLeavesAConsistentRuleTableAndWholeInvoices) {
+  const std::vector<std::string> dias = Dias();
+  ASSERT_EQ(dias.size(), 3u);
+  // The accounting period of the last invoice is closed: its items refuse
+  // the update (on-line accounting).
+  host.Exec("update \"KOVRA_FIS.PERIODO_CONTABIL\" set situacao = 'F' where ano = " +
+            dias[2].substr(0, 4) + " and mes = " + std::to_string(std::stoi(dias[2].substr(5, 2))));
+  const std::vector<Item> todos = ItensDaNota("i.id_parametro_imp_ent_icms = 17");
+  db::Query& q = Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
+  Prepara(Dia(dias[0]), static_cast<int>(todos.size()));
+  script.ExpectModal(kReprocesso)
+      .WaitUntil("work ended", [](QWidget* r) {
+        return static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r)->B_Sair->isEnabled();
+      })
+      .Run([](QWidget* r) {
+        auto* janela = static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r);
+        EXPECT_TRUE(janela->lblTexto->text().startsWith("Reprocessamento interrompido"));
+      })
+      .Click("B_Sair");
+  script.ExpectModal("F_ProcessarContabilizacaoInconsistencia").Close(ui::Result::Cancel);
+  EXPECT_FALSE(Verifica(Tax::ICMS));
+  const std::string nova = db::Variant(w->vSequencial_ICMS).AsString();
+  q.Post();
+
+  // Rule 17 ends the day before the new version: no two rules for a day.
+  EXPECT_EQ(Regra(Tax::ICMS, "data_final", "17"), db::DateTime(Dia(dias[0]).days - 1).ToCanonical());
+  EXPECT_EQ(Regra(Tax::ICMS, "data_inicial", nova), Dia(dias[0]).ToCanonical());
+  // Each invoice is either wholly under the new version or untouched; the
+  // refused one is untouched.
+  std::map<std::string, std::set<std::string>> regras_por_nota;
+  for (const Item& i : todos) {
+    const Item agora = ItensDaNota("i.sequencial_item_entrada = " + i.id)[0];
+    regras_por_nota[i.nota].insert(agora.regra);
+    if (agora.regra == "17") {
+      EXPECT_EQ(agora.icms, i.icms);
+    }
+  }
+  const std::string fechada = Um("select max(sequencial_nota_entrada) from \"KOVRA_MAT.NOTA_ENTRADA\" "
+                                 "where substr(data_entrada,1,10) = '" + dias[2] + "'");
+  for (const auto& [nota, regras] : regras_por_nota) {
+    SCOPED_TRACE("invoice " + nota);
+    EXPECT_EQ(regras.size(), 1u);
+    if (nota == fechada) {
+      EXPECT_EQ(*regras.begin(), "17");
+    }
+  }
 }
 
 }  // namespace

@@ -97,7 +97,11 @@ class ImpactTest : public testhost::LibraryFixture {
   }
   void PreencheNovo(Tax tax) {
     const std::string v;
-    if (tax == Tax::ICMS) w->PreencheRegraNova_ICMS(v, v, v, v, v, v, v);
+    const db::Query& q = w->Regras(tax);
+    if (tax == Tax::ICMS)
+      w->PreencheRegraNova_ICMS(q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsString(),
+                                q.FieldByName("UF_ORIGEM").AsString(),
+                                q.FieldByName("UF_DESTINO").AsString(), v, v, v, v);
     else if (tax == Tax::IPI) w->PreencheRegraNova_IPI(v, v, v, v, v, v);
     else w->PreencheRegraNova_PISCOFINS(v, v, v, v, v, v, v);
   }
@@ -455,6 +459,174 @@ TEST_F(ReprocessTest, RefusalPartWayLeavesAConsistentRuleTableAndWholeInvoices) 
       EXPECT_EQ(*regras.begin(), "17");
     }
   }
+}
+
+// ---- a new rule taking over items ---------------------------------------------------------------
+
+TEST_F(ImpactTest, NewRuleTakingOverItemsClosesTheStoredRuleAndIsStoredOnce) {
+  w->pgImpostos->setCurrentIndex(0);
+  db::Query& q = w->Regras(Tax::ICMS);
+  const std::string regras_antes = Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"");
+  const db::DateTime amanha(DataServidor().DateOnly().days + 1);
+  q.Insert();
+  q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(2);
+  q.FieldByName("DESCRICAO_CATEGORIA_ENTRADA").SetAsString("Compra para Industrialização");
+  q.FieldByName("UF_ORIGEM").SetAsString("SC");
+  q.FieldByName("UF_DESTINO").SetAsString("PE");
+  q.FieldByName("DATA_INICIAL").SetValue(*db::DateTime::ParseBrazilian("01/01/2025"));
+  q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
+  q.FieldByName("ALIQUOTA").SetAsFloat(4);
+  script.ExpectWarning(Pergunta("ICMS", "7"), ui::Buttons::YesNo, ui::Result::Yes);
+  script.ExpectModal(kDialogo)
+      .Run([](QWidget* d) {
+        EXPECT_EQ(Opcoes(d)->cxHeader1->At(2).text, "Novo Registro");
+        EXPECT_EQ(Opcoes(d)->view_ItensEntrada->ViewRowCount(), 7);
+      })
+      .Click("rbCriarCopiaDaRegraInicioFuturo")
+      .Run([amanha](QWidget* d) { Opcoes(d)->deDataInicioVigenciaFutura->SetValue(amanha); })
+      .Click("btn_Processar");
+  script.ExpectConfirmation(
+      QString::fromUtf8("Deseja criar cópia da regra com novo início de vigência?"),
+      ui::Buttons::YesNo, ui::Result::Yes);
+  bool abortou = false;
+  try {
+    w->VerificaSobreposicaoRegra_ICMS();
+  } catch (const db::Abort&) {
+    abortou = true;
+  }
+  EXPECT_TRUE(abortou);  // the save ends silently: the version is stored already
+  EXPECT_EQ(q.State(), db::DatasetState::Browse);
+  const std::string nova = db::Variant(w->vSequencial_ICMS).AsString();
+  EXPECT_NE(nova, "17");
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\""),
+            std::to_string(std::stoi(regras_antes) + 1));
+  EXPECT_EQ(Regra(Tax::ICMS, "count(*)", "17"), "1");
+  EXPECT_EQ(Regra(Tax::ICMS, "data_final", "17"), db::DateTime(amanha.days - 1).ToCanonical());
+  EXPECT_EQ(db::Variant(Regra(Tax::ICMS, "aliquota", "17")).AsFloat(), 7);
+  EXPECT_EQ(Regra(Tax::ICMS, "data_inicial", nova), amanha.ToCanonical());
+  EXPECT_EQ(db::Variant(Regra(Tax::ICMS, "aliquota", nova)).AsFloat(), 4);
+  // The grid shows the stored rows, the new version among them.
+  EXPECT_TRUE(q.Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(nova)));
+  EXPECT_EQ(q.RecordCount(), std::stoi(regras_antes) + 1 - 1 /* category 99 has no row */);
+}
+
+// ---- the dialog on its own --------------------------------------------------------------------
+
+class DialogTest : public ReprocessTest {
+ protected:
+  // The dialog over rule 17 in edit with ICMS 9 %, shown without a modal loop.
+  std::unique_ptr<Dialog> Abre() {
+    Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
+    w->vSequencial_ICMS = 17;
+    std::unique_ptr<Dialog> d(new Dialog(w.get()));
+    d->show();
+    return d;
+  }
+  static int Marcados(Dialog& d) {
+    int n = 0;
+    for (int i = 0; i < d.view_ItensEntrada->ViewRowCount(); ++i)
+      n += d.view_ItensEntrada->RowValue(i, "SELECIONADO").AsInteger() == 1;
+    return n;
+  }
+};
+
+TEST_F(DialogTest, CheckingAnItemSelectsThatDayAndLaterUncheckingClearsAll) {
+  const std::vector<std::string> dias = Dias();
+  std::unique_ptr<Dialog> d = Abre();
+  ASSERT_EQ(d->view_ItensEntrada->ViewRowCount(), 7);
+  EXPECT_FALSE(d->view_ItensEntrada->Column(d->view_ItensEntrada->ColumnOfField("SELECIONADO")).visible);
+  d->rbAplicarAlteracaoPartirDocumento->setChecked(true);
+  EXPECT_TRUE(d->view_ItensEntrada->Column(d->view_ItensEntrada->ColumnOfField("SELECIONADO")).visible);
+  EXPECT_FALSE(d->rbDescartarAlteracoes->isChecked());
+
+  Marca(d.get(), Dia(dias[1]));
+  const int depois = static_cast<int>(
+      ItensDaNota("i.id_parametro_imp_ent_icms = 17 and n.data_entrada >= '" + dias[1] + "'").size());
+  EXPECT_EQ(Marcados(*d), depois);
+  EXPECT_EQ(d->CountSelecaoItens(), depois);
+  EXPECT_EQ(d->MenorDataSelecaoItens(), Dia(dias[1]));
+  // Checking an earlier one adds the earlier days.
+  Marca(d.get(), Dia(dias[0]));
+  EXPECT_EQ(Marcados(*d), 7);
+  // Unchecking any item clears every mark.
+  Marca(d.get(), Dia(dias[2]));
+  EXPECT_EQ(Marcados(*d), 0);
+  EXPECT_EQ(d->CountSelecaoItens(), 0);
+  // The marks are kept across options but editing follows the option.
+  d->rbCriarCopiaDaRegraInicioFuturo->setChecked(true);
+  EXPECT_FALSE(d->view_ItensEntrada->EditingAllowed());
+  EXPECT_TRUE(d->deDataInicioVigenciaFutura->isEnabled());
+  EXPECT_FALSE(d->rbAplicarAlteracaoPartirDocumento->isChecked());
+  d->rbDescartarAlteracoes->setChecked(true);
+  EXPECT_FALSE(d->deDataInicioVigenciaFutura->isEnabled());
+  EXPECT_TRUE(d->deDataInicioVigenciaFutura->IsNull());
+}
+
+TEST_F(DialogTest, OnlyChangedValuesAreHighlightedNeverTheRuleId) {
+  std::unique_ptr<Dialog> d = Abre();
+  db::MemTable& mem = w->MemOriginal_ICMS;
+  mem.Edit();
+  mem.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS_NEW").SetAsInteger(999);
+  mem.FieldByName("UF_ORIGEM_NEW").SetAsString(" SC ");  // the same apart from blanks
+  mem.Post();
+  const widgets::RecordGrid& g = *d->grd_ICMS;
+  struct Caso {
+    const char* field;
+    bool marcado;
+  };
+  for (const Caso& c : {Caso{"ID_PARAMETRO_IMP_ENT_ICMS", false}, Caso{"ALIQUOTA", true},
+                        Caso{"UF_ORIGEM", false}, Caso{"UF_DESTINO", false},
+                        Caso{"DATA_INICIAL", false}}) {
+    SCOPED_TRACE(c.field);
+    const int row = g.RowOfField(c.field);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(d->Destacado(g, row, 1), c.marcado);
+    EXPECT_FALSE(d->Destacado(g, row, 0));  // the original side never
+  }
+  EXPECT_EQ(d->cxHeader1->At(2).text, "Alterado");
+  EXPECT_FALSE(d->pgTipoImposto->isTabVisible(1));
+  d->resize(1280, 760);
+  d->grab().save("/tmp/impacto_dialogo.png");
+}
+
+TEST(PrivateTempFile, WrittenOwnerOnlyAndNeverThroughALink) {
+  QTemporaryDir base;
+  const std::string pasta = base.path().toStdString() + "/";
+  const std::string privada = pasta + "kovra-" + std::to_string(::getuid());
+  ASSERT_TRUE(taxrules::GravaArquivoPrivado(pasta, "Q_Item_Entrada.SQL", "select 1"));
+  struct stat st {};
+  ASSERT_EQ(::stat(privada.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  QFile f(QString::fromStdString(privada + "/Q_Item_Entrada.SQL"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "select 1");
+  f.close();
+  // Rewritten whole.
+  ASSERT_TRUE(taxrules::GravaArquivoPrivado(pasta, "Q_Item_Entrada.SQL", "x"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "x");
+  f.close();
+
+  // A planted link at the file's name is not followed.
+  const std::string alvo = pasta + "alvo";
+  { QFile a(QString::fromStdString(alvo)); ASSERT_TRUE(a.open(QIODevice::WriteOnly)); a.write("keep"); }
+  QFile::remove(QString::fromStdString(privada + "/Q_Item_Entrada.SQL"));
+  ASSERT_EQ(::symlink(alvo.c_str(), (privada + "/Q_Item_Entrada.SQL").c_str()), 0);
+  EXPECT_FALSE(taxrules::GravaArquivoPrivado(pasta, "Q_Item_Entrada.SQL", "evil"));
+  QFile a(QString::fromStdString(alvo));
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+  EXPECT_EQ(a.readAll(), "keep");
+
+  // A folder of that name that others may enter, or a link in its place, is refused.
+  QTemporaryDir outra;
+  const std::string pasta2 = outra.path().toStdString() + "/";
+  const std::string privada2 = pasta2 + "kovra-" + std::to_string(::getuid());
+  ASSERT_EQ(::mkdir(privada2.c_str(), 0777), 0);
+  ::chmod(privada2.c_str(), 0777);
+  EXPECT_FALSE(taxrules::GravaArquivoPrivado(pasta2, "Q_Item_Entrada.SQL", "x"));
+  ::rmdir(privada2.c_str());
+  ASSERT_EQ(::symlink(base.path().toStdString().c_str(), privada2.c_str()), 0);
+  EXPECT_FALSE(taxrules::GravaArquivoPrivado(pasta2, "Q_Item_Entrada.SQL", "x"));
 }
 
 }  // namespace

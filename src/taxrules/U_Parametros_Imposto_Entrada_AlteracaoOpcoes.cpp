@@ -215,7 +215,7 @@ struct Coluna {
 const std::vector<Coluna>& ColunasItens() {
   static const std::vector<Coluna> c = {
       {"SELECIONADO", "", 0, 22},
-      {"DATA_ENTRADA", "Data Entrada", 0, 78, "dd/mm/yyyy"},
+      {"DATA_ENTRADA", "Data Entrada", 0, 86, "dd/mm/yyyy"},
       {"NOTA_ENTRADA", "Documento", 0, 70},
       {"SERIE", "Série", 0, 40},
       {"SEQUENCIAL_CATEGORIA_ENTRADA", "Categoria", 0, 60},
@@ -400,7 +400,7 @@ TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::TF_Parametros_Imposto_Entrada_Alt
   split->addWidget(direita);
   split->setStretchFactor(0, 0);
   split->setStretchFactor(1, 1);
-  split->setSizes({460, 820});
+  split->setSizes({560, 720});
 
   auto* rodape = new QWidget(this);
   rodape->setObjectName("pnRodape");
@@ -455,18 +455,18 @@ QWidget* TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::BuildTab(Tax tax,
   header = new widgets::HeaderBar(ts, headers[i]);
   header->SetSections({{.text = "Registro", .width = 142, .min_width = 142, .max_width = 142,
                         .bold = true},
-                       {.text = "Original", .width = 150, .min_width = 50, .bold = true},
-                       {.text = "Alterado", .width = 150, .min_width = 50, .bold = true}});
+                       {.text = "Original", .width = 190, .min_width = 50, .bold = true},
+                       {.text = "Alterado", .width = 190, .min_width = 50, .bold = true}});
   column->addWidget(header);
   grid = new widgets::RecordGrid(ts, taxrules::Named("grd_", tax));
   grid->SetRowHeaderWidth(140);
-  grid->SetValueWidth(300);
+  grid->SetValueWidth(380);
   grid->SetOddRecordColor(kOdd);
   std::vector<widgets::RecordGrid::Row> rows;
   for (const Linha& l : Linhas(tax)) {
     const std::string base = l.field;
     const std::string novo = l.field_new ? std::string(l.field_new) : base + "_NEW";
-    rows.push_back({QString::fromUtf8(l.caption), {{base, 150}, {novo, 150}}});
+    rows.push_back({QString::fromUtf8(l.caption), {{base, 190}, {novo, 190}}});
   }
   grid->SetRows(std::move(rows));
   column->addWidget(grid, 1);
@@ -549,6 +549,7 @@ void TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::BuildItemsGrid() {
     g.visible = c.visible;
     g.read_only = std::string(c.field) != "SELECIONADO";
     if (c.format != nullptr) g.display_format = c.format;
+    if (std::string(c.field) == "DATA_ENTRADA") g.editor = widgets::EditorKind::Date;
     if (std::string(c.field) == "SELECIONADO") {
       g.editor = widgets::EditorKind::CheckBox;
       g.sortable = false;

@@ -163,7 +163,12 @@ TF_Parametros_Imposto_Entrada_Reprocesso::TF_Parametros_Imposto_Entrada_Reproces
   ProgressBar->setFont(negrito);
   ProgressBar->setStyleSheet("QProgressBar { color: navy; text-align: center; }");
   v->addWidget(ProgressBar);
-  ClientLayout()->addWidget(pnGeral, 1);
+  // The panel fills the window below the tool strip in place of the base's
+  // trailing stretch.
+  QVBoxLayout* layout = ClientLayout();
+  if (QLayoutItem* last = layout->itemAt(layout->count() - 1); last && last->spacerItem())
+    delete layout->takeAt(layout->count() - 1);
+  layout->addWidget(pnGeral, 1);
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");

@@ -378,6 +378,7 @@ TEST_F(ReprocessTest, SelectedItemsAreRewrittenUnderTheNewVersionFromTheEarliest
                   QString::fromUtf8("Reprocessamento das Notas Fiscais de Entrada concluído."));
         EXPECT_EQ(janela->ItensGravados(), m);
         notas = janela->NotasRecalculadas();
+        janela->grab().save("/tmp/impacto_reprocesso.png");
       })
       .Click("B_Sair");
   EXPECT_FALSE(Verifica(Tax::ICMS));
@@ -585,6 +586,7 @@ TEST_F(DialogTest, OnlyChangedValuesAreHighlightedNeverTheRuleId) {
   }
   EXPECT_EQ(d->cxHeader1->At(2).text, "Alterado");
   EXPECT_FALSE(d->pgTipoImposto->isTabVisible(1));
+  d->rbAplicarAlteracaoPartirDocumento->setChecked(true);
   d->resize(1280, 760);
   d->grab().save("/tmp/impacto_dialogo.png");
 }

@@ -7,7 +7,6 @@
 #include <QShowEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -23,6 +22,7 @@
 #include "platform/widgets/header_bar.h"
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_Reprocesso.h"
+#include "taxrules/comparison_rows.h"
 #include "taxrules/rule_period.h"
 
 using taxrules::Tax;
@@ -129,78 +129,8 @@ bool GravaArquivoPrivado(const std::string& temp_folder, const std::string& file
 
 namespace {
 
-const QColor kOdd(244, 244, 244);
-const QColor kMarca(255, 179, 179);
-const QColor kMoldura(255, 0, 0);
 constexpr const char* kMoeda = ",0.00;-,0.00";
 constexpr const char* kTaxa = ",0.0000;-0.0000";
-
-struct Linha {
-  const char* caption;
-  const char* field;
-  const char* field_new = nullptr;  // the field + "_NEW" when null
-};
-
-const std::vector<Linha>& Linhas(Tax tax) {
-  static const std::vector<Linha> icms = {
-      {"Código Regra", "ID_PARAMETRO_IMP_ENT_ICMS"},
-      {"Código Categoria", "SEQUENCIAL_CATEGORIA_ENTRADA"},
-      {"Categoria", "DESCRICAO_CATEGORIA_ENTRADA"},
-      {"UF Origem", "UF_ORIGEM"},
-      {"UF Destino", "UF_DESTINO"},
-      {"NCM", "CODIGO_NCM"},
-      {"Natureza", "DESCRICAO_NATUREZA"},
-      {"Enquadramento", "DESCRICAO_ENQUADRAMENTO"},
-      {"Data Inicial", "DATA_INICIAL"},
-      {"Data Final", "DATA_FINAL"},
-      {"CFOP", "CODIGO_NATUREZA_OPERACAO"},
-      {"CST", "CODIGO_SITUACAO_TRIBUTARIA"},
-      {"Alíquota", "ALIQUOTA"},
-      {"Redução", "ALIQUOTA_REDUCAO"},
-      {"ST Interna", "PERC_ST_INTERNO"},
-      {"ST MVA", "PERC_ST_MVA"},
-      {"ST Redução", "PERC_ST_REDUCAO"},
-      {"Alíquota Diferimento", "ALIQUOTA_DIFERIMENTO"},
-      {"Alíquota Origem", "ALIQUOTA_ORIGEM"},
-      {"Alíq. ICMS Interno", "ALIQUOTA_ICMS_INTERNO"},
-      {"Diferencial Alíquota", "ALIQUOTA_DIFERENCIAL"},
-      {"Forma Cálculo", "DESCRICAO_DIFAL_FORMA_CALCULO", "DESCRICAO_DIFAL_FORMA_CALC_NEW"}};
-  static const std::vector<Linha> ipi = {
-      {"Código Regra", "ID_PARAMETRO_IMP_ENT_IPI"},
-      {"Código Categoria", "SEQUENCIAL_CATEGORIA_ENTRADA"},
-      {"Categoria", "DESCRICAO_CATEGORIA_ENTRADA"},
-      {"NCM", "CODIGO_NCM"},
-      {"Fornecedor", "ID_ENTIDADE"},
-      {"CNPJ", "CGC"},
-      {"Razão Social", "RAZAO_SOCIAL"},
-      {"Data Inicial", "DATA_INICIAL"},
-      {"Data Final", "DATA_FINAL"},
-      {"CST", "CODIGO_SITUACAO_TRIBUTARIA"},
-      {"Alíquota", "ALIQUOTA"}};
-  static const std::vector<Linha> pis = {
-      {"Código Regra", "ID_PARAMETRO_IMP_ENT_PISCOFINS"},
-      {"Código Categoria", "SEQUENCIAL_CATEGORIA_ENTRADA"},
-      {"Categoria", "DESCRICAO_CATEGORIA_ENTRADA"},
-      {"NCM", "CODIGO_NCM"},
-      {"Fornecedor", "ID_ENTIDADE"},
-      {"CNPJ", "CGC"},
-      {"Razão Social", "RAZAO_SOCIAL"},
-      {"Enquadramento", "DESCRICAO_ENQUADRAMENTO"},
-      {"Data Inicial", "DATA_INICIAL"},
-      {"Data Final", "DATA_FINAL"},
-      {"Base de Crédito", "CODIGO_BASE_CREDITO"},
-      {"Tipo de Crédito", "CODIGO_TIPO_CREDITO"},
-      {"CST", "CODIGO_SITUACAO_TRIBUTARIA"},
-      {"Alíquota PIS", "ALIQUOTA_PIS"},
-      {"Alíquota COFINS", "ALIQUOTA_COFINS"},
-      {"Crédito Presumido", "CREDITO_PRESUMIDO"}};
-  switch (tax) {
-    case Tax::ICMS: return icms;
-    case Tax::IPI: return ipi;
-    case Tax::PISCOFINS: break;
-  }
-  return pis;
-}
 
 // Columns of the items grid: field, caption, band, width, display format.
 struct Coluna {
@@ -461,9 +391,9 @@ QWidget* TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::BuildTab(Tax tax,
   grid = new widgets::RecordGrid(ts, taxrules::Named("grd_", tax));
   grid->SetRowHeaderWidth(140);
   grid->SetValueWidth(380);
-  grid->SetOddRecordColor(kOdd);
+  grid->SetOddRecordColor(taxrules::kLinhaImpar);
   std::vector<widgets::RecordGrid::Row> rows;
-  for (const Linha& l : Linhas(tax)) {
+  for (const taxrules::LinhaComparacao& l : taxrules::LinhasComparacao(tax)) {
     const std::string base = l.field;
     const std::string novo = l.field_new ? std::string(l.field_new) : base + "_NEW";
     rows.push_back({QString::fromUtf8(l.caption), {{base, 190}, {novo, 190}}});
@@ -665,14 +595,7 @@ bool TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::Destacado(const widgets::Rec
 bool TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::DesenhaValor(
     const widgets::RecordGrid& grid, const widgets::RecordGrid::DrawCell& c) {
   if (!Destacado(grid, c.row, c.cell)) return false;
-  QPainter& p = *c.painter;
-  p.fillRect(c.bounds, kMarca);
-  p.setPen(grid.palette().color(QPalette::Text));
-  p.drawText(c.text_rect, Qt::AlignLeft | Qt::AlignVCenter,
-             grid.fontMetrics().elidedText(c.text, Qt::ElideRight, c.text_rect.width()));
-  p.setPen(QPen(kMoldura, 1));
-  p.setBrush(Qt::NoBrush);
-  p.drawRect(c.bounds.adjusted(0, 0, -1, -1));
+  taxrules::DesenhaCelulaMarcada(grid, c);
   return true;
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+// What the windows that show a comparison record side by side share: the
+// rows of each tax (caption and plain field) and how a marked cell is drawn.
+#include <QColor>
+#include <vector>
+
+#include "platform/widgets/record_grid.h"
+#include "taxrules/tax_table.h"
+
+namespace taxrules {
+
+struct LinhaComparacao {
+  const char* caption;
+  const char* field;
+  const char* field_new = nullptr;  // the field + "_NEW" when null
+  bool difal = false;               // the ICMS DIFAL method and rates
+};
+
+// Rows of `tax`, in order.
+const std::vector<LinhaComparacao>& LinhasComparacao(Tax tax);
+
+inline const QColor kLinhaImpar(244, 244, 244);
+
+// Fills the cell pink, draws its text over it and frames it in red.
+void DesenhaCelulaMarcada(const widgets::RecordGrid& grid, const widgets::RecordGrid::DrawCell& c);
+
+}  // namespace taxrules

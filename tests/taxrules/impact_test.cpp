@@ -323,10 +323,11 @@ class ReprocessTest : public ImpactTest {
     }
     ADD_FAILURE() << "no item entered on " << dia.ToDateString();
   }
-  // Questions up to the reprocessing window for rule 17 with ICMS 9 %,
+  // Questions up to the reprocessing window (rule 17 of ICMS unless told),
   // selecting from `dia`; `selecionados` items are expected.
-  void Prepara(const db::DateTime& dia, int selecionados) {
-    script.ExpectWarning(Pergunta("ICMS", "7"), ui::Buttons::YesNo, ui::Result::Yes);
+  void Prepara(const db::DateTime& dia, int selecionados, const char* imposto = "ICMS",
+               const std::string& relacionados = "7") {
+    script.ExpectWarning(Pergunta(imposto, relacionados), ui::Buttons::YesNo, ui::Result::Yes);
     script.ExpectModal(kDialogo)
         .Click("rbAplicarAlteracaoPartirDocumento")
         .Click("btn_Processar")
@@ -462,6 +463,65 @@ TEST_F(ReprocessTest, RefusalPartWayLeavesAConsistentRuleTableAndWholeInvoices) 
   }
 }
 
+struct ReprocessaCase {
+  const char* name;
+  Tax tax;
+  int id;
+  const char* imposto;
+  const char* campo_regra;  // the rate edited to 3.5
+  const char* campo_item;   // where the item takes it
+};
+
+const ReprocessaCase kReprocessa[] = {
+    {"IPI", Tax::IPI, 1, "IPI", "ALIQUOTA", "IPI"},
+    {"PIS/COFINS", Tax::PISCOFINS, 4, "PISCOFINS", "ALIQUOTA_COFINS", "ALIQUOTA_PERCENTUAL_COFINS"},
+};
+
+TEST_F(ReprocessTest, OnlyTheChangedTaxIsTakenFromTheNewVersion) {
+  for (const ReprocessaCase& c : kReprocessa) {
+    SCOPED_TRACE(c.name);
+    const std::string coluna = taxrules::Spec(c.tax).id_field;
+    // From the first day of an open period on (the first six months are closed).
+    const std::string desde = "i." + coluna + " = " + std::to_string(c.id) +
+                              " and n.data_entrada >= (select date(inicio_imposto_entrada_auto, "
+                              "'+7 months') from \"KOVRA.CONFIG_KOVRA\")";
+    const std::string dia = Um("select min(substr(n.data_entrada,1,10)) from "
+                               "\"KOVRA_MAT.ITEM_ENTRADA\" i join \"KOVRA_MAT.NOTA_ENTRADA\" n "
+                               "using (sequencial_nota_entrada) where " + desde);
+    const std::vector<Item> antes = ItensDaNota(desde);
+    ASSERT_FALSE(antes.empty());
+    // An item without an ICMS rate is written back with 0.
+    host.Exec("update \"KOVRA_MAT.ITEM_ENTRADA\" set icms = null where sequencial_item_entrada = " +
+              antes[0].id);
+    const std::string nulo = antes[0].id;
+    db::Query& q = Edita(c.tax, c.id, [&](db::Query& r) { r.FieldByName(c.campo_regra).SetAsFloat(3.5); });
+    Prepara(Dia(dia), static_cast<int>(antes.size()), c.imposto, Itens(c.tax, c.id));
+    script.ExpectModal(kReprocesso)
+        .WaitUntil("work done", [](QWidget* r) {
+          return static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r)->B_Sair->isEnabled();
+        })
+        .Click("B_Sair");
+    EXPECT_FALSE(Verifica(c.tax));
+    const std::string nova = db::Variant(w->vSequencial(c.tax)).AsString();
+    q.Post();
+    for (const Item& item : antes) {
+      SCOPED_TRACE("item " + item.id);
+      const std::string onde = " from \"KOVRA_MAT.ITEM_ENTRADA\" where sequencial_item_entrada = " + item.id;
+      EXPECT_EQ(Um("select " + coluna + onde), nova);
+      EXPECT_EQ(db::Variant(Um(std::string("select ") + c.campo_item + onde)).AsFloat(), 3.5);
+      const Item agora = ItensDaNota("i.sequencial_item_entrada = " + item.id)[0];
+      EXPECT_EQ(agora.regra, item.regra);  // the ICMS rule stays
+      if (item.id == nulo) {
+        EXPECT_EQ(db::Variant(agora.icms).AsFloat(), 0);
+      } else {
+        EXPECT_EQ(agora.icms, item.icms);
+      }
+    }
+    EXPECT_EQ(Regra(c.tax, "data_final", std::to_string(c.id)),
+              db::DateTime(Dia(dia).days - 1).ToCanonical());
+  }
+}
+
 // ---- a new rule taking over items ---------------------------------------------------------------
 
 TEST_F(ImpactTest, NewRuleTakingOverItemsClosesTheStoredRuleAndIsStoredOnce) {
@@ -589,6 +649,26 @@ TEST_F(DialogTest, OnlyChangedValuesAreHighlightedNeverTheRuleId) {
   d->rbAplicarAlteracaoPartirDocumento->setChecked(true);
   d->resize(1280, 760);
   d->grab().save("/tmp/impacto_dialogo.png");
+}
+
+TEST_F(DialogTest, ItemsStatementGoesToThePrivateTemporaryFolder) {
+  QTemporaryDir temp;
+  script.SetTempFolder(temp.path() + "/");
+  std::unique_ptr<Dialog> d = Abre();
+  QFile f(temp.path() + "/kovra-" + QString::number(::getuid()) + "/Q_Item_Entrada.SQL");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll().toStdString(), d->Q_Item_Entrada.SQL().Text());
+  EXPECT_FALSE(QFile::exists(temp.path() + "/Q_Item_Entrada.SQL"));
+
+  // A folder it may not use does not stop the dialog.
+  QTemporaryDir outra;
+  const std::string privada = outra.path().toStdString() + "/kovra-" + std::to_string(::getuid());
+  ASSERT_EQ(::mkdir(privada.c_str(), 0755), 0);
+  script.SetTempFolder(outra.path() + "/");
+  d.reset();
+  w->Regras(Tax::ICMS).Cancel();
+  d = Abre();
+  EXPECT_EQ(d->view_ItensEntrada->ViewRowCount(), 7);
 }
 
 TEST(PrivateTempFile, WrittenOwnerOnlyAndNeverThroughALink) {

@@ -725,6 +725,8 @@ void TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::btn_ProcessarClick() {
     return;
   }
   if (rbCriarCopiaDaRegraInicioFuturo->isChecked()) {
+    // A date still being typed counts as entered.
+    if (!deDataInicioVigenciaFutura->CommitText()) return;
     if (deDataInicioVigenciaFutura->IsNull()) {
       ui::MessageWarning(
           QString::fromUtf8("É necessário informar uma data para início da vigência da nova regra."));

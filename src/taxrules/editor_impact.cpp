@@ -259,10 +259,19 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
 
   // The record being saved goes back to the stored values and ends the day
   // before the new version; the post writes what the update above wrote.
+  // A comparison record of another rule would overwrite this one with a
+  // stranger's values: then the values as read are the stored ones.
   db::MemTable& original = MemOriginal(tax);
-  for (int i = 0; i < original.FieldCount(); ++i) {
-    const db::Field& campo = original.Fields(i);
-    if (db::Field* destino = regra.FindField(campo.FieldName())) destino->SetValue(campo.Value());
+  if (!original.IsEmpty() &&
+      original.FieldByName(spec.id_field).Value() == regra.FieldByName(spec.id_field).Value()) {
+    for (int i = 0; i < original.FieldCount(); ++i) {
+      const db::Field& campo = original.Fields(i);
+      if (db::Field* destino = regra.FindField(campo.FieldName())) destino->SetValue(campo.Value());
+    }
+  } else {
+    for (int i = 0; i < regra.FieldCount(); ++i)
+      if (regra.Fields(i).FieldName() != "SELECIONADO")
+        regra.Fields(i).SetValue(regra.CurrentOldValue(i));
   }
   regra.FieldByName("DATA_FINAL").SetAsDateTime(fim_anterior);
   if (regra.FieldByName("DATA_INICIAL").IsNull()) regra.FieldByName("DATA_INICIAL").SetValue(ativacao);

@@ -7,6 +7,7 @@
 // to the editor (vAcaoEscolhida, vDataInicioCriacaoNovaRegra and the date
 // field); the items query and its marks stay for the reprocessing.
 #include <QDialog>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -28,6 +29,14 @@ class HeaderBar;
 }  // namespace widgets
 
 namespace taxrules {
+// The posted items the rule being saved (the current record of `regra`)
+// would govern, grouped by the rule governing them now: the first group's
+// rule and count (0 and 0 when none).
+struct ItensRelacionados {
+  double regra = 0;
+  std::int64_t itens = 0;
+};
+ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra);
 // Text of the items statement of `tax` (rule filter and period test included).
 std::string ItensRelacionadosSQL(Tax tax);
 // Writes `text` to `file_name` inside the user's private temporary folder

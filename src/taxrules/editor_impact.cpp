@@ -68,14 +68,11 @@ const std::vector<Coluna>& ColunasVersao(Tax tax) {
   return pis;
 }
 
-// Counts the posted items the rule being saved would govern, grouped by the
-// rule that governs them now.
-struct Contagem {
-  double regra = 0;
-  std::int64_t itens = 0;
-};
+}  // namespace
 
-Contagem ContaItensRelacionados(Tax tax, const db::Query& regra) {
+namespace taxrules {
+
+ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra) {
   const taxrules::TaxSpec& spec = taxrules::Spec(tax);
   const std::string id = db::AsciiLower(spec.id_field);
   std::string s = "select count(*) N, i." + id + "\nfrom kovra_mat.item_entrada i" +
@@ -122,6 +119,10 @@ Contagem ContaItensRelacionados(Tax tax, const db::Query& regra) {
   return {q.FieldByName(spec.id_field).AsFloat(), q.FieldByName("N").AsInteger()};
 }
 
+}  // namespace taxrules
+
+namespace {
+
 const char* Prefixo(Tax tax) {
   switch (tax) {
     case Tax::ICMS: return "A regra de ICMS possui ";
@@ -139,7 +140,7 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
   db::Query& regra = Regras(tax);
   vDataInicioCriacaoNovaRegra = {};
 
-  const Contagem contagem = ContaItensRelacionados(tax, regra);
+  const taxrules::ItensRelacionados contagem = taxrules::ContaItensRelacionados(tax, regra);
   const double regra_contada = contagem.regra;
   vSequencial(tax) = regra_contada;
   if (contagem.itens == 0) return;

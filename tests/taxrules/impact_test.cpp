@@ -278,6 +278,33 @@ TEST_F(ImpactTest, FailedVersionInsertLeavesTheRuleTableAndTheEditAsTheyWere) {
   q.Cancel();
 }
 
+TEST_F(ImpactTest, EditedRuleIsRestoredFromItsOwnValuesWhenTheComparisonHoldsAnother) {
+  db::Query& q = Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
+  db::MemTable& mem = w->MemOriginal_ICMS;
+  mem.Edit();
+  mem.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").SetAsInteger(5);
+  mem.FieldByName("UF_ORIGEM").SetAsString("MG");
+  mem.FieldByName("ALIQUOTA").SetAsFloat(99);
+  mem.Post();
+  const db::DateTime amanha(DataServidor().DateOnly().days + 1);
+  script.ExpectWarning(Pergunta("ICMS", "7"), ui::Buttons::YesNo, ui::Result::Yes);
+  script.ExpectModal(kDialogo)
+      .Click("rbCriarCopiaDaRegraInicioFuturo")
+      .Run([amanha](QWidget* d) { Opcoes(d)->deDataInicioVigenciaFutura->SetValue(amanha); })
+      .Click("btn_Processar");
+  script.ExpectConfirmation(
+      QString::fromUtf8("Deseja criar cópia da regra com novo início de vigência?"),
+      ui::Buttons::YesNo, ui::Result::Yes);
+  EXPECT_FALSE(Verifica(Tax::ICMS));
+  EXPECT_EQ(q.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").AsInteger(), 17);
+  EXPECT_EQ(q.FieldByName("UF_ORIGEM").AsString(), "SC");
+  EXPECT_EQ(q.FieldByName("ALIQUOTA").AsFloat(), 7);
+  q.Post();
+  EXPECT_EQ(Regra(Tax::ICMS, "uf_origem", "17"), "SC");
+  EXPECT_EQ(db::Variant(Regra(Tax::ICMS, "aliquota", "17")).AsFloat(), 7);
+  EXPECT_EQ(Regra(Tax::ICMS, "data_final", "5"), "NULL");
+}
+
 // ---- action 3 ---------------------------------------------------------------------------------
 
 // Rule 17 (category 2, SC to PE, 7 %) governs seven items in three invoices

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "platform/ui/named_datasets.h"
 #include "platform/widgets/banded_grid.h"
 #include "platform/widgets/date_edit.h"
 #include "platform/widgets/tool_strip.h"
@@ -70,6 +71,13 @@ TF_Parametros_Imposto_Entrada::TF_Parametros_Imposto_Entrada(QWidget* parent)
     ConnectPage(tax, PageOf(tax));
     AttachSaving(tax);
   }
+
+  // Scripts find the grids' datasets through the grids; the rest by name.
+  for (db::Dataset* d : std::initializer_list<db::Dataset*>{
+           &Q_Config, &Q_RegraExistente_ICMS, &Q_RegraExistente_IPI, &Q_RegraExistente_PISCOFINS,
+           &MemOriginal_ICMS, &MemOriginal_IPI, &MemOriginal_PISCOFINS, &MemAlteracao_ICMS,
+           &MemAlteracao_IPI, &MemAlteracao_PISCOFINS})
+    ui::ExposeDataset(this, *d);
 
   ActiveControl = view_ICMS;
   resize(1187, 553);

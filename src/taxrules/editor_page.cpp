@@ -9,6 +9,7 @@
 
 #include "platform/widgets/banded_grid.h"
 #include "platform/widgets/grid_editors.h"
+#include "platform/widgets/tool_strip.h"
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
 
 using taxrules::ColumnSpec;
@@ -44,11 +45,13 @@ TF_Parametros_Imposto_Entrada::Page TF_Parametros_Imposto_Entrada::BuildPage(Tax
   auto* right = new QVBoxLayout;
   right->setSpacing(2);
   p.b_add = Button(p.ts, Named("b_add_", tax), "Adiciona registro ", QStyle::SP_FileIcon);
+  p.b_add->setIcon(widgets::GlyphIcon(widgets::Glyph::New));
   p.b_modifica = Button(p.ts, Named("b_modifica_", tax), "Modifica registro ",
                         QStyle::SP_FileDialogDetailedView);
   p.b_exclui = Button(p.ts, Named("b_exclui_", tax), "Exclui registro ", QStyle::SP_TrashIcon);
   p.sb_grava = Button(p.ts, Named("sb_grava_", tax), "Gravar registro ",
                       QStyle::SP_DialogSaveButton);
+  p.sb_grava->setIcon(widgets::GlyphIcon(widgets::Glyph::Save));
   p.b_cancela = Button(p.ts, Named("b_cancela_", tax), "Cancelar Edição",
                        QStyle::SP_DialogCancelButton);
   for (QToolButton* b : {p.b_add, p.b_modifica, p.b_exclui, p.sb_grava, p.b_cancela})

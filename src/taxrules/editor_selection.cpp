@@ -22,6 +22,17 @@ void TF_Parametros_Imposto_Entrada::SelecaoAlterada(Tax tax) {
   db::Query& q = Regras(tax);
   if (!q.Editing()) return;
   const bool nothing_pending = !q.UpdatesPending();
+  if (nothing_pending) {
+    // Only the mark changes: whatever the edit's own steps set (the
+    // alteration stamp) goes back to the values as read.
+    const int mark = q.FieldByName(kSelecionado).Index();
+    for (int i = 0; i < q.FieldCount(); ++i) {
+      db::Field& f = q.Fields(i);
+      if (i == mark) continue;
+      const db::Variant old = f.OldValue();
+      if (!(f.Value() == old) || f.Value().type() != old.type()) f.SetValue(old);
+    }
+  }
   vSelecao = true;
   q.Post();
   // The mark alone went to the cache: forget it there, so a later save

@@ -466,9 +466,8 @@ TEST_F(EditorTest, CnpjWithALeadingZeroFindsItsSupplier) {
       "(5100, 'Zero Inicial Ltda', '01234567000189');"
       "insert into \"KOVRA_MAT.FORNECEDOR\" (codigo_fornecedor, id_entidade, razao_social, cgc) "
       "values (200, 5100, 'Zero Inicial Ltda', '01234567000189')");
-  // Oracle converts the text column to a number for the comparison.
-  if (One("select count(*) from dual where '01234567000189' = 1234567000189") != "1")
-    GTEST_SKIP() << "the driver still compares a text column with a number as text";
+  // The CNPJ is bound as a number: as on Oracle, the text column is
+  // converted to a number for the comparison, so the leading zero goes.
   ShowTab(Tax::IPI);
   w->b_add_IPI->click();
   TypeAndLeave(Tax::IPI, "CGC", "01234567000189");
@@ -488,9 +487,15 @@ TEST_F(EditorTest, TogglingOneRowMarksItAndWritesNothing) {
   EXPECT_FALSE(icms.UpdatesPending());
   EXPECT_FALSE(w->vSelecao);
   EXPECT_EQ(w->ContaSelecionados_ICMS(), 1);
-  EXPECT_EQ(One("select count(*) || '|' || max(data_alteracao) from "
+  ASSERT_EQ(One("select count(*) || '|' || max(data_alteracao) from "
                 "\"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\""),
             stamp);
+  // Steps that run when an edit starts leave no trace on a selection-only post.
+  icms.AfterEdit = [](db::Dataset& ds) { ds.FieldByName("USUARIO_ALTERACAO").SetAsString("X"); };
+  v.ToggleCheck(3, Col(Tax::ICMS, "SELECIONADO"));
+  EXPECT_EQ(v.RowValue(3, "SELECIONADO").AsString(), "1");
+  EXPECT_NE(v.RowValue(3, "USUARIO_ALTERACAO").AsString(), "X");
+  icms.AfterEdit = nullptr;
   // A refresh unticks every row.
   w->B_Novo->click();
   EXPECT_EQ(w->ContaSelecionados_ICMS(), 0);

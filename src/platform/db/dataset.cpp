@@ -101,24 +101,36 @@ void Dataset::SetFieldList(const std::vector<ColumnDesc>& columns) {
 
 // ---- record values ------------------------------------------------------------
 
-Variant Dataset::RecValue(std::uint32_t rec, int field) const {
-  if (!overlay_.empty()) {
-    auto it = overlay_.find(rec);
-    if (it != overlay_.end()) return it->second.cur[static_cast<std::size_t>(field)];
-  }
+Variant Dataset::BaseValue(std::uint32_t rec, int field) const {
   if (rec < store_.Rows() && static_cast<std::size_t>(field) < store_.Columns())
     return store_.Get(rec, static_cast<std::size_t>(field));
   return Variant();
 }
 
+const Variant* Dataset::Find(const Changes& changes, int field) {
+  for (const auto& [f, v] : changes)
+    if (f == field) return &v;
+  return nullptr;
+}
+
+Variant Dataset::RecValue(std::uint32_t rec, int field) const {
+  if (!overlay_.empty()) {
+    auto it = overlay_.find(rec);
+    if (it != overlay_.end()) {
+      if (const Variant* v = Find(it->second.cur, field)) return *v;
+    }
+  }
+  return BaseValue(rec, field);
+}
+
 Variant Dataset::RecOld(std::uint32_t rec, int field) const {
   if (!overlay_.empty()) {
     auto it = overlay_.find(rec);
-    if (it != overlay_.end()) return it->second.old[static_cast<std::size_t>(field)];
+    if (it != overlay_.end()) {
+      if (const Variant* v = Find(it->second.old, field)) return *v;
+    }
   }
-  if (rec < store_.Rows() && static_cast<std::size_t>(field) < store_.Columns())
-    return store_.Get(rec, static_cast<std::size_t>(field));
-  return Variant();
+  return BaseValue(rec, field);
 }
 
 std::uint32_t Dataset::NewRecordId() {
@@ -383,9 +395,7 @@ void Dataset::BeginInsert(bool append) {
   prev_pos_ = pos_;
   const int pos = append ? RecordCount() : std::max(pos_, 0);
   const std::uint32_t rec = NewRecordId();
-  Overlay& o = overlay_[rec];
-  o.cur.assign(fields_.size(), Variant());
-  o.old = o.cur;
+  overlay_[rec] = Overlay{};  // all null, as its base
   order_.insert(order_.begin() + pos, rec);
   RecordAdded(static_cast<std::size_t>(pos), rec);
   pos_ = pos;
@@ -437,14 +447,15 @@ void Dataset::Post() {
       Fail("Field '" + f->FieldName() + "' must have a value");
   const std::uint32_t rec = order_[static_cast<std::size_t>(pos_)];
   const bool as_read = StoreRecord(rec, state_ == DatasetState::Insert, buf_);
-  auto it = overlay_.find(rec);
-  if (it == overlay_.end()) {
-    Overlay o;
-    for (int i = 0; i < FieldCount(); ++i) o.old.push_back(RecValue(rec, i));
-    it = overlay_.emplace(rec, std::move(o)).first;
+  Overlay& o = overlay_[rec];  // a record posted for the first time: committed = base
+  o.cur.clear();
+  for (int i = 0; i < FieldCount(); ++i) {
+    Variant& v = buf_[static_cast<std::size_t>(i)];
+    // Same type and value as the base: nothing to keep.
+    const Variant base = BaseValue(rec, i);
+    if (v.type() != base.type() || !(v == base)) o.cur.emplace_back(i, std::move(v));
   }
-  it->second.cur = std::move(buf_);
-  if (as_read) it->second.old = it->second.cur;
+  if (as_read) o.old = o.cur;
   buf_.clear();
   modified_ = false;
   for (auto& f : fields_) f->modified_ = false;

@@ -178,10 +178,17 @@ class Dataset {
   void DiscardEdit();
   void SetState(DatasetState s);
 
+  // A posted record's values as posted and as last committed, each kept
+  // only where it differs from the record's base: its row of the store, or
+  // nulls for a record inserted since. A post that changes one field of a
+  // loaded record keeps that field alone.
+  using Changes = std::vector<std::pair<int, Variant>>;
   struct Overlay {
-    std::vector<Variant> cur;  // values as posted
-    std::vector<Variant> old;  // values as read / last committed
+    Changes cur;
+    Changes old;
   };
+  Variant BaseValue(std::uint32_t rec, int field) const;
+  static const Variant* Find(const Changes& changes, int field);
   RowStore store_;
   std::unordered_map<std::uint32_t, Overlay> overlay_;
   std::uint32_t next_rec_ = 0;

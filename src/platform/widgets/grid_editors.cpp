@@ -348,6 +348,11 @@ bool BandedTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent
   return QTableView::edit(index, trigger, event);
 }
 
+void BandedTableView::showEvent(QShowEvent* event) {
+  QTableView::showEvent(event);
+  updateGeometries();
+}
+
 void BandedTableView::SetHeaderStrip(QWidget* strip) {
   strip_ = strip;
   if (strip == nullptr) setViewportMargins(0, 0, 0, 0);
@@ -355,6 +360,9 @@ void BandedTableView::SetHeaderStrip(QWidget* strip) {
 }
 
 void BandedTableView::updateGeometries() {
+  // Hidden (also while its window is being hidden on the way out): nothing
+  // to lay out now; showing it again lays it out (showEvent).
+  if (!isVisible()) return;
   QTableView::updateGeometries();
   if (strip_ != nullptr && strip_->isVisible()) {
     // The table puts its header right above the viewport; push the viewport

@@ -97,6 +97,7 @@ class BandedTableView : public ui::Guarded<QTableView> {
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void updateGeometries() override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   BandedGrid* grid_;

@@ -372,6 +372,32 @@ TYPED_TEST(DatasetSemantics, OldValueIsTheValueAsRead) {
   }
 }
 
+// A posted record keeps only what differs from its row as read; reading it
+// back must still give every value, through later posts and a cancel.
+TYPED_TEST(DatasetSemantics, RepeatedPostsOfOneRecordKeepEveryValue) {
+  Dataset& d = this->OpenData();
+  const std::string nome = d.FieldByName("NOME").AsString();
+  const Variant valor = d.FieldByName("VALOR").Value();
+  d.Edit();
+  d.FieldByName("VALOR").SetAsFloat(99);
+  d.Post();
+  d.Edit();
+  d.FieldByName("NOME").SetAsString("Outra");
+  d.FieldByName("VALOR").SetValue(valor);  // back to the value as read
+  d.Post();
+  d.Next();
+  d.Prior();
+  EXPECT_EQ(d.FieldByName("NOME").AsString(), "Outra");
+  EXPECT_EQ(d.FieldByName("VALOR").Value(), valor);
+  EXPECT_EQ(d.FieldByName("ID").AsInteger(), 1);
+  if constexpr (std::is_same_v<TypeParam, QueryKind>) {
+    EXPECT_EQ(d.FieldByName("NOME").OldValue().AsString(), nome);
+    this->kind.q.CancelUpdates();
+    EXPECT_EQ(d.FieldByName("NOME").AsString(), nome);
+    EXPECT_EQ(d.FieldByName("VALOR").Value(), valor);
+  }
+}
+
 TYPED_TEST(DatasetSemantics, EventsCanBeDetachedAndReattached) {
   Dataset& d = this->OpenData();
   int posts = 0;

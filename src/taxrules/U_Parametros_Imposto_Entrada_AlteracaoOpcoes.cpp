@@ -374,33 +374,18 @@ TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::~TF_Parametros_Imposto_Entrada_Al
 QWidget* TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::BuildTab(Tax tax,
                                                                  widgets::HeaderBar*& header,
                                                                  widgets::RecordGrid*& grid) {
-  static const char* const tabs[] = {"tsICMS", "tsIPI", "tsPISCOFINS"};
-  static const char* const headers[] = {"cxHeader1", "cxHeader2", "cxHeader3"};
-  const auto i = static_cast<std::size_t>(tax);
-  auto* ts = new QWidget(pgTipoImposto);
-  ts->setObjectName(tabs[i]);
-  auto* column = new QVBoxLayout(ts);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  header = new widgets::HeaderBar(ts, headers[i]);
-  header->SetSections({{.text = "Registro", .width = 142, .min_width = 142, .max_width = 142,
-                        .bold = true},
-                       {.text = "Original", .width = 190, .min_width = 50, .bold = true},
-                       {.text = "Alterado", .width = 190, .min_width = 50, .bold = true}});
-  column->addWidget(header);
-  grid = new widgets::RecordGrid(ts, taxrules::Named("grd_", tax));
-  grid->SetRowHeaderWidth(140);
-  grid->SetValueWidth(380);
-  grid->SetOddRecordColor(taxrules::kLinhaImpar);
-  std::vector<widgets::RecordGrid::Row> rows;
-  for (const taxrules::LinhaComparacao& l : taxrules::LinhasComparacao(tax)) {
-    const std::string base = l.field;
-    const std::string novo = l.field_new ? std::string(l.field_new) : base + "_NEW";
-    rows.push_back({QString::fromUtf8(l.caption), {{base, 190}, {novo, 190}}});
-  }
-  grid->SetRows(std::move(rows));
-  column->addWidget(grid, 1);
-  return ts;
+  const taxrules::AbaComparacao aba = taxrules::CriaAbaComparacao(
+      pgTipoImposto, tax,
+      {{.text = "Registro", .width = 142, .min_width = 142, .max_width = 142, .bold = true},
+       {.text = "Original", .width = 190, .min_width = 50, .bold = true},
+       {.text = "Alterado", .width = 190, .min_width = 50, .bold = true}},
+      140, 380, [](const taxrules::LinhaComparacao& l) -> std::vector<widgets::RecordGrid::Cell> {
+        const std::string base = l.field;
+        return {{base, 190}, {l.field_new ? std::string(l.field_new) : base + "_NEW", 190}};
+      });
+  header = aba.header;
+  grid = aba.grid;
+  return aba.ts;
 }
 
 QWidget* TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::BuildOptions() {

@@ -131,40 +131,24 @@ TF_Parametros_Imposto_Entrada_ConflitosCopia::~TF_Parametros_Imposto_Entrada_Con
 QWidget* TF_Parametros_Imposto_Entrada_ConflitosCopia::BuildTab(Tax tax,
                                                                 widgets::HeaderBar*& header,
                                                                 widgets::RecordGrid*& grid) {
-  static const char* const tabs[] = {"tsICMS", "tsIPI", "tsPISCOFINS"};
-  static const char* const headers[] = {"cxHeader1", "cxHeader2", "cxHeader3"};
-  const auto i = static_cast<std::size_t>(tax);
-  auto* ts = new QWidget(pgTipoImposto);
-  ts->setObjectName(tabs[i]);
-  auto* column = new QVBoxLayout(ts);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-
-  header = new widgets::HeaderBar(ts, headers[i]);
-  header->SetSections({{.text = "Campos", .width = 182, .min_width = 182, .max_width = 182, .bold = true},
-                       {.text = "Registro Origem", .width = 201, .min_width = 50, .bold = true},
-                       {.text = "", .width = 26, .min_width = 26, .max_width = 30, .bold = true},
-                       {.text = "Registro Novo", .width = 201, .min_width = 50, .bold = true},
-                       {.text = "", .width = 26, .min_width = 26, .max_width = 30, .bold = true},
-                       {.text = "Registro que houve conflito", .width = 201, .min_width = 50,
-                        .bold = true}});
-  column->addWidget(header);
-
-  grid = new widgets::RecordGrid(ts, taxrules::Named("grd_", tax));
-  grid->SetRowHeaderWidth(180);
-  grid->SetValueWidth(632);
-  grid->SetOddRecordColor(taxrules::kLinhaImpar);
   const widgets::RecordGrid::Cell spacer{"", 20, Qt::AlignLeft | Qt::AlignVCenter, false};
-  std::vector<widgets::RecordGrid::Row> rows;
-  for (const taxrules::LinhaComparacao& l : taxrules::LinhasComparacao(tax)) {
-    if (l.difal) continue;  // the conflicts concern the key and the rates
-    const std::string base = l.field;
-    rows.push_back({QString::fromUtf8(l.caption),
-                    {{base, 200}, spacer, {base + "_NEW", 200}, spacer, {base + "_LOC", 200}}});
-  }
-  grid->SetRows(std::move(rows));
-  column->addWidget(grid, 1);
-  return ts;
+  const taxrules::AbaComparacao aba = taxrules::CriaAbaComparacao(
+      pgTipoImposto, tax,
+      {{.text = "Campos", .width = 182, .min_width = 182, .max_width = 182, .bold = true},
+       {.text = "Registro Origem", .width = 201, .min_width = 50, .bold = true},
+       {.text = "", .width = 26, .min_width = 26, .max_width = 30, .bold = true},
+       {.text = "Registro Novo", .width = 201, .min_width = 50, .bold = true},
+       {.text = "", .width = 26, .min_width = 26, .max_width = 30, .bold = true},
+       {.text = "Registro que houve conflito", .width = 201, .min_width = 50, .bold = true}},
+      180, 632,
+      [&spacer](const taxrules::LinhaComparacao& l) -> std::vector<widgets::RecordGrid::Cell> {
+        if (l.difal) return {};  // the conflicts concern the key and the rates
+        const std::string base = l.field;
+        return {{base, 200}, spacer, {base + "_NEW", 200}, spacer, {base + "_LOC", 200}};
+      });
+  header = aba.header;
+  grid = aba.grid;
+  return aba.ts;
 }
 
 widgets::RecordGrid* TF_Parametros_Imposto_Entrada_ConflitosCopia::Grade(Tax tax) const {

@@ -1,6 +1,7 @@
 #include "taxrules/comparison_rows.h"
 
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace taxrules {
 
@@ -63,6 +64,36 @@ const std::vector<LinhaComparacao>& LinhasComparacao(Tax tax) {
     case Tax::PISCOFINS: break;
   }
   return pis;
+}
+
+AbaComparacao CriaAbaComparacao(
+    QWidget* parent, Tax tax, std::vector<widgets::HeaderBar::Section> sections, int row_header,
+    int value_width,
+    const std::function<std::vector<widgets::RecordGrid::Cell>(const LinhaComparacao&)>& celulas) {
+  static const char* const tabs[] = {"tsICMS", "tsIPI", "tsPISCOFINS"};
+  static const char* const headers[] = {"cxHeader1", "cxHeader2", "cxHeader3"};
+  const auto i = static_cast<std::size_t>(tax);
+  AbaComparacao aba{};
+  aba.ts = new QWidget(parent);
+  aba.ts->setObjectName(tabs[i]);
+  auto* column = new QVBoxLayout(aba.ts);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  aba.header = new widgets::HeaderBar(aba.ts, headers[i]);
+  aba.header->SetSections(std::move(sections));
+  column->addWidget(aba.header);
+  aba.grid = new widgets::RecordGrid(aba.ts, Named("grd_", tax));
+  aba.grid->SetRowHeaderWidth(row_header);
+  aba.grid->SetValueWidth(value_width);
+  aba.grid->SetOddRecordColor(kLinhaImpar);
+  std::vector<widgets::RecordGrid::Row> rows;
+  for (const LinhaComparacao& l : LinhasComparacao(tax)) {
+    std::vector<widgets::RecordGrid::Cell> cells = celulas(l);
+    if (!cells.empty()) rows.push_back({QString::fromUtf8(l.caption), std::move(cells)});
+  }
+  aba.grid->SetRows(std::move(rows));
+  column->addWidget(aba.grid, 1);
+  return aba;
 }
 
 void DesenhaCelulaMarcada(const widgets::RecordGrid& grid, const widgets::RecordGrid::DrawCell& c) {

@@ -118,6 +118,20 @@ class ImpactTest : public testhost::LibraryFixture {
 
   static Dialog* Opcoes(QWidget* window) { return static_cast<Dialog*>(window); }
 
+  // The answers that version rule 17 of ICMS from `dia` (option 2);
+  // `olha` runs in the dialog first.
+  void VersaoFutura(const db::DateTime& dia, ui::ScriptedInteraction::Action olha = nullptr) {
+    script.ExpectWarning(Pergunta("ICMS", "7"), ui::Buttons::YesNo, ui::Result::Yes);
+    auto& modal = script.ExpectModal(kDialogo);
+    if (olha) modal.Run(olha);
+    modal.Click("rbCriarCopiaDaRegraInicioFuturo")
+        .Run([dia](QWidget* d) { Opcoes(d)->deDataInicioVigenciaFutura->SetValue(dia); })
+        .Click("btn_Processar");
+    script.ExpectConfirmation(
+        QString::fromUtf8("Deseja criar cópia da regra com novo início de vigência?"),
+        ui::Buttons::YesNo, ui::Result::Yes);
+  }
+
   std::unique_ptr<TF_Parametros_Imposto_Entrada> w;
 };
 
@@ -260,14 +274,7 @@ TEST_F(ImpactTest, FailedVersionInsertLeavesTheRuleTableAndTheEditAsTheyWere) {
             "specified'); end");
   db::Query& q = Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
   const db::DateTime amanha(DataServidor().DateOnly().days + 1);
-  script.ExpectWarning(Pergunta("ICMS", "7"), ui::Buttons::YesNo, ui::Result::Yes);
-  script.ExpectModal(kDialogo)
-      .Click("rbCriarCopiaDaRegraInicioFuturo")
-      .Run([amanha](QWidget* d) { Opcoes(d)->deDataInicioVigenciaFutura->SetValue(amanha); })
-      .Click("btn_Processar");
-  script.ExpectConfirmation(
-      QString::fromUtf8("Deseja criar cópia da regra com novo início de vigência?"),
-      ui::Buttons::YesNo, ui::Result::Yes);
+  VersaoFutura(amanha);
   EXPECT_THROW(w->VerificaImpactoAlteracao_ICMS(), db::DatabaseError);
   EXPECT_EQ(Regra(Tax::ICMS, "data_final", "17"), "NULL");
   EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\""), "33");
@@ -287,14 +294,7 @@ TEST_F(ImpactTest, EditedRuleIsRestoredFromItsOwnValuesWhenTheComparisonHoldsAno
   mem.FieldByName("ALIQUOTA").SetAsFloat(99);
   mem.Post();
   const db::DateTime amanha(DataServidor().DateOnly().days + 1);
-  script.ExpectWarning(Pergunta("ICMS", "7"), ui::Buttons::YesNo, ui::Result::Yes);
-  script.ExpectModal(kDialogo)
-      .Click("rbCriarCopiaDaRegraInicioFuturo")
-      .Run([amanha](QWidget* d) { Opcoes(d)->deDataInicioVigenciaFutura->SetValue(amanha); })
-      .Click("btn_Processar");
-  script.ExpectConfirmation(
-      QString::fromUtf8("Deseja criar cópia da regra com novo início de vigência?"),
-      ui::Buttons::YesNo, ui::Result::Yes);
+  VersaoFutura(amanha);
   EXPECT_FALSE(Verifica(Tax::ICMS));
   EXPECT_EQ(q.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").AsInteger(), 17);
   EXPECT_EQ(q.FieldByName("UF_ORIGEM").AsString(), "SC");
@@ -564,18 +564,10 @@ TEST_F(ImpactTest, NewRuleTakingOverItemsClosesTheStoredRuleAndIsStoredOnce) {
   q.FieldByName("DATA_INICIAL").SetValue(*db::DateTime::ParseBrazilian("01/01/2025"));
   q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
   q.FieldByName("ALIQUOTA").SetAsFloat(4);
-  script.ExpectWarning(Pergunta("ICMS", "7"), ui::Buttons::YesNo, ui::Result::Yes);
-  script.ExpectModal(kDialogo)
-      .Run([](QWidget* d) {
-        EXPECT_EQ(Opcoes(d)->cxHeader1->At(2).text, "Novo Registro");
-        EXPECT_EQ(Opcoes(d)->view_ItensEntrada->ViewRowCount(), 7);
-      })
-      .Click("rbCriarCopiaDaRegraInicioFuturo")
-      .Run([amanha](QWidget* d) { Opcoes(d)->deDataInicioVigenciaFutura->SetValue(amanha); })
-      .Click("btn_Processar");
-  script.ExpectConfirmation(
-      QString::fromUtf8("Deseja criar cópia da regra com novo início de vigência?"),
-      ui::Buttons::YesNo, ui::Result::Yes);
+  VersaoFutura(amanha, [](QWidget* d) {
+    EXPECT_EQ(Opcoes(d)->cxHeader1->At(2).text, "Novo Registro");
+    EXPECT_EQ(Opcoes(d)->view_ItensEntrada->ViewRowCount(), 7);
+  });
   bool abortou = false;
   try {
     w->VerificaSobreposicaoRegra_ICMS();

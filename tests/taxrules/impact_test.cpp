@@ -490,6 +490,53 @@ TEST_F(ReprocessTest, RefusalPartWayLeavesAConsistentRuleTableAndWholeInvoices) 
   }
 }
 
+TEST_F(ReprocessTest, EveryChangeOfInvoiceInDisplayOrderRecomputesOnce) {
+  // Rule 17's invoices A (2 items), B (2) and C (3) shown A B A B C C C.
+  const std::vector<Item> todos = ItensDaNota("i.id_parametro_imp_ent_icms = 17");
+  ASSERT_EQ(todos.size(), 7u);
+  std::map<std::string, std::vector<std::string>> por_nota;
+  for (const Item& i : todos) por_nota[i.nota].push_back(i.id);
+  ASSERT_EQ(por_nota.size(), 3u);
+  auto nota = por_nota.begin();
+  const std::vector<std::string>& a = nota->second;
+  const std::vector<std::string>& b = (++nota)->second;
+  const std::vector<std::string>& c = (++nota)->second;
+  ASSERT_EQ(a.size(), 2u);
+  ASSERT_EQ(b.size(), 2u);
+  const std::vector<std::string> ordem = {a[0], b[0], a[1], b[1], c[0], c[1], c[2]};
+  for (std::size_t k = 0; k < ordem.size(); ++k)
+    host.Exec("update \"KOVRA_MAT.ITEM_ENTRADA\" set quantidade_conversao = " +
+              std::to_string(k + 1) + " where sequencial_item_entrada = " + ordem[k]);
+
+  Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
+  const db::DateTime primeiro = Dia(Dias()[0]);
+  script.ExpectWarning(Pergunta("ICMS", "7"), ui::Buttons::YesNo, ui::Result::Yes);
+  script.ExpectModal(kDialogo)
+      .Click("rbAplicarAlteracaoPartirDocumento")
+      .Run([primeiro](QWidget* d) {
+        widgets::BandedGrid* g = Opcoes(d)->view_ItensEntrada;
+        g->SetSortRank(g->ColumnOfField("QUANTIDADE_CONVERSAO"), 1);
+        Marca(d, primeiro);
+      })
+      .Click("btn_Processar");
+  script.ExpectConfirmation(
+      QString::fromUtf8("Deseja criar cópia da regra com início de vigência em ") +
+          QString::fromStdString(primeiro.ToDateString()) +
+          " e reprocessar os 7 documentos selecionados aplicando a nova regra?",
+      ui::Buttons::YesNo, ui::Result::Yes);
+  int notas = -1;
+  script.ExpectModal(kReprocesso)
+      .WaitUntil("work done", [](QWidget* r) {
+        return static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r)->B_Sair->isEnabled();
+      })
+      .Run([&notas](QWidget* r) {
+        notas = static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r)->NotasRecalculadas();
+      })
+      .Click("B_Sair");
+  EXPECT_FALSE(Verifica(Tax::ICMS));
+  EXPECT_EQ(notas, 5);  // A at B, B at A, A at B, B at C, C after the loop
+}
+
 struct ReprocessaCase {
   const char* name;
   Tax tax;

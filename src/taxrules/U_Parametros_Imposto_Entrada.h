@@ -18,6 +18,7 @@
 
 class QLabel;
 class QTabWidget;
+class TF_Parametros_Imposto_Entrada_AlteracaoOpcoes;
 class QToolButton;
 
 namespace widgets {
@@ -191,6 +192,8 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
   void ConnectPage(Tax tax, Page& page);
   void AttachSaving(Tax tax);
   void FocaColuna(Tax tax, const char* field);
+  // Reprocesses the items selected in `opcoes` under the new version `nova`.
+  void Reprocessa(Tax tax, TF_Parametros_Imposto_Entrada_AlteracaoOpcoes& opcoes, double nova);
   // Runs `change` over the rows that pass the grid's filter, in the grid's
   // order, with the steps of the rule query detached and nothing written.
   void PercorreSelecao(Tax tax, const std::function<int(int current)>& novo_valor);

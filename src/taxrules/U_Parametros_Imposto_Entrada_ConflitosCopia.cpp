@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -13,78 +12,13 @@
 #include "platform/db/text.h"
 #include "platform/widgets/header_bar.h"
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
+#include "taxrules/comparison_rows.h"
 
 using taxrules::Tax;
 
 namespace {
 
 const QColor kNavy(0, 0, 128);
-const QColor kOdd(244, 244, 244);
-const QColor kMarca(255, 179, 179);  // colour value 11777023
-const QColor kMoldura(255, 0, 0);    // colour value 255
-
-struct Linha {
-  const char* caption;
-  const char* field;
-};
-
-const std::vector<Linha>& Linhas(Tax tax) {
-  static const std::vector<Linha> icms = {
-      {"Código Regra", "ID_PARAMETRO_IMP_ENT_ICMS"},
-      {"Código Categoria", "SEQUENCIAL_CATEGORIA_ENTRADA"},
-      {"Categoria", "DESCRICAO_CATEGORIA_ENTRADA"},
-      {"UF Origem", "UF_ORIGEM"},
-      {"UF Destino", "UF_DESTINO"},
-      {"NCM", "CODIGO_NCM"},
-      {"Natureza", "DESCRICAO_NATUREZA"},
-      {"Enquadramento", "DESCRICAO_ENQUADRAMENTO"},
-      {"Data Inicial", "DATA_INICIAL"},
-      {"Data Final", "DATA_FINAL"},
-      {"CFOP", "CODIGO_NATUREZA_OPERACAO"},
-      {"CST", "CODIGO_SITUACAO_TRIBUTARIA"},
-      {"Alíquota", "ALIQUOTA"},
-      {"Redução", "ALIQUOTA_REDUCAO"},
-      {"ST Interna", "PERC_ST_INTERNO"},
-      {"ST MVA", "PERC_ST_MVA"},
-      {"ST Redução", "PERC_ST_REDUCAO"},
-      {"Alíquota Diferimento", "ALIQUOTA_DIFERIMENTO"},
-      {"Diferencial Alíquota", "ALIQUOTA_DIFERENCIAL"}};
-  static const std::vector<Linha> ipi = {
-      {"Código Regra", "ID_PARAMETRO_IMP_ENT_IPI"},
-      {"Código Categoria", "SEQUENCIAL_CATEGORIA_ENTRADA"},
-      {"Categoria", "DESCRICAO_CATEGORIA_ENTRADA"},
-      {"NCM", "CODIGO_NCM"},
-      {"Fornecedor", "ID_ENTIDADE"},
-      {"CNPJ", "CGC"},
-      {"Razão Social", "RAZAO_SOCIAL"},
-      {"Data Inicial", "DATA_INICIAL"},
-      {"Data Final", "DATA_FINAL"},
-      {"CST", "CODIGO_SITUACAO_TRIBUTARIA"},
-      {"Alíquota", "ALIQUOTA"}};
-  static const std::vector<Linha> pis = {
-      {"Código Regra", "ID_PARAMETRO_IMP_ENT_PISCOFINS"},
-      {"Código Categoria", "SEQUENCIAL_CATEGORIA_ENTRADA"},
-      {"Categoria", "DESCRICAO_CATEGORIA_ENTRADA"},
-      {"NCM", "CODIGO_NCM"},
-      {"Fornecedor", "ID_ENTIDADE"},
-      {"CNPJ", "CGC"},
-      {"Razão Social", "RAZAO_SOCIAL"},
-      {"Enquadramento", "DESCRICAO_ENQUADRAMENTO"},
-      {"Data Inicial", "DATA_INICIAL"},
-      {"Data Final", "DATA_FINAL"},
-      {"Base de Crédito", "CODIGO_BASE_CREDITO"},
-      {"Tipo de Crédito", "CODIGO_TIPO_CREDITO"},
-      {"CST", "CODIGO_SITUACAO_TRIBUTARIA"},
-      {"Alíquota PIS", "ALIQUOTA_PIS"},
-      {"Alíquota COFINS", "ALIQUOTA_COFINS"},
-      {"Crédito Presumido", "CREDITO_PRESUMIDO"}};
-  switch (tax) {
-    case Tax::ICMS: return icms;
-    case Tax::IPI: return ipi;
-    case Tax::PISCOFINS: break;
-  }
-  return pis;
-}
 
 QFont Negrito(const char* family, int points) {
   QFont f(QString::fromLatin1(family), points);
@@ -197,39 +131,24 @@ TF_Parametros_Imposto_Entrada_ConflitosCopia::~TF_Parametros_Imposto_Entrada_Con
 QWidget* TF_Parametros_Imposto_Entrada_ConflitosCopia::BuildTab(Tax tax,
                                                                 widgets::HeaderBar*& header,
                                                                 widgets::RecordGrid*& grid) {
-  static const char* const tabs[] = {"tsICMS", "tsIPI", "tsPISCOFINS"};
-  static const char* const headers[] = {"cxHeader1", "cxHeader2", "cxHeader3"};
-  const auto i = static_cast<std::size_t>(tax);
-  auto* ts = new QWidget(pgTipoImposto);
-  ts->setObjectName(tabs[i]);
-  auto* column = new QVBoxLayout(ts);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-
-  header = new widgets::HeaderBar(ts, headers[i]);
-  header->SetSections({{.text = "Campos", .width = 182, .min_width = 182, .max_width = 182, .bold = true},
-                       {.text = "Registro Origem", .width = 201, .min_width = 50, .bold = true},
-                       {.text = "", .width = 26, .min_width = 26, .max_width = 30, .bold = true},
-                       {.text = "Registro Novo", .width = 201, .min_width = 50, .bold = true},
-                       {.text = "", .width = 26, .min_width = 26, .max_width = 30, .bold = true},
-                       {.text = "Registro que houve conflito", .width = 201, .min_width = 50,
-                        .bold = true}});
-  column->addWidget(header);
-
-  grid = new widgets::RecordGrid(ts, taxrules::Named("grd_", tax));
-  grid->SetRowHeaderWidth(180);
-  grid->SetValueWidth(632);
-  grid->SetOddRecordColor(kOdd);
   const widgets::RecordGrid::Cell spacer{"", 20, Qt::AlignLeft | Qt::AlignVCenter, false};
-  std::vector<widgets::RecordGrid::Row> rows;
-  for (const Linha& l : Linhas(tax)) {
-    const std::string base = l.field;
-    rows.push_back({QString::fromUtf8(l.caption),
-                    {{base, 200}, spacer, {base + "_NEW", 200}, spacer, {base + "_LOC", 200}}});
-  }
-  grid->SetRows(std::move(rows));
-  column->addWidget(grid, 1);
-  return ts;
+  const taxrules::AbaComparacao aba = taxrules::CriaAbaComparacao(
+      pgTipoImposto, tax,
+      {{.text = "Campos", .width = 182, .min_width = 182, .max_width = 182, .bold = true},
+       {.text = "Registro Origem", .width = 201, .min_width = 50, .bold = true},
+       {.text = "", .width = 26, .min_width = 26, .max_width = 30, .bold = true},
+       {.text = "Registro Novo", .width = 201, .min_width = 50, .bold = true},
+       {.text = "", .width = 26, .min_width = 26, .max_width = 30, .bold = true},
+       {.text = "Registro que houve conflito", .width = 201, .min_width = 50, .bold = true}},
+      180, 632,
+      [&spacer](const taxrules::LinhaComparacao& l) -> std::vector<widgets::RecordGrid::Cell> {
+        if (l.difal) return {};  // the conflicts concern the key and the rates
+        const std::string base = l.field;
+        return {{base, 200}, spacer, {base + "_NEW", 200}, spacer, {base + "_LOC", 200}};
+      });
+  header = aba.header;
+  grid = aba.grid;
+  return aba.ts;
 }
 
 widgets::RecordGrid* TF_Parametros_Imposto_Entrada_ConflitosCopia::Grade(Tax tax) const {
@@ -332,13 +251,6 @@ bool TF_Parametros_Imposto_Entrada_ConflitosCopia::Destacado(const widgets::Reco
 bool TF_Parametros_Imposto_Entrada_ConflitosCopia::DesenhaValor(
     const widgets::RecordGrid& grid, const widgets::RecordGrid::DrawCell& c) {
   if (!Destacado(grid, c.row, c.cell)) return false;
-  QPainter& p = *c.painter;
-  p.fillRect(c.bounds, kMarca);
-  p.setPen(grid.palette().color(QPalette::Text));
-  p.drawText(c.text_rect, Qt::AlignLeft | Qt::AlignVCenter,
-             grid.fontMetrics().elidedText(c.text, Qt::ElideRight, c.text_rect.width()));
-  p.setPen(QPen(kMoldura, 1));
-  p.setBrush(Qt::NoBrush);
-  p.drawRect(c.bounds.adjusted(0, 0, -1, -1));
+  taxrules::DesenhaCelulaMarcada(grid, c);
   return true;
 }

@@ -31,6 +31,12 @@ const char* const kPergunta =
 
 using taxtest::Data;
 
+QString ImpactoPergunta(const char* imposto, const char* n) {
+  return QString::fromUtf8("A regra de ") + imposto + " possui " + n +
+         QString::fromUtf8(" documentos relacionados.\n\nDeseja revisar o impacto dessas "
+                           "alterações e definir as ações desejadas?");
+}
+
 class ConflictTest : public testhost::EditorFixture {
  protected:
   void BeforeEditor() override {
@@ -328,7 +334,10 @@ TEST_F(ConflictTest, OverlapLoadsTheStoredRuleGoverningItemsOfTheNewNcm) {
   q.FieldByName("ALIQUOTA").SetAsFloat(5);
 
   EXPECT_FALSE(Conflito(Tax::IPI));  // the stored rule without NCM does not match a given one
-  w->VerificaSobreposicaoRegra_IPI();
+  // The overlap hands over to the impact check, which asks first; No
+  // leaves the new rule open.
+  script.ExpectWarning(ImpactoPergunta("IPI", "01"), ui::Buttons::YesNo, ui::Result::No);
+  EXPECT_THROW(w->VerificaSobreposicaoRegra_IPI(), db::Abort);
   db::MemTable& m = w->MemOriginal_IPI;
   ASSERT_EQ(m.RecordCount(), 1);
   EXPECT_EQ(m.FieldByName("ID_PARAMETRO_IMP_ENT_IPI").AsString(), "3");
@@ -363,7 +372,10 @@ TEST_F(ConflictTest, OverlapWithoutNcmComparesNoProductAndSkipsRulesWithoutItems
 
   // Demo rule 1 (category 1, SP to PR) governs posted items.
   q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(1);
-  w->VerificaSobreposicaoRegra_ICMS();
+  // The overlap hands over to the impact check, which asks first; No
+  // leaves the new rule open.
+  script.ExpectWarning(ImpactoPergunta("ICMS", "04"), ui::Buttons::YesNo, ui::Result::No);
+  EXPECT_THROW(w->VerificaSobreposicaoRegra_ICMS(), db::Abort);
   EXPECT_EQ(w->MemOriginal_ICMS.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").AsString(), "1");
   EXPECT_TRUE(w->MemOriginal_ICMS.FieldByName("CODIGO_NCM").IsNull());
   q.Cancel();

@@ -5,7 +5,7 @@
 // most items. Promises: the count within 20 ms; the dialog within 1 s for
 // 10,000 related items (the counter `items` says how many it listed).
 //
-// ERP_BENCH_IMPACT_DB may name a database made beforehand with
+// ERP_BENCH_ITEMS_DB may name a database made beforehand with
 // `erp-db init FILE --rules 100000 --items 1000000`; without it one is
 // generated into a temporary file on first use.
 #include <benchmark/benchmark.h>
@@ -33,7 +33,7 @@ namespace {
 using taxrules::Tax;
 
 std::string Database() {
-  if (const char* path = std::getenv("ERP_BENCH_IMPACT_DB")) return path;
+  if (const char* path = std::getenv("ERP_BENCH_ITEMS_DB")) return path;
   static std::string path;
   if (path.empty()) {
     path = "/tmp/bench_impact_" + std::to_string(::getpid()) + ".db";

@@ -38,6 +38,10 @@ ERP_HOSTDB_API int erp_hostdb_set_user(struct sqlite3 *db, const char *name);
  * (replaces any earlier shift, including ERP_HOST_CLOCK_OFFSET_SECONDS). */
 ERP_HOSTDB_API int erp_hostdb_set_clock_offset(struct sqlite3 *db, double seconds);
 
+/* Stops the server clock of the connection at `canonical`
+ * ('YYYY-MM-DD HH:MM:SS'); NULL lets it run again (with its offset). */
+ERP_HOSTDB_API int erp_hostdb_pin_clock(struct sqlite3 *db, const char *canonical);
+
 /* Installs the compatibility functions and the host routines on a connection
  * opened by someone else (the schema must already be there). The routines
  * keep per-connection state that ends when the connection closes. */

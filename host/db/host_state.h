@@ -33,6 +33,7 @@ struct ConnState {
   mutable std::mutex mutex;
   std::string user = "KOVRA";
   double clock_offset_seconds = 0;
+  std::optional<db::DateTime> pinned_clock;  // a stopped clock, for tests
   std::optional<std::int64_t> empresa;
   bool nls_set = false;
   std::string role;  // enabled role, empty when none

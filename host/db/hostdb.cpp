@@ -217,6 +217,20 @@ int erp_hostdb_set_clock_offset(sqlite3* db, double seconds) {
   return 0;
 }
 
+int erp_hostdb_pin_clock(sqlite3* db, const char* canonical) {
+  if (!db) return Fail("erp_hostdb_pin_clock: no connection");
+  std::optional<db::DateTime> when;
+  if (canonical) {
+    when = db::DateTime::ParseCanonical(canonical);
+    if (!when) return Fail(std::string("erp_hostdb_pin_clock: not a date 'YYYY-MM-DD HH:MM:SS': ") + canonical);
+  }
+  auto state = hostdb::FindState(db);
+  if (!state) return Fail("erp_hostdb_pin_clock: the connection was not opened by the host library");
+  std::lock_guard lock(state->mutex);
+  state->pinned_clock = when;
+  return 0;
+}
+
 int erp_hostdb_install(sqlite3* db) {
   if (!db) return Fail("erp_hostdb_install: no connection");
   try {

@@ -287,6 +287,7 @@ db::DateTime ConnState::Now() const {
   double offset;
   {
     std::lock_guard lock(mutex);
+    if (pinned_clock) return *pinned_clock;
     offset = clock_offset_seconds;
   }
   return db::DateTime(db::DateTime::Now().days + offset / 86400.0).RoundedToSecond();

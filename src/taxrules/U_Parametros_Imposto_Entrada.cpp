@@ -101,6 +101,7 @@ void TF_Parametros_Imposto_Entrada::BuildToolBar() {
                                       "Fazer uma cópia das Regas selecionadas",
                                       widgets::Glyph::New);
   ToolBar1->AddWidget(b_Copiar);
+  ui::Connect(b_Copiar, &QToolButton::clicked, this, [this] { b_CopiarClick(); });
   Sair1->setEnabled(false);
   // The inherited texts would bring the old captions back on a language change.
   auto& t = siLang_F_DetailGrid5;

@@ -21,6 +21,7 @@
 
 class QLabel;
 class QTabWidget;
+class TF_Parametros_Imposto_Entrada_AlteracaoOpcoes;
 class QToolButton;
 
 namespace widgets {
@@ -120,6 +121,39 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
   void VerificaSobreposicaoRegra(Tax tax);
   void VerificaImpactoAlteracao(Tax tax);
 
+  // ---- comparison record and conflict review (editor_conflicts.cpp) ----
+  // Write the _NEW side of the tax's comparison record from the arguments
+  // and from the current record of the rule query. Empty arguments leave
+  // their fields alone.
+  void PreencheRegraNova_ICMS(const std::string& categoria, const std::string& uf_origem,
+                              const std::string& uf_destino, const std::string& id_ncm,
+                              const std::string& codigo_ncm, const std::string& natureza,
+                              const std::string& enquadramento);
+  void PreencheRegraNova_IPI(const std::string& categoria, const std::string& fornecedor,
+                             const std::string& razao_social, const std::string& cgc,
+                             const std::string& id_ncm, const std::string& codigo_ncm);
+  void PreencheRegraNova_PISCOFINS(const std::string& categoria, const std::string& fornecedor,
+                                   const std::string& razao_social, const std::string& cgc,
+                                   const std::string& id_ncm, const std::string& codigo_ncm,
+                                   const std::string& enquadramento);
+  // Shows the active tax's comparison record in the review window, modally.
+  // `destino`: caption of the chosen destination ("? = ?" when empty);
+  // `campos`: the destination's base field name (copy) or the list of key
+  // _NEW fields (duplicate); `duplicidade`: the save's duplicate mode.
+  void MostraConflitos(const std::string& destino, const std::string& campos, bool duplicidade);
+
+  // ---- copying the selected rules (editor_copy.cpp) ----
+  // "&Copiar": copies the selected rules of the active tab to the
+  // destination picked in the tax's copy dialog.
+  void b_CopiarClick();
+  // The located side of the tax's comparison record from the existing-rule
+  // query (non-empty values only).
+  void PreencheRegraLocalizada_ICMS() { PreencheRegraLocalizada(Tax::ICMS); }
+  void PreencheRegraLocalizada_IPI() { PreencheRegraLocalizada(Tax::IPI); }
+  void PreencheRegraLocalizada_PISCOFINS() { PreencheRegraLocalizada(Tax::PISCOFINS); }
+  void PreencheRegraLocalizada(Tax tax);
+  void CopiaRegras(Tax tax);
+
   // ---- the shared implementation ----
   widgets::BandedGrid* View(Tax tax) const;
   // The refresh of one tax: re-reads its rule query keeping the record number.
@@ -193,6 +227,8 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
   // Ids of the ticked rules that pass the grid's filter, in the grid's order.
   std::vector<db::Variant> IdsSelecionados(Tax tax);
   void FocaColuna(Tax tax, const char* field);
+  // Reprocesses the items selected in `opcoes` under the new version `nova`.
+  void Reprocessa(Tax tax, TF_Parametros_Imposto_Entrada_AlteracaoOpcoes& opcoes, double nova);
   // Runs `change` over the rows that pass the grid's filter, in the grid's
   // order, with the steps of the rule query detached and nothing written.
   void PercorreSelecao(Tax tax, const std::function<int(int current)>& novo_valor);

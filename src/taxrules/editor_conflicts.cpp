@@ -1,9 +1,209 @@
-// Rules that compete with a rule being inserted. For now no rule competes:
-// both checks let the save go on.
-#include "taxrules/U_Parametros_Imposto_Entrada.h"
+// Checks run before a new rule is stored: a stored rule of the same key
+// and period refuses it (conflict); a stored rule already governing posted
+// items the new rule would cover hands over to the impact check (overlap).
+// Both fill the comparison record, whose new side is written here too, and
+// the conflict can be reviewed in the conflict window.
+#include <QLabel>
+#include <QString>
+#include <memory>
+#include <utility>
+#include <vector>
 
+#include "data/U_Funcoes_Banco.h"
+#include "platform/db/errors.h"
+#include "platform/ui/interaction.h"
+#include "taxrules/U_Parametros_Imposto_Entrada.h"
+#include "taxrules/U_Parametros_Imposto_Entrada_ConflitosCopia.h"
+#include "taxrules/existing_rule.h"
+
+using taxrules::Busca;
+using taxrules::RegraNova;
 using taxrules::Tax;
 
-void TF_Parametros_Imposto_Entrada::VerificaConflitoRegra(Tax /*tax*/) {}
+namespace {
 
-void TF_Parametros_Imposto_Entrada::VerificaSobreposicaoRegra(Tax /*tax*/) {}
+// The comparison record emptied, holding one record with the current row of
+// `origem` on its plain side (all empty when there is none).
+void CarregaOriginal(db::MemTable& mem, const db::Query& origem) {
+  mem.Close();
+  mem.Open();
+  mem.Insert();
+  mem.CopyFieldsFrom(origem);
+  mem.Post();
+}
+
+// Fields highlighted on the new side when a conflict is reviewed.
+const char* CamposChave(Tax tax) {
+  switch (tax) {
+    case Tax::ICMS:
+      return "SEQUENCIAL_CATEGORIA_ENTRADA_NEW,UF_ORIGEM_NEW,UF_DESTINO_NEW,"
+             "ID_CLASSIFICACAO_FISCAL_NEW,NATUREZA_ESTABELECIMENTO_NEW,"
+             "ENQUADRAMENTO_ESTABELECIMENTO_NEW,DESCRICAO_CATEGORIA_ENTRADA_NEW,CODIGO_NCM_NEW,"
+             "DESCRICAO_NATUREZA_NEW,DESCRICAO_ENQUADRAMENTO_NEW";
+    case Tax::IPI:
+      return "SEQUENCIAL_CATEGORIA_ENTRADA_NEW,DESCRICAO_CATEGORIA_ENTRADA_NEW,"
+             "ID_CLASSIFICACAO_FISCAL_NEW,ID_ENTIDADE_NEW,CGC_NEW,RAZAO_SOCIAL_NEW,CODIGO_NCM_NEW";
+    case Tax::PISCOFINS:
+      break;
+  }
+  return "SEQUENCIAL_CATEGORIA_ENTRADA_NEW,DESCRICAO_CATEGORIA_ENTRADA_NEW,"
+         "ID_CLASSIFICACAO_FISCAL_NEW,ID_ENTIDADE_NEW,CGC_NEW,RAZAO_SOCIAL_NEW,"
+         "ENQUADRAMENTO_ESTABELECIMENTO_NEW,CODIGO_NCM_NEW";
+}
+
+// Base fields the new side takes from the rule query, in order.
+const std::vector<const char*>& CamposDaRegra(Tax tax) {
+  static const std::vector<const char*> icms = {
+      "DATA_INICIAL", "DATA_FINAL", "CODIGO_NATUREZA_OPERACAO", "CODIGO_SITUACAO_TRIBUTARIA",
+      "ALIQUOTA", "ALIQUOTA_REDUCAO", "PERC_ST_INTERNO", "PERC_ST_MVA", "PERC_ST_REDUCAO",
+      "ALIQUOTA_DIFERIMENTO", "ID_CLASSIFICACAO_FISCAL", "ALIQUOTA_DIFERENCIAL",
+      "DESCRICAO_CATEGORIA_ENTRADA", "DESCRICAO_NATUREZA", "DESCRICAO_ENQUADRAMENTO",
+      "DIFAL_FORMA_CALCULO", "ALIQUOTA_ORIGEM", "ALIQUOTA_ICMS_INTERNO"};
+  static const std::vector<const char*> ipi = {"DATA_INICIAL", "DATA_FINAL",
+                                               "CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA",
+                                               "DESCRICAO_CATEGORIA_ENTRADA"};
+  static const std::vector<const char*> pis = {
+      "DATA_INICIAL", "DATA_FINAL", "CODIGO_SITUACAO_TRIBUTARIA", "DESCRICAO_CATEGORIA_ENTRADA",
+      "CODIGO_BASE_CREDITO", "CODIGO_TIPO_CREDITO", "ALIQUOTA_PIS", "ALIQUOTA_COFINS",
+      "CREDITO_PRESUMIDO", "DESCRICAO_ENQUADRAMENTO"};
+  switch (tax) {
+    case Tax::ICMS: return icms;
+    case Tax::IPI: return ipi;
+    case Tax::PISCOFINS: break;
+  }
+  return pis;
+}
+
+using Argumentos = std::vector<std::pair<const char*, const std::string*>>;
+
+// One fill routine for the three taxes: the arguments into their fields,
+// then the rule query's non-empty values into the _NEW side.
+void PreencheRegraNova(taxrules::RuleData& dados, Tax tax, const Argumentos& argumentos) {
+  db::MemTable& mem = dados.MemOriginal(tax);
+  const db::Query& regra = dados.Regras(tax);
+  mem.Edit();
+  mem.FieldByName(std::string(taxrules::Spec(tax).id_field) + "_NEW").Clear();
+  for (const auto& [campo, valor] : argumentos)
+    if (!valor->empty()) mem.FieldByName(campo).SetAsString(*valor);
+  for (const char* base : CamposDaRegra(tax)) {
+    const db::Field& origem = regra.FieldByName(base);
+    if (!origem.IsNull()) mem.FieldByName(std::string(base) + "_NEW").SetValue(origem.Value());
+  }
+  if (tax == Tax::ICMS) {
+    db::MemTable& difal = dados.QR_FomaCalculoDIFAL;
+    if (!regra.FieldByName("DESCRICAO_DIFAL_FORMA_CALCULO").IsNull() && difal.Active())
+      difal.Locate("CODIGO", regra.FieldByName("DIFAL_FORMA_CALCULO").Value());
+    // The list's current entry follows the picker: a new rule gets the
+    // description of the method picked for it.
+    if (difal.Active() && !difal.IsEmpty())
+      mem.FieldByName("DESCRICAO_DIFAL_FORMA_CALC_NEW")
+          .SetValue(difal.FieldByName("DESCRICAO").Value());
+  }
+  mem.Post();
+}
+
+}  // namespace
+
+// ---- fill routines ------------------------------------------------------------------
+
+void TF_Parametros_Imposto_Entrada::PreencheRegraNova_ICMS(
+    const std::string& categoria, const std::string& uf_origem, const std::string& uf_destino,
+    const std::string& /*id_ncm: the ICMS side keeps the code only*/, const std::string& codigo_ncm,
+    const std::string& natureza, const std::string& enquadramento) {
+  PreencheRegraNova(*this, Tax::ICMS,
+                    {{"SEQUENCIAL_CATEGORIA_ENTRADA_NEW", &categoria},
+                     {"UF_ORIGEM_NEW", &uf_origem},
+                     {"UF_DESTINO_NEW", &uf_destino},
+                     {"CODIGO_NCM_NEW", &codigo_ncm},
+                     {"NATUREZA_ESTABELECIMENTO_NEW", &natureza},
+                     {"ENQUADRAMENTO_ESTABELECIMENTO_NEW", &enquadramento}});
+}
+
+void TF_Parametros_Imposto_Entrada::PreencheRegraNova_IPI(
+    const std::string& categoria, const std::string& fornecedor, const std::string& razao_social,
+    const std::string& cgc, const std::string& id_ncm, const std::string& codigo_ncm) {
+  PreencheRegraNova(*this, Tax::IPI,
+                    {{"SEQUENCIAL_CATEGORIA_ENTRADA_NEW", &categoria},
+                     {"ID_ENTIDADE_NEW", &fornecedor},
+                     {"RAZAO_SOCIAL_NEW", &razao_social},
+                     {"CGC_NEW", &cgc},
+                     {"ID_CLASSIFICACAO_FISCAL_NEW", &id_ncm},
+                     {"CODIGO_NCM_NEW", &codigo_ncm}});
+}
+
+void TF_Parametros_Imposto_Entrada::PreencheRegraNova_PISCOFINS(
+    const std::string& categoria, const std::string& fornecedor, const std::string& razao_social,
+    const std::string& cgc, const std::string& id_ncm, const std::string& codigo_ncm,
+    const std::string& enquadramento) {
+  // The regime shows through its description; the rule's own description,
+  // when it has one, replaces the argument.
+  PreencheRegraNova(*this, Tax::PISCOFINS,
+                    {{"SEQUENCIAL_CATEGORIA_ENTRADA_NEW", &categoria},
+                     {"ID_ENTIDADE_NEW", &fornecedor},
+                     {"RAZAO_SOCIAL_NEW", &razao_social},
+                     {"CGC_NEW", &cgc},
+                     {"ID_CLASSIFICACAO_FISCAL_NEW", &id_ncm},
+                     {"CODIGO_NCM_NEW", &codigo_ncm},
+                     {"DESCRICAO_ENQUADRAMENTO_NEW", &enquadramento}});
+}
+
+namespace {
+
+// The fill routine of `tax` with the key values as the checks pass them.
+void PreencheComChave(TF_Parametros_Imposto_Entrada& w, Tax tax, const RegraNova& r) {
+  if (tax == Tax::ICMS) {
+    w.PreencheRegraNova_ICMS(r.categoria, r.uf_origem, r.uf_destino, r.id_ncm, r.codigo_ncm,
+                             r.natureza, r.enquadramento);
+    return;
+  }
+  const auto vazio = [](const std::string& v) { return v == "0" ? std::string() : v; };
+  if (tax == Tax::IPI) {
+    w.PreencheRegraNova_IPI(r.categoria, vazio(r.fornecedor), r.razao_social, r.cgc,
+                            vazio(r.id_ncm), r.codigo_ncm);
+  } else {
+    w.PreencheRegraNova_PISCOFINS(r.categoria, vazio(r.fornecedor), r.razao_social, r.cgc,
+                                  vazio(r.id_ncm), r.codigo_ncm, r.enquadramento);
+  }
+}
+
+}  // namespace
+
+// ---- the checks -------------------------------------------------------------------------
+
+void TF_Parametros_Imposto_Entrada::VerificaConflitoRegra(Tax tax) {
+  const RegraNova nova = taxrules::LeRegraNova(tax, Regras(tax));
+  db::Query& existente = RegraExistente(tax);
+  taxrules::AbreRegraExistente(existente, tax, Busca::Conflito, nova);
+  if (existente.IsEmpty()) return;
+
+  CarregaOriginal(MemOriginal(tax), existente);
+  PreencheComChave(*this, tax, nova);
+  if (ui::MessageWarning(QString::fromUtf8("Esta regra está em conflito com uma regra já existente.\n"
+                                           "Deseja visualizar os detalhes do conflito?"),
+                         ui::Buttons::YesNo) == ui::Result::Yes)
+    MostraConflitos("Registro Novo", CamposChave(tax), true);
+  FocaColuna(tax, "SEQUENCIAL_CATEGORIA_ENTRADA");
+  throw db::Abort();
+}
+
+void TF_Parametros_Imposto_Entrada::VerificaSobreposicaoRegra(Tax tax) {
+  const RegraNova nova = taxrules::LeRegraNova(tax, Regras(tax));
+  db::Query& existente = RegraExistente(tax);
+  taxrules::AbreRegraExistente(existente, tax, Busca::Sobreposicao, nova);
+  CarregaOriginal(MemOriginal(tax), existente);
+  PreencheComChave(*this, tax, nova);
+  VerificaImpactoAlteracao(tax);
+}
+
+// ---- the review window ------------------------------------------------------------------
+
+void TF_Parametros_Imposto_Entrada::MostraConflitos(const std::string& destino,
+                                                    const std::string& campos, bool duplicidade) {
+  // Owned by the editor, released on every path once it has closed.
+  const std::unique_ptr<TF_Parametros_Imposto_Entrada_ConflitosCopia> janela(
+      new TF_Parametros_Imposto_Entrada_ConflitosCopia(this));
+  if (!destino.empty()) janela->lbDestinoEscolhido->setText(QString::fromStdString(destino));
+  janela->vDestinoFieldName = campos;
+  janela->vDuplicidade = duplicidade;
+  ui::ShowModal(janela.get());
+}

@@ -1,7 +1,294 @@
-// What an edit of a rule does to the invoice items it already governs. For
-// now an edit is saved as typed.
+// Impact of a saved change on posted invoice items: the items the rule
+// being saved would govern are counted; when there are any the user
+// chooses in the impact dialog to discard the change, to version the rule
+// from a future date, or to version it from the earliest selected document
+// and reprocess the selected items.
+//
+// The rule table is changed in one transaction: the stored rule is closed
+// (the day before the new start) and the new version inserted together,
+// and committed before any item is reprocessed, so a failure anywhere
+// leaves either both or neither.
+#include <QRadioButton>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "data/U_Funcoes_Banco.h"
+#include "platform/db/errors.h"
+#include "platform/db/text.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/interaction.h"
+#include "platform/widgets/date_edit.h"
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
+#include "taxrules/U_Parametros_Imposto_Entrada_AlteracaoOpcoes.h"
+#include "taxrules/U_Parametros_Imposto_Entrada_Reprocesso.h"
+#include "taxrules/rule_period.h"
 
 using taxrules::Tax;
 
-void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax /*tax*/) {}
+namespace {
+
+enum class Tipo { Numero, Texto, Chave, Data };
+
+struct Coluna {
+  const char* nome;
+  Tipo tipo = Tipo::Numero;
+};
+
+// Columns of a new version, in statement order; the id, the dates and the
+// creation stamp are set apart.
+const std::vector<Coluna>& ColunasVersao(Tax tax) {
+  static const std::vector<Coluna> icms = {
+      {"sequencial_categoria_entrada"}, {"uf_origem", Tipo::Texto}, {"uf_destino", Tipo::Texto},
+      {"natureza_estabelecimento", Tipo::Chave}, {"enquadramento_estabelecimento", Tipo::Chave},
+      {"data_inicial", Tipo::Data}, {"data_final", Tipo::Data},
+      {"codigo_natureza_operacao", Tipo::Texto}, {"codigo_situacao_tributaria", Tipo::Texto},
+      {"id_classificacao_fiscal", Tipo::Chave}, {"aliquota"}, {"aliquota_reducao"},
+      {"perc_st_interno"}, {"perc_st_mva"}, {"perc_st_reducao"}, {"aliquota_diferimento"},
+      {"aliquota_diferencial"}, {"usuario_criacao", Tipo::Texto}, {"data_criacao", Tipo::Data},
+      {"difal_forma_calculo", Tipo::Texto}, {"aliquota_origem"}, {"aliquota_icms_interno"}};
+  static const std::vector<Coluna> ipi = {
+      {"sequencial_categoria_entrada"}, {"id_entidade", Tipo::Chave},
+      {"data_inicial", Tipo::Data}, {"data_final", Tipo::Data},
+      {"codigo_situacao_tributaria", Tipo::Texto}, {"aliquota"},
+      {"id_classificacao_fiscal", Tipo::Chave}, {"usuario_criacao", Tipo::Texto},
+      {"data_criacao", Tipo::Data}};
+  static const std::vector<Coluna> pis = {
+      {"sequencial_categoria_entrada"}, {"enquadramento_estabelecimento", Tipo::Chave},
+      {"id_entidade", Tipo::Chave}, {"data_inicial", Tipo::Data}, {"data_final", Tipo::Data},
+      {"codigo_base_credito"}, {"codigo_tipo_credito"},
+      {"codigo_situacao_tributaria", Tipo::Texto}, {"id_classificacao_fiscal", Tipo::Chave},
+      {"aliquota_pis"}, {"aliquota_cofins"}, {"credito_presumido"},
+      {"usuario_criacao", Tipo::Texto}, {"data_criacao", Tipo::Data}};
+  switch (tax) {
+    case Tax::ICMS: return icms;
+    case Tax::IPI: return ipi;
+    case Tax::PISCOFINS: break;
+  }
+  return pis;
+}
+
+}  // namespace
+
+namespace taxrules {
+
+ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra) {
+  const taxrules::TaxSpec& spec = taxrules::Spec(tax);
+  const std::string id = db::AsciiLower(spec.id_field);
+  std::string s = "select count(*) N, i." + id + "\nfrom kovra_mat.item_entrada i" +
+                  "\ninner join kovra_mat.material pr on pr.codigo_material = i.codigo_material" +
+                  "\ninner join " + spec.table + " p on p." + id + " = i." + id +
+                  "\ncross join kovra.config_kovra f" +
+                  "\nwhere p.sequencial_categoria_entrada = :sequencial_categoria_entrada";
+  const auto curinga = [&s](const std::string& coluna, const char* parametro) {
+    s += "\nand nvl(" + coluna + ",0) = decode(:" + parametro + ",0,nvl(" + coluna + ",0),:" +
+         parametro + ")";
+  };
+  if (tax == Tax::ICMS) s += "\nand p.uf_origem = :uf_origem\nand p.uf_destino = :uf_destino";
+  curinga("pr.id_classificacao_fiscal", "id_classificacao_fiscal");
+  if (tax == Tax::ICMS) {
+    curinga("p.natureza_estabelecimento", "natureza_estabelecimento");
+    curinga("p.enquadramento_estabelecimento", "enquadramento_estabelecimento");
+  } else {
+    curinga("p.id_entidade", "id_entidade");
+  }
+  s += "\nand " + taxrules::PeriodoSobreposto("p", "f") + "\ngroup by i." + id;
+
+  db::Query q;
+  q.SetDatabaseName("Data_Base");
+  q.SQL().SetText(s);
+  q.ParamByName("sequencial_categoria_entrada")
+      .SetFloat(regra.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat());
+  const auto inteiro = [&](const char* campo) {
+    q.ParamByName(db::AsciiLower(campo)).SetInteger(regra.FieldByName(campo).AsInteger());
+  };
+  if (tax == Tax::ICMS) {
+    q.ParamByName("uf_origem").SetString(regra.FieldByName("UF_ORIGEM").AsString());
+    q.ParamByName("uf_destino").SetString(regra.FieldByName("UF_DESTINO").AsString());
+    inteiro("NATUREZA_ESTABELECIMENTO");
+    inteiro("ENQUADRAMENTO_ESTABELECIMENTO");
+  } else {
+    inteiro("ID_ENTIDADE");
+  }
+  inteiro("ID_CLASSIFICACAO_FISCAL");
+  taxrules::DefinePeriodo(q, regra.FieldByName("DATA_INICIAL").Value(),
+                          regra.FieldByName("DATA_FINAL").Value());
+  q.Open();
+  if (q.IsEmpty()) return {};
+  q.First();
+  return {q.FieldByName(spec.id_field).AsFloat(), q.FieldByName("N").AsInteger()};
+}
+
+}  // namespace taxrules
+
+namespace {
+
+const char* Prefixo(Tax tax) {
+  switch (tax) {
+    case Tax::ICMS: return "A regra de ICMS possui ";
+    case Tax::IPI: return "A regra de IPI possui ";
+    case Tax::PISCOFINS: break;
+  }
+  return "A regra de PISCOFINS possui ";
+}
+
+QString DoisDigitos(std::int64_t n) { return QString("%1").arg(n, 2, 10, QChar('0')); }
+
+}  // namespace
+
+void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
+  db::Query& regra = Regras(tax);
+  vDataInicioCriacaoNovaRegra = {};
+
+  const taxrules::ItensRelacionados contagem = taxrules::ContaItensRelacionados(tax, regra);
+  const double regra_contada = contagem.regra;
+  vSequencial(tax) = regra_contada;
+  if (contagem.itens == 0) return;
+
+  const QString pergunta = QString::fromUtf8(Prefixo(tax)) + DoisDigitos(contagem.itens) +
+                           QString::fromUtf8(" documentos relacionados.\n\n"
+                                             "Deseja revisar o impacto dessas alterações e definir "
+                                             "as ações desejadas?");
+  if (ui::MessageWarning(pergunta, ui::Buttons::YesNo) != ui::Result::Yes) {
+    if (regra.State() == db::DatasetState::Edit) regra.Cancel();
+    throw db::Abort();
+  }
+
+  vAcaoEscolhida = 0;
+  const std::unique_ptr<TF_Parametros_Imposto_Entrada_AlteracaoOpcoes> opcoes(
+      new TF_Parametros_Imposto_Entrada_AlteracaoOpcoes(this));
+  opcoes->rbDescartarAlteracoes->setChecked(true);
+  ui::ShowModal(opcoes.get());
+
+  if (vAcaoEscolhida < 2) {
+    ui::MessageInformation(QString::fromUtf8("As alterações foram descartadas."));
+    CancelaRegra(tax);
+    throw db::Abort();
+  }
+  const db::DateTime inicio = vAcaoEscolhida == 2
+                                  ? opcoes->deDataInicioVigenciaFutura->Value().AsDateTime()
+                                  : vDataInicioCriacaoNovaRegra.AsDateTime();
+  const bool inserindo = regra.State() == db::DatasetState::Insert;
+  const taxrules::TaxSpec& spec = taxrules::Spec(tax);
+
+  // The changed values, kept in the change record.
+  db::MemTable& alteracao = MemAlteracao(tax);
+  alteracao.Close();
+  alteracao.Open();
+  alteracao.Insert();
+  alteracao.CopyFieldsFrom(regra);
+  alteracao.Post();
+
+  // The stored rule that ends: the one edited, or for a new rule the stored
+  // one it takes over (the compared one, else the one whose items counted).
+  double fechada = regra.FieldByName(spec.id_field).AsFloat();
+  if (inserindo) {
+    const db::Field& comparada = MemOriginal(tax).FieldByName(spec.id_field);
+    fechada = comparada.IsNull() ? regra_contada : comparada.AsFloat();
+  }
+  const db::DateTime fim_anterior(inicio.DateOnly().days - 1);
+  const db::Variant ativacao = DataAtivacao();
+  const double nova = ProximoSequencial(spec.sequence);
+
+  {
+    db::Transaction transacao(regra.GetConnection());
+    db::Query fecha;
+    fecha.SetDatabaseName("Data_Base");
+    fecha.SQL().SetText(std::string("update ") + spec.table +
+                        " set data_final = :data_final,"
+                        " data_inicial = nvl(data_inicial, :data_ativacao)\nwhere " +
+                        db::AsciiLower(spec.id_field) + " = :id");
+    fecha.ParamByName("data_final").SetDate(fim_anterior);
+    if (ativacao.IsNull()) fecha.ParamByName("data_ativacao").SetNull(db::ParamType::Date);
+    else fecha.ParamByName("data_ativacao").SetDate(ativacao.AsDateTime());
+    fecha.ParamByName("id").SetFloat(fechada);
+    fecha.ExecSQL();
+
+    std::string colunas = db::AsciiLower(spec.id_field), valores = ":" + colunas;
+    for (const Coluna& c : ColunasVersao(tax)) {
+      colunas += std::string(", ") + c.nome;
+      valores += std::string(", :") + c.nome;
+    }
+    db::Query insere;
+    insere.SetDatabaseName("Data_Base");
+    insere.SQL().SetText(std::string("insert into ") + spec.table + " (" + colunas +
+                         ")\nvalues (" + valores + ")");
+    insere.ParamByName(spec.id_field).SetFloat(nova);
+    for (const Coluna& c : ColunasVersao(tax)) {
+      db::Param& p = insere.ParamByName(c.nome);
+      const std::string nome(c.nome);
+      const db::Field& f = alteracao.FieldByName(db::AsciiUpper(nome));
+      if (nome == "data_inicial") {
+        p.SetDate(inicio);
+      } else if (nome == "data_final") {
+        if (f.IsNull()) p.SetNull(db::ParamType::Date);
+        else p.SetDate(f.AsDateTime());
+      } else if (nome == "usuario_criacao") {
+        p.SetString(UsuarioAtual());
+      } else if (nome == "data_criacao") {
+        p.SetDateTime(DataServidor());
+      } else if (c.tipo == Tipo::Texto) {
+        p.SetString(f.AsString());
+      } else if (c.tipo == Tipo::Chave && f.IsNull()) {
+        p.SetNull(db::ParamType::Float);
+      } else {
+        p.SetFloat(f.IsNull() ? 0.0 : f.AsFloat());
+      }
+    }
+    insere.ExecSQL();
+    transacao.Commit();
+  }
+  vSequencial(tax) = nova;
+  vAtualiza = true;
+
+  if (inserindo) {
+    // The new version is stored: the grid's insert would be a second copy.
+    struct Encerra {
+      TF_Parametros_Imposto_Entrada* w;
+      Tax tax;
+      ~Encerra() {
+        try {
+          w->Regras(tax).Cancel();
+          w->Atualiza(tax);
+        } catch (...) {
+        }
+      }
+    } encerra{this, tax};
+    if (vAcaoEscolhida == 3) Reprocessa(tax, *opcoes, nova);
+    throw db::Abort();
+  }
+
+  // The record being saved goes back to the stored values and ends the day
+  // before the new version; the post writes what the update above wrote.
+  // A comparison record of another rule would overwrite this one with a
+  // stranger's values: then the values as read are the stored ones.
+  db::MemTable& original = MemOriginal(tax);
+  if (!original.IsEmpty() &&
+      original.FieldByName(spec.id_field).Value() == regra.FieldByName(spec.id_field).Value()) {
+    for (int i = 0; i < original.FieldCount(); ++i) {
+      const db::Field& campo = original.Fields(i);
+      if (db::Field* destino = regra.FindField(campo.FieldName())) destino->SetValue(campo.Value());
+    }
+  } else {
+    for (int i = 0; i < regra.FieldCount(); ++i)
+      if (regra.Fields(i).FieldName() != "SELECIONADO")
+        regra.Fields(i).SetValue(regra.CurrentOldValue(i));
+  }
+  regra.FieldByName("DATA_FINAL").SetAsDateTime(fim_anterior);
+  if (regra.FieldByName("DATA_INICIAL").IsNull()) regra.FieldByName("DATA_INICIAL").SetValue(ativacao);
+  if (vAcaoEscolhida == 3) Reprocessa(tax, *opcoes, nova);
+}
+
+void TF_Parametros_Imposto_Entrada::Reprocessa(Tax tax,
+                                               TF_Parametros_Imposto_Entrada_AlteracaoOpcoes& opcoes,
+                                               double nova) {
+  const int selecionados = opcoes.CountSelecaoItens();
+  const std::unique_ptr<TF_Parametros_Imposto_Entrada_Reprocesso> janela(
+      new TF_Parametros_Imposto_Entrada_Reprocesso(this, &opcoes));
+  janela->ChamaTela(QString::fromUtf8("Aguarde, reprocessando impostos de ") +
+                        DoisDigitos(selecionados) +
+                        QString::fromUtf8(" ítens de Notas Fiscais de Entrada..."),
+                    QString::fromUtf8("Reprocessamento das Notas Fiscais de Entrada concluído."),
+                    true, tax == Tax::ICMS ? nova : 0, tax == Tax::IPI ? nova : 0,
+                    tax == Tax::PISCOFINS ? nova : 0, selecionados);
+}

@@ -55,20 +55,14 @@ class HostDb {
   }
 
   // Replaces the server clock of this connection by a fixed time.
+  // Goes through the host's clock: replacing the sysdate function would free
+  // the state the other compatibility functions share.
   void PinServerClock(const std::string& canonical) {
-    pinned_ = canonical;
-    sqlite3_create_function(
-        db_, "ora_sysdate", 0, SQLITE_UTF8, &pinned_,
-        [](sqlite3_context* ctx, int, sqlite3_value**) {
-          const auto* text = static_cast<const std::string*>(sqlite3_user_data(ctx));
-          sqlite3_result_text(ctx, text->c_str(), -1, SQLITE_TRANSIENT);
-        },
-        nullptr, nullptr);
+    if (erp_hostdb_pin_clock(db_, canonical.c_str()) != 0) ADD_FAILURE() << erp_hostdb_last_error();
   }
 
  private:
   sqlite3* db_ = nullptr;
-  std::string pinned_;
 };
 
 }  // namespace testhost

@@ -1,7 +1,8 @@
 #pragma once
-// The rule editor open on the fixture's demo database, with the helpers the
-// editor's tests share: a tax's grid, query, columns and buttons, and plain
-// SQL reads of what the database holds.
+// The library attached to a fresh demo database (LibraryFixture) and the
+// rule editor window shown on it, as the host opens it; and the helpers the
+// editor's own tests share: a tax's grid, query, columns and buttons, and
+// plain SQL reads of what the database holds.
 #include <QTabWidget>
 #include <QToolButton>
 #include <memory>
@@ -12,15 +13,14 @@
 #include "support/library_fixture.h"
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
 
-namespace taxrules_test {
+namespace testhost {
 
-using taxrules::Tax;
-
-class EditorFixture : public testhost::LibraryFixture {
+class EditorFixture : public LibraryFixture {
  protected:
   explicit EditorFixture(const std::string& database = ":memory:") : LibraryFixture(database) {}
   void SetUp() override {
     LibraryFixture::SetUp();
+    BeforeEditor();
     w.reset(new TF_Parametros_Imposto_Entrada());
     w->show();
   }
@@ -28,6 +28,22 @@ class EditorFixture : public testhost::LibraryFixture {
     w.reset();
     LibraryFixture::TearDown();
   }
+  // Database set-up the window should already see when it opens.
+  virtual void BeforeEditor() {}
+
+  std::unique_ptr<TF_Parametros_Imposto_Entrada> w;
+};
+
+}  // namespace testhost
+
+namespace taxrules_test {
+
+using taxrules::Tax;
+
+class EditorFixture : public testhost::EditorFixture {
+ protected:
+  explicit EditorFixture(const std::string& database = ":memory:")
+      : testhost::EditorFixture(database) {}
 
   widgets::BandedGrid& View(Tax tax) { return *w->View(tax); }
   db::Query& Q(Tax tax) { return w->Regras(tax); }
@@ -45,8 +61,6 @@ class EditorFixture : public testhost::LibraryFixture {
     return rows.empty() ? std::string("<none>") : rows.front();
   }
   int Count(const std::string& sql) { return std::stoi(One("select count(*) " + sql)); }
-
-  std::unique_ptr<TF_Parametros_Imposto_Entrada> w;
 };
 
 }  // namespace taxrules_test

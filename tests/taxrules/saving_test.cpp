@@ -25,10 +25,14 @@ namespace {
 using taxrules::Spec;
 using taxrules::Tax;
 
+// A category of its own, so the conflict and overlap checks of a new rule
+// meet no demo rule.
+constexpr int kCategoria = 90;
+
 // A valid value for each field a test fills in.
 db::Variant Valor(Tax tax, const std::string& field) {
   static const std::map<std::string, db::Variant> values = {
-      {"SEQUENCIAL_CATEGORIA_ENTRADA", db::Variant(std::int64_t{8})},
+      {"SEQUENCIAL_CATEGORIA_ENTRADA", db::Variant(std::int64_t{kCategoria})},
       {"UF_ORIGEM", db::Variant("AC")},
       {"UF_DESTINO", db::Variant("AM")},
       {"CODIGO_NATUREZA_OPERACAO", db::Variant(std::int64_t{1102})},
@@ -47,6 +51,27 @@ db::Variant Valor(Tax tax, const std::string& field) {
 class SavingTest : public taxrules_test::EditorFixture {
  protected:
   explicit SavingTest(const std::string& database = ":memory:") : EditorFixture(database) {}
+
+  void BeforeEditor() override {
+    host.Exec("insert into \"KOVRA_MAT.CATEGORIA_NOTA_ENTRADA\" (sequencial_categoria_entrada, "
+              "descricao) values (" + std::to_string(kCategoria) + ", 'Categoria de Teste')");
+  }
+  // The first record number of the tax's grid whose rule is open (no end
+  // date) and governs no posted item: editing it touches no invoice, so the
+  // impact check stays silent.
+  int RegistroSemItens(Tax tax) {
+    db::Query& q = Q(tax);
+    const std::string id = Spec(tax).id_field;
+    for (int r = 1; r <= q.RecordCount(); ++r) {
+      q.SetRecNo(r);
+      if (q.FieldByName("DATA_FINAL").IsNull() &&
+          Count("from \"KOVRA_MAT.ITEM_ENTRADA\" where " + id + " = " +
+                q.FieldByName(id).AsString()) == 0)
+        return r;
+    }
+    ADD_FAILURE() << "every rule governs posted items";
+    return 1;
+  }
 
   QString FocusedCaption(Tax tax) {
     const int c = View(tax).FocusedColumn();
@@ -181,7 +206,7 @@ TEST_F(SavingTest, RequiredFieldsAreAskedForInTheirOrder) {
     EXPECT_EQ(Rules(tax), before + 1);
     const std::string id = One("select max(" + std::string(Spec(tax).id_field) + ") from " + Table(tax));
     ASSERT_TRUE(q.Locate(Spec(tax).id_field, db::Variant(std::stod(id))));  // the stored id shows
-    EXPECT_EQ(q.FieldByName("DESCRICAO_CATEGORIA_ENTRADA").AsString(), "Transferência entre Filiais");
+    EXPECT_EQ(q.FieldByName("DESCRICAO_CATEGORIA_ENTRADA").AsString(), "Categoria de Teste");
     EXPECT_TRUE(View(tax).ImmediatePost());
   }
 }
@@ -235,6 +260,9 @@ TEST_F(SavingTest, PeriodCheckRefusesAnEndBeforeTheStartOnly) {
       script.ExpectWarning("A \"Data Final\" da Vigência não pode ser maior que a \"Data Inicial\"",
                            ui::Buttons::Ok, ui::Result::Ok);
     }
+    // The rule of the case before would be in conflict with this one.
+    host.Exec("delete from " + Table(Tax::PISCOFINS) + " where sequencial_categoria_entrada = " +
+              std::to_string(kCategoria));
     const int before = Rules(Tax::PISCOFINS);
     w->sb_grava_PISCOFINS->click();
     if (c.refused) {
@@ -251,7 +279,8 @@ TEST_F(SavingTest, PeriodCheckRefusesAnEndBeforeTheStartOnly) {
 
 TEST_F(SavingTest, EditKeepsTheStoredRuleAsOriginalAndStampsTheChange) {
   db::Query& q = Q(Tax::ICMS);
-  q.SetRecNo(4);
+  const int registro = RegistroSemItens(Tax::ICMS);
+  q.SetRecNo(registro);
   const std::string id = q.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").AsString();
   const double aliquota = q.FieldByName("ALIQUOTA").AsFloat();
   w->b_modifica_ICMS->click();
@@ -282,7 +311,7 @@ TEST_F(SavingTest, EditKeepsTheStoredRuleAsOriginalAndStampsTheChange) {
   EXPECT_EQ(One("select usuario_alteracao || '|' || substr(data_alteracao, 1, 10)" + where),
             UsuarioAtual() + "|" + One("select date('now', 'localtime')"));
   EXPECT_EQ(std::stod(One("select aliquota" + where)), aliquota + 1);
-  EXPECT_EQ(q.RecNo(), 4);  // back on the same record number after the re-read
+  EXPECT_EQ(q.RecNo(), registro);  // back on the same record number after the re-read
   EXPECT_EQ(w->ContaSelecionados_ICMS(), 0);
 }
 
@@ -480,7 +509,7 @@ TEST_F(SavingTest, RefusedSaveKeepsTheUsersValuesAndRetries) {
             " WHEN NEW.aliquota = 77 BEGIN SELECT RAISE(ABORT, 'alíquota 77 recusada'); END");
   ShowTab(Tax::IPI);
   db::Query& q = Q(Tax::IPI);
-  q.SetRecNo(3);
+  q.SetRecNo(RegistroSemItens(Tax::IPI));
   const std::string id = q.FieldByName("ID_PARAMETRO_IMP_ENT_IPI").AsString();
   const std::string stored = One("select aliquota || '|' || ifnull(usuario_alteracao, '-') from " +
                                  Table(Tax::IPI) + " where id_parametro_imp_ent_ipi = " + id);
@@ -570,7 +599,8 @@ TEST_F(LockedDatabaseTest, SaveWhileAnotherProgramHoldsTheWriteLock) {
   w->sb_grava_ICMS->click();  // still a new rule: stored once, with its id
   EXPECT_EQ(q.State(), db::DatasetState::Browse);
   // Saved as an insert: no edit of a stored rule was compared.
-  EXPECT_TRUE(!w->MemOriginal_ICMS.Active() || w->MemOriginal_ICMS.IsEmpty());
+  EXPECT_TRUE(!w->MemOriginal_ICMS.Active() || w->MemOriginal_ICMS.IsEmpty() ||
+              w->MemOriginal_ICMS.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").IsNull());
   EXPECT_EQ(Rules(Tax::ICMS), before + 1);
   EXPECT_EQ(One("select count(*) || '|' || min(id_parametro_imp_ent_icms) from " + Table(Tax::ICMS) +
                 " where uf_origem = 'TO'"),

@@ -53,6 +53,12 @@ class Engine {
   virtual void StartTransaction() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
+  // Savepoints inside the open transaction; `name` is a plain identifier.
+  // Rolling back to a savepoint undoes the work done since it was set and
+  // keeps it set; releasing it keeps that work in the transaction.
+  virtual void Savepoint(std::string_view name) = 0;
+  virtual void RollbackToSavepoint(std::string_view name) = 0;
+  virtual void ReleaseSavepoint(std::string_view name) = 0;
 
   // The native handle (sqlite3* for the embedded driver).
   virtual void* NativeHandle() const = 0;

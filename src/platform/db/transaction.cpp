@@ -1,5 +1,8 @@
 #include "platform/db/transaction.h"
 
+#include <stdexcept>
+#include <utility>
+
 namespace db {
 
 Transaction::Transaction(Connection& connection, Ends ends)
@@ -29,6 +32,37 @@ void Transaction::Commit() {
 void Transaction::Rollback() {
   done_ = true;
   if ((started_ || ends_any_) && connection_.InTransaction()) connection_.Rollback();
+}
+
+Savepoint::Savepoint(Connection& connection, std::string name)
+    : connection_(connection), name_(std::move(name)) {
+  if (!connection_.InTransaction())
+    throw std::logic_error("savepoint " + name_ + " needs an open transaction");
+  connection_.GetEngine().Savepoint(name_);
+}
+
+Savepoint::~Savepoint() {
+  if (done_) return;
+  try {
+    Rollback();
+  } catch (...) {
+  }
+}
+
+void Savepoint::Release() {
+  if (done_) return;
+  if (connection_.InTransaction()) connection_.GetEngine().ReleaseSavepoint(name_);
+  done_ = true;
+}
+
+void Savepoint::Rollback() {
+  if (done_) return;
+  done_ = true;
+  // A failure that ended the whole transaction leaves nothing to go back to.
+  if (!connection_.InTransaction()) return;
+  Engine& engine = connection_.GetEngine();
+  engine.RollbackToSavepoint(name_);
+  engine.ReleaseSavepoint(name_);
 }
 
 }  // namespace db

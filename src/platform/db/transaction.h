@@ -12,6 +12,8 @@
 // detail-grid save and delete): they start a transaction when none is open
 // but commit or roll back whatever transaction is open when they end, a
 // caller's included.
+#include <string>
+
 #include "platform/db/connection.h"
 
 namespace db {
@@ -35,6 +37,29 @@ class Transaction {
   Connection& connection_;
   bool started_ = false;
   bool ends_any_ = false;
+  bool done_ = false;
+};
+
+// Scope guard for one step of a larger unit of work: marks a savepoint in
+// the transaction open on the connection (std::logic_error when none is),
+// so a failure of the step undoes only the step's own work. Release() keeps
+// the work in the transaction; leaving the scope without it (an exception,
+// an early return) or Rollback() undoes it. Either way the transaction
+// stays open for the caller to commit or roll back. Errors of the rollback
+// in the destructor are swallowed so the original error travels.
+class Savepoint {
+ public:
+  Savepoint(Connection& connection, std::string name);
+  ~Savepoint();
+  Savepoint(const Savepoint&) = delete;
+  Savepoint& operator=(const Savepoint&) = delete;
+
+  void Release();
+  void Rollback();
+
+ private:
+  Connection& connection_;
+  std::string name_;
   bool done_ = false;
 };
 

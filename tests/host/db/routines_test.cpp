@@ -237,6 +237,20 @@ TEST_F(RoutinesTest, ClockOffsetMovesSysdate) {
   EXPECT_EQ(now.size(), 19u) << now;
 }
 
+// A pinned clock stops sysdate and leaves every other function working
+// (sequences share the connection's state with sysdate).
+TEST_F(RoutinesTest, PinnedClockStopsSysdateAndReleases) {
+  ASSERT_EQ(erp_hostdb_pin_clock(db_, "2024-03-05 12:00:00"), 0) << erp_hostdb_last_error();
+  EXPECT_EQ(Value("SELECT ora_sysdate()"), "2024-03-05 12:00:00");
+  const double first = Number("SELECT ora_nextval('KOVRA_FIS.SQ_PARAMETRO_IMP_ENT_ICMS')");
+  EXPECT_EQ(Number("SELECT ora_nextval('KOVRA_FIS.SQ_PARAMETRO_IMP_ENT_ICMS')"), first + 1);
+  EXPECT_EQ(Value("SELECT ora_sysdate()"), "2024-03-05 12:00:00");
+  EXPECT_NE(erp_hostdb_pin_clock(db_, "05/03/2024"), 0);
+  EXPECT_NE(std::string(erp_hostdb_last_error()).find("not a date"), std::string::npos);
+  ASSERT_EQ(erp_hostdb_pin_clock(db_, nullptr), 0);
+  EXPECT_NE(Value("SELECT ora_sysdate()"), "2024-03-05 12:00:00");
+}
+
 TEST(RoutinesClock, EnvironmentShiftsTheClockOfNewConnections) {
   ::setenv("ERP_HOST_CLOCK_OFFSET_SECONDS", "-7200", 1);
   sqlite3* db = nullptr;

@@ -208,5 +208,54 @@ TEST_F(DbFixture, TransactionGuardRollsBackWhenItsCommitFails) {
   EXPECT_EQ(Sql("SELECT count(*) FROM F"), "0");
 }
 
+// A savepoint undoes only the work of its own step: earlier steps of the
+// same transaction stay, and the transaction stays open for the caller.
+TEST_F(DbFixture, SavepointUndoesOnlyItsOwnStep) {
+  testing::Exec(handle, "UPDATE T SET VALOR = 10.5 WHERE ID IN (1, 2)");
+  conn->StartTransaction();
+  {
+    Savepoint step(*conn, "passo");
+    conn->Execute("UPDATE T SET VALOR = 1 WHERE ID = 1");
+    step.Release();
+  }
+  try {
+    Savepoint step(*conn, "passo");
+    conn->Execute("UPDATE T SET VALOR = 2 WHERE ID = 2");
+    throw std::runtime_error("step failed");
+  } catch (const std::runtime_error&) {
+  }
+  {
+    Savepoint step(*conn, "passo");
+    conn->Execute("UPDATE T SET VALOR = 3 WHERE ID = 2");
+    step.Rollback();
+    step.Rollback();  // a second end is harmless
+  }
+  EXPECT_TRUE(conn->InTransaction());
+  EXPECT_EQ(Sql("SELECT VALOR FROM T WHERE ID = 1"), "1");
+  EXPECT_EQ(Sql("SELECT VALOR FROM T WHERE ID = 2"), "10.5");
+  conn->Commit();
+  EXPECT_EQ(Sql("SELECT VALOR FROM T WHERE ID = 1"), "1") << "the released step was committed";
+}
+
+TEST_F(DbFixture, SavepointNeedsATransactionAndAPlainName) {
+  EXPECT_THROW(Savepoint(*conn, "passo"), std::logic_error);
+  conn->StartTransaction();
+  EXPECT_THROW(Savepoint(*conn, "passo; drop table t"), std::invalid_argument);
+  EXPECT_TRUE(conn->InTransaction());
+  conn->Rollback();
+}
+
+// A failure that ended the whole transaction: the guard has nothing to undo
+// and does not fail on leaving its scope.
+TEST_F(DbFixture, SavepointAfterTheTransactionEndedIsInert) {
+  conn->StartTransaction();
+  {
+    Savepoint step(*conn, "passo");
+    conn->Rollback();
+    EXPECT_NO_THROW(step.Rollback());
+  }
+  EXPECT_FALSE(conn->InTransaction());
+}
+
 }  // namespace
 }  // namespace db

@@ -2,9 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <unordered_map>
 
 #include "platform/db/errors.h"
@@ -518,6 +521,31 @@ void SqliteEngine::Commit() {
 
 void SqliteEngine::Rollback() {
   if (InTransaction()) impl_->Exec("ROLLBACK");
+}
+
+namespace {
+std::string SavepointName(std::string_view name) {
+  const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+  if (!plain) throw std::invalid_argument("invalid savepoint name: " + std::string(name));
+  return std::string(name);
+}
+}  // namespace
+
+void SqliteEngine::Savepoint(std::string_view name) {
+  const std::string sql = "SAVEPOINT " + SavepointName(name);
+  impl_->Exec(sql.c_str());
+}
+
+void SqliteEngine::RollbackToSavepoint(std::string_view name) {
+  const std::string sql = "ROLLBACK TO " + SavepointName(name);
+  impl_->Exec(sql.c_str());
+}
+
+void SqliteEngine::ReleaseSavepoint(std::string_view name) {
+  const std::string sql = "RELEASE " + SavepointName(name);
+  impl_->Exec(sql.c_str());
 }
 
 void* SqliteEngine::NativeHandle() const { return impl_->db; }

@@ -47,6 +47,9 @@ class SqliteEngine : public Engine {
   void StartTransaction() override;
   void Commit() override;
   void Rollback() override;
+  void Savepoint(std::string_view name) override;
+  void RollbackToSavepoint(std::string_view name) override;
+  void ReleaseSavepoint(std::string_view name) override;
   void* NativeHandle() const override;
 
  private:

@@ -1,0 +1,95 @@
+// Copying 1,000 selected ICMS rules to a category without rules, on the
+// generated database (100,000 rules per tax): the whole copy command from
+// the dialog's OK to the reloaded list, with one lookup and one insert per
+// rule. The copies are removed between iterations.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QByteArray>
+#include <QTabWidget>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "bench_data.h"
+#include "library/library.h"
+#include "platform/ui/testing/scripted_interaction.h"
+#include "platform/widgets/banded_grid.h"
+#include "platform/widgets/lookup_combo.h"
+#include "taxrules/U_Parametros_Imposto_Entrada.h"
+
+namespace {
+
+using taxrules::Tax;
+
+constexpr int kCopias = 1000;
+constexpr int kDestino = 990;  // a category of the benchmark's own
+
+void Exec(sqlite3* db, const std::string& sql) {
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+void BM_Copy_1000Rules(benchmark::State& state) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+  library::Startup();
+  sqlite3* db = bench::OpenDatabase();
+  library::DBSync(db);
+  Exec(db, "insert or ignore into \"KOVRA_MAT.CATEGORIA_NOTA_ENTRADA\" "
+           "(sequencial_categoria_entrada, descricao) values (" + std::to_string(kDestino) +
+           ", 'Destino da cópia')");
+  ui::ScriptedInteraction script;
+  ui::InteractionScope scope(script);
+  {
+    auto w = std::make_unique<TF_Parametros_Imposto_Entrada>();
+    w->show();
+    db::Query& q = w->Q_ICMS;
+    widgets::BandedGrid* view = w->view_ICMS;
+    // Rules of one category: their keys differ, so their copies do not meet.
+    const std::string categoria = q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsString();
+    view->SetColumnFilter(view->ColumnOfField("SEQUENCIAL_CATEGORIA_ENTRADA"),
+                          QString::fromStdString(categoria));
+    int copiadas = 0, recusadas = 0;
+    for (auto _ : state) {
+      state.PauseTiming();
+      for (int row = 0; row < kCopias && row < view->ViewRowCount(); ++row) {
+        q.SetRecNo(view->RecNoOfRow(row));
+        q.Edit();
+        q.FieldByName("SELECIONADO").SetAsInteger(1);
+        w->SelecaoAlterada(Tax::ICMS);
+      }
+      script.ExpectModal("F_Parametros_Imposto_Entrada_CopiaICMS")
+          .Click("cbCategoria")
+          .Run([](QWidget* d) {
+            d->findChild<widgets::LookupCombo*>("comboCategoria")->SetKeyValue(double(kDestino));
+          })
+          .Click("b_Copiar");
+      script.ExpectInformation(QString::fromUtf8("Cópia realizada com sucesso."));
+      state.ResumeTiming();
+      w->b_CopiarClick();
+      state.PauseTiming();
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(db,
+                         ("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" where "
+                          "sequencial_categoria_entrada = " + std::to_string(kDestino)).c_str(),
+                         -1, &st, nullptr);
+      if (sqlite3_step(st) == SQLITE_ROW) copiadas = sqlite3_column_int(st, 0);
+      sqlite3_finalize(st);
+      recusadas = w->MemOriginal_ICMS.Active() ? w->MemOriginal_ICMS.RecordCount() : 0;
+      Exec(db, "delete from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" where "
+               "sequencial_categoria_entrada = " + std::to_string(kDestino));
+      state.ResumeTiming();
+    }
+    state.counters["copied"] = copiadas;
+    state.counters["refused"] = recusadas;
+    if (!script.Failures().empty()) state.SkipWithError(script.Failures().front().c_str());
+  }
+  library::LibExit();
+  library::Shutdown();
+  bench::CloseDatabase(db);
+}
+BENCHMARK(BM_Copy_1000Rules)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

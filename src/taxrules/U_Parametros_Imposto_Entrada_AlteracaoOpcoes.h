@@ -1,0 +1,114 @@
+#pragma once
+// The impact options dialog: a rule change that touches posted invoice
+// items is shown side by side with the stored rule, with the posted items
+// of the counted rule below, and the user picks what happens: discard it,
+// version the rule from a future date, or version it from the earliest
+// selected document and reprocess the selected items. The choice goes back
+// to the editor (vAcaoEscolhida, vDataInicioCriacaoNovaRegra and the date
+// field); the items query and its marks stay for the reprocessing.
+#include <QDialog>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/db/query.h"
+#include "platform/ui/application.h"
+#include "platform/widgets/record_grid.h"
+#include "taxrules/tax_table.h"
+
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class TF_Parametros_Imposto_Entrada;
+
+namespace widgets {
+class BandedGrid;
+class DateEdit;
+class HeaderBar;
+}  // namespace widgets
+
+namespace taxrules {
+// The posted items the rule being saved (the current record of `regra`)
+// would govern, grouped by the rule governing them now: the first group's
+// rule and count (0 and 0 when none).
+struct ItensRelacionados {
+  double regra = 0;
+  std::int64_t itens = 0;
+};
+ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra);
+// Text of the items statement of `tax` (rule filter and period test included).
+std::string ItensRelacionadosSQL(Tax tax);
+// Writes `text` to `file_name` inside the user's private temporary folder
+// (`temp_folder` + "kovra-<uid>", created owner-only), never through an
+// existing link. Returns false when it could not.
+bool GravaArquivoPrivado(const std::string& temp_folder, const std::string& file_name,
+                         const std::string& text);
+}  // namespace taxrules
+
+class TF_Parametros_Imposto_Entrada_AlteracaoOpcoes : public ui::Guarded<QDialog> {
+  Q_OBJECT
+
+ public:
+  explicit TF_Parametros_Imposto_Entrada_AlteracaoOpcoes(TF_Parametros_Imposto_Entrada* editor);
+  ~TF_Parametros_Imposto_Entrada_AlteracaoOpcoes() override;
+
+  // ---- components ----
+  QTabWidget* pgTipoImposto;
+  QWidget *tsICMS, *tsIPI, *tsPISCOFINS;
+  widgets::HeaderBar *cxHeader1, *cxHeader2, *cxHeader3;
+  widgets::RecordGrid *grd_ICMS, *grd_IPI, *grd_PISCOFINS;
+  QLabel* lblPergunta;
+  QRadioButton *rbDescartarAlteracoes, *rbCriarCopiaDaRegraInicioFuturo,
+      *rbAplicarAlteracaoPartirDocumento;
+  widgets::DateEdit* deDataInicioVigenciaFutura;
+  QLabel *lblExplicacaoFuturo, *lblExplicacaoDocumento;
+  QWidget* grd_ItensEntrada;
+  widgets::BandedGrid* view_ItensEntrada;
+  QPushButton* btn_Processar;
+
+  // ---- data ----
+  db::Query Q_Item_Entrada;
+  db::UpdateSQL Upd_Item_Entrada;
+  db::Query Q_SQL_ICMS, Q_SQL_IPI, Q_SQL_PISCOFINS;
+  db::DateTime DataInicialSelecao;
+
+  // ---- events ----
+  void FormShow();
+  void rbDescartarAlteracoesClick();
+  void rbCriarCopiaDaRegraInicioFuturoClick();
+  void rbAplicarAlteracaoPartirDocumentoClick();
+  void btn_ProcessarClick();
+  void Q_Item_EntradaAfterPost();
+  void view_ItensEntradaFocusedRecordChanged();
+
+  // ---- operations ----
+  void SelecionaItensAPartirData(int selecionado, db::DateTime data);
+  int CountSelecaoItens();
+  db::DateTime MenorDataSelecaoItens();
+  // Walks the items grid in display order with the items query's after-post
+  // handler detached and its visual updates stopped, restoring both and the
+  // focused row on every path; `passo` is called on each row found.
+  void PercorreItens(const std::function<void()>& passo);
+
+  // Whether the new-side cell of comparison row `row` of `grid` differs.
+  bool Destacado(const widgets::RecordGrid& grid, int row, int cell) const;
+  widgets::RecordGrid* Grade(taxrules::Tax tax) const;
+  widgets::HeaderBar* Cabecalho(taxrules::Tax tax) const;
+  // The tax of the editor's active page.
+  taxrules::Tax Imposto() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QWidget* BuildTab(taxrules::Tax tax, widgets::HeaderBar*& header, widgets::RecordGrid*& grid);
+  QWidget* BuildOptions();
+  void BuildItemsGrid();
+  void AbreItens();
+  void FormataCampos();
+  void Opcao(int opcao);
+  bool DesenhaValor(const widgets::RecordGrid& grid, const widgets::RecordGrid::DrawCell& c);
+
+  TF_Parametros_Imposto_Entrada* editor_;
+};

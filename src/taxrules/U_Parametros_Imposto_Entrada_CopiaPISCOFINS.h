@@ -1,0 +1,11 @@
+#pragma once
+// The copy destination dialog of the PISCOFINS rules.
+#include "taxrules/U_Parametros_Imposto_Entrada_Copia.h"
+
+class TF_Parametros_Imposto_Entrada_CopiaPISCOFINS : public TF_Parametros_Imposto_Entrada_Copia {
+  Q_OBJECT
+
+ public:
+  explicit TF_Parametros_Imposto_Entrada_CopiaPISCOFINS(QWidget* owner)
+      : TF_Parametros_Imposto_Entrada_Copia(owner, taxrules::Tax::PISCOFINS) {}
+};

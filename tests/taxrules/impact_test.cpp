@@ -1,0 +1,794 @@
+// The impact check of a rule change over the demo's posted items, driven as
+// the save drives it: a stored rule in edit (or a new one in insert) with
+// its comparison record filled, the question, the options dialog and the
+// reprocessing window answered by the scripted interaction. What the rule
+// table and the items hold afterwards is read back from the database.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "data/U_Funcoes_Banco.h"
+#include "platform/db/errors.h"
+#include "platform/widgets/banded_grid.h"
+#include "platform/widgets/date_edit.h"
+#include "platform/widgets/header_bar.h"
+#include "platform/widgets/tool_strip.h"
+#include "support/library_fixture.h"
+#include "taxrules/U_Parametros_Imposto_Entrada.h"
+#include "taxrules/U_Parametros_Imposto_Entrada_AlteracaoOpcoes.h"
+#include "taxrules/U_Parametros_Imposto_Entrada_Reprocesso.h"
+
+namespace {
+
+using taxrules::Tax;
+using Dialog = TF_Parametros_Imposto_Entrada_AlteracaoOpcoes;
+
+const char* const kDialogo = "F_Parametros_Imposto_Entrada_AlteracaoOpcoes";
+const char* const kReprocesso = "F_Parametros_Imposto_Entrada_Reprocesso";
+
+QString Pergunta(const char* imposto, const std::string& n) {
+  return QString::fromUtf8("A regra de ") + imposto + " possui " +
+         QString::fromStdString(n.size() < 2 ? "0" + n : n) +
+         QString::fromUtf8(" documentos relacionados.\n\nDeseja revisar o impacto dessas "
+                           "alterações e definir as ações desejadas?");
+}
+
+class ImpactTest : public testhost::LibraryFixture {
+ protected:
+  void SetUp() override {
+    LibraryFixture::SetUp();
+    w.reset(new TF_Parametros_Imposto_Entrada());
+    w->show();
+  }
+  void TearDown() override {
+    w.reset();
+    LibraryFixture::TearDown();
+  }
+
+  std::string Um(const std::string& sql) {
+    const std::vector<std::string> c = host.Column(sql);
+    return c.empty() ? std::string("<none>") : c[0];
+  }
+  std::string Regra(Tax tax, const std::string& coluna, const std::string& id) {
+    return Um("select " + coluna + " from \"" + db::AsciiUpper(taxrules::Spec(tax).table) +
+              "\" where " + taxrules::Spec(tax).id_field + " = " + id);
+  }
+  std::string Itens(Tax tax, int regra) {
+    return Um("select count(*) from \"KOVRA_MAT.ITEM_ENTRADA\" where " +
+              std::string(taxrules::Spec(tax).id_field) + " = " + std::to_string(regra));
+  }
+  // Entry date (dd/mm/yyyy) of the latest item the rule governs.
+  db::DateTime UltimaEntrada(Tax tax, int regra) {
+    return *db::DateTime::ParseCanonical(
+        Um("select max(n.data_entrada) from \"KOVRA_MAT.ITEM_ENTRADA\" i join "
+           "\"KOVRA_MAT.NOTA_ENTRADA\" n using (sequencial_nota_entrada) where i." +
+           std::string(taxrules::Spec(tax).id_field) + " = " + std::to_string(regra)));
+  }
+
+  // Stored rule `id` of `tax` in edit, its comparison record filled as the
+  // before-edit and before-post steps fill it, after `altera` ran.
+  db::Query& Edita(Tax tax, int id, const std::function<void(db::Query&)>& altera) {
+    w->pgImpostos->setCurrentIndex(static_cast<int>(tax));
+    db::Query& q = w->Regras(tax);
+    if (!q.Active()) q.Open();
+    EXPECT_TRUE(q.Locate(taxrules::Spec(tax).id_field, db::Variant(id)));
+    db::MemTable& mem = w->MemOriginal(tax);
+    mem.Close();
+    mem.Open();
+    mem.Insert();
+    mem.CopyFieldsFrom(q);
+    mem.Post();
+    q.Edit();
+    altera(q);
+    PreencheNovo(tax);
+    return q;
+  }
+  void PreencheNovo(Tax tax) {
+    const std::string v;
+    const db::Query& q = w->Regras(tax);
+    if (tax == Tax::ICMS)
+      w->PreencheRegraNova_ICMS(q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsString(),
+                                q.FieldByName("UF_ORIGEM").AsString(),
+                                q.FieldByName("UF_DESTINO").AsString(), v, v, v, v);
+    else if (tax == Tax::IPI) w->PreencheRegraNova_IPI(v, v, v, v, v, v);
+    else w->PreencheRegraNova_PISCOFINS(v, v, v, v, v, v, v);
+  }
+
+  // Runs the check; true when it ended the save silently.
+  bool Verifica(Tax tax) {
+    try {
+      w->VerificaImpactoAlteracao(tax);
+      return false;
+    } catch (const db::Abort&) {
+      return true;
+    }
+  }
+
+  // The rest of the save once Verifica stood in for the before-post step:
+  // the post writes the record without running the checks a second time.
+  static void GravaVerificada(db::Query& q) {
+    const auto antes = q.BeforePost;
+    q.BeforePost = nullptr;
+    try {
+      q.Post();
+    } catch (...) {
+      q.BeforePost = antes;
+      throw;
+    }
+    q.BeforePost = antes;
+  }
+
+  static Dialog* Opcoes(QWidget* window) { return static_cast<Dialog*>(window); }
+
+  // The answers that version rule 17 of ICMS from `dia` (option 2);
+  // `olha` runs in the dialog first.
+  void VersaoFutura(const db::DateTime& dia, ui::ScriptedInteraction::Action olha = nullptr) {
+    script.ExpectWarning(Pergunta("ICMS", "7"), ui::Buttons::YesNo, ui::Result::Yes);
+    auto& modal = script.ExpectModal(kDialogo);
+    if (olha) modal.Run(olha);
+    modal.Click("rbCriarCopiaDaRegraInicioFuturo")
+        .Run([dia](QWidget* d) { Opcoes(d)->deDataInicioVigenciaFutura->SetValue(dia); })
+        .Click("btn_Processar");
+    script.ExpectConfirmation(
+        QString::fromUtf8("Deseja criar cópia da regra com novo início de vigência?"),
+        ui::Buttons::YesNo, ui::Result::Yes);
+  }
+
+  std::unique_ptr<TF_Parametros_Imposto_Entrada> w;
+};
+
+// ---- question and discard --------------------------------------------------------------------
+
+TEST_F(ImpactTest, RuleWithoutPostedItemsIsSavedWithoutQuestion) {
+  db::Query& q = Edita(Tax::ICMS, 32, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(17); });
+  EXPECT_FALSE(Verifica(Tax::ICMS));
+  EXPECT_EQ(q.State(), db::DatasetState::Edit);
+  EXPECT_EQ(w->vSequencial_ICMS, 0);
+  q.Cancel();
+}
+
+TEST_F(ImpactTest, AnsweringNoCancelsTheEditAndWritesNothing) {
+  db::Query& q = Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
+  script.ExpectWarning(Pergunta("ICMS", "7"), ui::Buttons::YesNo, ui::Result::No);
+  EXPECT_TRUE(Verifica(Tax::ICMS));
+  EXPECT_EQ(q.State(), db::DatasetState::Browse);
+  EXPECT_EQ(q.FieldByName("ALIQUOTA").AsString(), "7");
+  EXPECT_EQ(w->vSequencial_ICMS, 17);
+  EXPECT_EQ(Regra(Tax::ICMS, "aliquota", "17"), "7");
+}
+
+TEST_F(ImpactTest, DiscardOrClosingTheDialogCancelsTheEdit) {
+  struct Caso {
+    const char* nome;
+    bool confirma;  // discard confirmed with Processar, else the window is closed
+  };
+  for (const Caso& c : {Caso{"discard confirmed", true}, Caso{"dialog closed", false}}) {
+    SCOPED_TRACE(c.nome);
+    db::Query& q = Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
+    script.ExpectWarning(Pergunta("ICMS", "7"), ui::Buttons::YesNo, ui::Result::Yes);
+    if (c.confirma) {
+      script.ExpectModal(kDialogo).Click("btn_Processar");
+      script.ExpectConfirmation(QString::fromUtf8("Deseja descartar as alterações?"),
+                                ui::Buttons::YesNo, ui::Result::Yes);
+    } else {
+      script.ExpectModal(kDialogo).Run([](QWidget* d) { d->close(); });
+    }
+    script.ExpectInformation(QString::fromUtf8("As alterações foram descartadas."));
+    EXPECT_TRUE(Verifica(Tax::ICMS));
+    EXPECT_EQ(w->vAcaoEscolhida, c.confirma ? 1 : 0);
+    EXPECT_EQ(q.State(), db::DatasetState::Browse);
+    EXPECT_EQ(q.FieldByName("ALIQUOTA").AsString(), "7");
+    EXPECT_EQ(Regra(Tax::ICMS, "count(*)", "17"), "1");
+  }
+}
+
+// ---- action 2 ---------------------------------------------------------------------------------
+
+struct VersaoCase {
+  const char* name;
+  Tax tax;
+  int id;
+  const char* imposto;
+  const char* campo;  // the rate edited
+};
+
+const VersaoCase kVersoes[] = {
+    {"ICMS", Tax::ICMS, 17, "ICMS", "ALIQUOTA"},
+    {"ICMS DIFAL rate", Tax::ICMS, 17, "ICMS", "ALIQUOTA_DIFERENCIAL"},
+    {"IPI", Tax::IPI, 1, "IPI", "ALIQUOTA"},
+    {"PIS/COFINS", Tax::PISCOFINS, 4, "PISCOFINS", "ALIQUOTA_COFINS"},
+};
+
+TEST_F(ImpactTest, FutureVersionClosesTheStoredRuleAndAddsTheEditedOne) {
+  for (const VersaoCase& c : kVersoes) {
+    SCOPED_TRACE(c.name);
+    const std::string id = std::to_string(c.id);
+    const std::string itens_antes = Um("select group_concat(sequencial_item_entrada || ':' || "
+                                       "coalesce(icms,'') || ':' || coalesce(ipi,'')) from "
+                                       "\"KOVRA_MAT.ITEM_ENTRADA\"");
+    const std::string valor_antigo = Regra(c.tax, c.campo, id);
+    db::Query& q = Edita(c.tax, c.id, [&](db::Query& r) {
+      r.FieldByName(c.campo).SetAsFloat(3.5);
+      r.FieldByName("DATA_FINAL").SetValue(*db::DateTime::ParseBrazilian("31/12/2030"));
+    });
+    const db::DateTime ultima = UltimaEntrada(c.tax, c.id).DateOnly();
+    const db::DateTime amanha(DataServidor().DateOnly().days + 1);
+    script.ExpectWarning(Pergunta(c.imposto, Itens(c.tax, c.id)), ui::Buttons::YesNo,
+                         ui::Result::Yes);
+    script.ExpectModal(kDialogo)
+        .Click("rbCriarCopiaDaRegraInicioFuturo")
+        .Click("btn_Processar")  // no date
+        .Run([ultima](QWidget* d) { Opcoes(d)->deDataInicioVigenciaFutura->SetValue(ultima); })
+        .Click("btn_Processar")  // on the last item's day
+        .Run([amanha](QWidget* d) { Opcoes(d)->deDataInicioVigenciaFutura->SetValue(amanha); })
+        .Click("btn_Processar");
+    script.ExpectWarning(
+        QString::fromUtf8("É necessário informar uma data para início da vigência da nova regra."),
+        ui::Buttons::Ok, ui::Result::Ok);
+    script.ExpectWarning(QString::fromUtf8("Existem documentos relacionados a data escolhida. "
+                                           "Utilize a opção \"Aplicar a alteração a partir do "
+                                           "documento selecionado\"."),
+                         ui::Buttons::Ok, ui::Result::Ok);
+    script.ExpectConfirmation(
+        QString::fromUtf8("Deseja criar cópia da regra com novo início de vigência?"),
+        ui::Buttons::YesNo, ui::Result::Yes);
+    EXPECT_FALSE(Verifica(c.tax));
+    ASSERT_EQ(w->vAcaoEscolhida, 2);
+    const std::string nova = db::Variant(w->vSequencial(c.tax)).AsString();
+    EXPECT_NE(nova, id);
+    EXPECT_TRUE(w->vAtualiza);
+
+    // The record being saved holds the stored values ending the day before.
+    EXPECT_EQ(q.State(), db::DatasetState::Edit);
+    EXPECT_EQ(q.FieldByName(c.campo).AsFloat(), db::Variant(valor_antigo).AsFloat());
+    const std::string vespera = db::DateTime(amanha.days - 1).ToCanonical();
+    EXPECT_EQ(q.FieldByName("DATA_FINAL").AsDateTime().ToCanonical(), vespera);
+    GravaVerificada(q);  // the after-post step writes it
+
+    EXPECT_EQ(Regra(c.tax, "data_final", id), vespera);
+    EXPECT_EQ(db::Variant(Regra(c.tax, c.campo, id)).AsFloat(), db::Variant(valor_antigo).AsFloat());
+    EXPECT_EQ(Regra(c.tax, "data_inicial", nova), amanha.ToCanonical());
+    EXPECT_EQ(Regra(c.tax, "data_final", nova), "2030-12-31 00:00:00");
+    EXPECT_EQ(db::Variant(Regra(c.tax, c.campo, nova)).AsFloat(), 3.5);
+    EXPECT_EQ(Regra(c.tax, "sequencial_categoria_entrada", nova),
+              Regra(c.tax, "sequencial_categoria_entrada", id));
+    EXPECT_EQ(Regra(c.tax, "usuario_alteracao", nova), "NULL");
+    EXPECT_NE(Regra(c.tax, "usuario_criacao", nova), "");
+    if (c.tax == Tax::ICMS) {
+      EXPECT_EQ(Regra(c.tax, "credita_icms", nova), "NULL");
+    }
+    // No item changes.
+    EXPECT_EQ(Um("select group_concat(sequencial_item_entrada || ':' || coalesce(icms,'') || ':' "
+                 "|| coalesce(ipi,'')) from \"KOVRA_MAT.ITEM_ENTRADA\""),
+              itens_antes);
+    host.Exec("delete from \"" + db::AsciiUpper(taxrules::Spec(c.tax).table) + "\" where " +
+              taxrules::Spec(c.tax).id_field + " = " + nova);
+    host.Exec("update \"" + db::AsciiUpper(taxrules::Spec(c.tax).table) +
+              "\" set data_final = null where " + taxrules::Spec(c.tax).id_field + " = " + id);
+    w->Atualiza(c.tax);
+  }
+}
+
+TEST_F(ImpactTest, FailedVersionInsertLeavesTheRuleTableAndTheEditAsTheyWere) {
+  // The rule table refuses writes as a database locked by another session would.
+  host.Exec("create trigger trava before insert on \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" "
+            "begin select raise(abort, 'ORA-00054: resource busy and acquire with NOWAIT "
+            "specified'); end");
+  db::Query& q = Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
+  const db::DateTime amanha(DataServidor().DateOnly().days + 1);
+  VersaoFutura(amanha);
+  EXPECT_THROW(w->VerificaImpactoAlteracao_ICMS(), db::DatabaseError);
+  EXPECT_EQ(Regra(Tax::ICMS, "data_final", "17"), "NULL");
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\""), "33");
+  // The user's change is still there to save again.
+  EXPECT_EQ(q.State(), db::DatasetState::Edit);
+  EXPECT_EQ(q.FieldByName("ALIQUOTA").AsString(), "9");
+  EXPECT_TRUE(q.FieldByName("DATA_FINAL").IsNull());
+  q.Cancel();
+}
+
+TEST_F(ImpactTest, EditedRuleIsRestoredFromItsOwnValuesWhenTheComparisonHoldsAnother) {
+  db::Query& q = Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
+  db::MemTable& mem = w->MemOriginal_ICMS;
+  mem.Edit();
+  mem.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").SetAsInteger(5);
+  mem.FieldByName("UF_ORIGEM").SetAsString("MG");
+  mem.FieldByName("ALIQUOTA").SetAsFloat(99);
+  mem.Post();
+  const db::DateTime amanha(DataServidor().DateOnly().days + 1);
+  VersaoFutura(amanha);
+  EXPECT_FALSE(Verifica(Tax::ICMS));
+  EXPECT_EQ(q.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").AsInteger(), 17);
+  EXPECT_EQ(q.FieldByName("UF_ORIGEM").AsString(), "SC");
+  EXPECT_EQ(q.FieldByName("ALIQUOTA").AsFloat(), 7);
+  GravaVerificada(q);
+  EXPECT_EQ(Regra(Tax::ICMS, "uf_origem", "17"), "SC");
+  EXPECT_EQ(db::Variant(Regra(Tax::ICMS, "aliquota", "17")).AsFloat(), 7);
+  EXPECT_EQ(Regra(Tax::ICMS, "data_final", "5"), "NULL");
+}
+
+// ---- action 3 ---------------------------------------------------------------------------------
+
+// Rule 17 (category 2, SC to PE, 7 %) governs seven items in three invoices
+// of open accounting periods.
+class ReprocessTest : public ImpactTest {
+ protected:
+  struct Item {
+    std::string id, nota, regra, icms, ipi, valor_icms;
+  };
+  std::vector<Item> ItensDaNota(const std::string& condicao) {
+    std::vector<Item> itens;
+    for (const std::string& linha : host.Column(
+             "select i.sequencial_item_entrada || '|' || i.sequencial_nota_entrada || '|' || "
+             "coalesce(i.id_parametro_imp_ent_icms,'') || '|' || coalesce(i.icms,'') || '|' || "
+             "coalesce(i.ipi,'') || '|' || coalesce(i.valor_icms_nfe,'') from "
+             "\"KOVRA_MAT.ITEM_ENTRADA\" i join \"KOVRA_MAT.NOTA_ENTRADA\" n using "
+             "(sequencial_nota_entrada) where " + condicao + " order by i.sequencial_item_entrada")) {
+      const QStringList p = QString::fromStdString(linha).split('|');
+      itens.push_back({p[0].toStdString(), p[1].toStdString(), p[2].toStdString(),
+                       p[3].toStdString(), p[4].toStdString(), p[5].toStdString()});
+    }
+    return itens;
+  }
+  // Entry days of rule 17's invoices, in order.
+  std::vector<std::string> Dias() {
+    return host.Column(
+        "select distinct substr(n.data_entrada,1,10) from \"KOVRA_MAT.ITEM_ENTRADA\" i join "
+        "\"KOVRA_MAT.NOTA_ENTRADA\" n using (sequencial_nota_entrada) "
+        "where i.id_parametro_imp_ent_icms = 17 order by 1");
+  }
+  static db::DateTime Dia(const std::string& canonical) {
+    return *db::DateTime::ParseCanonical(canonical + " 00:00:00");
+  }
+  // Marks, in the dialog, the first listed item entered on `dia`.
+  static void Marca(QWidget* d, const db::DateTime& dia) {
+    widgets::BandedGrid* g = Opcoes(d)->view_ItensEntrada;
+    for (int i = 0; i < g->ViewRowCount(); ++i) {
+      if (g->RowValue(i, "DATA_ENTRADA").AsDateTime().DateOnly() == dia) {
+        g->SetFocusedRow(i);
+        g->ToggleCheck(i, g->ColumnOfField("SELECIONADO"));
+        return;
+      }
+    }
+    ADD_FAILURE() << "no item entered on " << dia.ToDateString();
+  }
+  // Questions up to the reprocessing window (rule 17 of ICMS unless told),
+  // selecting from `dia`; `selecionados` items are expected.
+  void Prepara(const db::DateTime& dia, int selecionados, const char* imposto = "ICMS",
+               const std::string& relacionados = "7") {
+    script.ExpectWarning(Pergunta(imposto, relacionados), ui::Buttons::YesNo, ui::Result::Yes);
+    script.ExpectModal(kDialogo)
+        .Click("rbAplicarAlteracaoPartirDocumento")
+        .Click("btn_Processar")
+        .Run([dia](QWidget* d) { Marca(d, dia); })
+        .Click("btn_Processar");
+    script.ExpectWarning(
+        QString::fromUtf8("Nenhum documento foi selecionado para processar\"."), ui::Buttons::Ok,
+        ui::Result::Ok);
+    script.ExpectConfirmation(
+        QString::fromUtf8("Deseja criar cópia da regra com início de vigência em ") +
+            QString::fromStdString(dia.ToDateString()) + " e reprocessar os " +
+            QString::number(selecionados) + " documentos selecionados aplicando a nova regra?",
+        ui::Buttons::YesNo, ui::Result::Yes);
+  }
+};
+
+TEST_F(ReprocessTest, SelectedItemsAreRewrittenUnderTheNewVersionFromTheEarliestDate) {
+  const std::vector<std::string> dias = Dias();
+  ASSERT_EQ(dias.size(), 3u);
+  const db::DateTime inicio = Dia(dias[1]);
+  const std::string depois = "i.id_parametro_imp_ent_icms = 17 and n.data_entrada >= '" + dias[1] + "'";
+  const std::string antes = "i.id_parametro_imp_ent_icms = 17 and n.data_entrada < '" + dias[1] + "'";
+  const std::vector<Item> selecionados = ItensDaNota(depois), outros = ItensDaNota(antes);
+  const int m = static_cast<int>(selecionados.size());
+  ASSERT_GT(m, 0);
+  ASSERT_FALSE(outros.empty());
+
+  db::Query& q = Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
+  Prepara(inicio, m);
+  int notas = -1;
+  script.ExpectModal(kReprocesso)
+      .Run([m](QWidget* r) {
+        auto* janela = static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r);
+        EXPECT_FALSE(janela->B_Sair->isEnabled());
+        EXPECT_EQ(janela->lblTexto->text(),
+                  QString::fromUtf8("Aguarde, reprocessando impostos de ") +
+                      QString("%1").arg(m, 2, 10, QChar('0')) +
+                      QString::fromUtf8(" ítens de Notas Fiscais de Entrada..."));
+      })
+      .WaitUntil("work done", [](QWidget* r) {
+        return static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r)->B_Sair->isEnabled();
+      })
+      .Run([m, &notas](QWidget* r) {
+        auto* janela = static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r);
+        EXPECT_EQ(janela->ProgressBar->value(), m);
+        EXPECT_EQ(janela->ProgressBar->maximum(), m);
+        EXPECT_EQ(janela->ProgressBar->text(), QString::number(m));
+        EXPECT_EQ(janela->lblTexto->text(),
+                  QString::fromUtf8("Reprocessamento das Notas Fiscais de Entrada concluído."));
+        EXPECT_EQ(janela->ItensGravados(), m);
+        notas = janela->NotasRecalculadas();
+        janela->grab().save("/tmp/impacto_reprocesso.png");
+      })
+      .Click("B_Sair");
+  EXPECT_FALSE(Verifica(Tax::ICMS));
+  ASSERT_EQ(w->vAcaoEscolhida, 3);
+  const std::string nova = db::Variant(w->vSequencial_ICMS).AsString();
+  GravaVerificada(q);
+
+  EXPECT_EQ(Regra(Tax::ICMS, "data_final", "17"), db::DateTime(inicio.days - 1).ToCanonical());
+  EXPECT_EQ(db::Variant(Regra(Tax::ICMS, "aliquota", "17")).AsFloat(), 7);
+  EXPECT_EQ(Regra(Tax::ICMS, "data_inicial", nova), inicio.ToCanonical());
+  EXPECT_EQ(db::Variant(Regra(Tax::ICMS, "aliquota", nova)).AsFloat(), 9);
+  // Two invoices from the chosen day on, each recomputed once (display
+  // order keeps an invoice's items together here).
+  std::set<std::string> notas_selecionadas;
+  for (const Item& i : selecionados) notas_selecionadas.insert(i.nota);
+  EXPECT_EQ(notas, static_cast<int>(notas_selecionadas.size()));
+  for (const Item& antes_item : selecionados) {
+    SCOPED_TRACE("item " + antes_item.id);
+    const Item agora = ItensDaNota("i.sequencial_item_entrada = " + antes_item.id)[0];
+    EXPECT_EQ(agora.regra, nova);
+    EXPECT_EQ(db::Variant(agora.icms).AsFloat(), 9);
+    EXPECT_EQ(agora.ipi, antes_item.ipi);  // other taxes written back unchanged
+    EXPECT_NE(agora.valor_icms, antes_item.valor_icms);  // recomputed
+    EXPECT_EQ(Um("select aliquota_icms_nfe from \"KOVRA_MAT.ITEM_ENTRADA\" where "
+                 "sequencial_item_entrada = " + antes_item.id),
+              agora.icms);
+  }
+  for (const Item& antes_item : outros) {
+    const Item agora = ItensDaNota("i.sequencial_item_entrada = " + antes_item.id)[0];
+    EXPECT_EQ(agora.regra, "17");
+    EXPECT_EQ(agora.icms, antes_item.icms);
+    EXPECT_EQ(agora.valor_icms, antes_item.valor_icms);
+  }
+}
+
+TEST_F(ReprocessTest, RefusalPartWayLeavesAConsistentRuleTableAndWholeInvoices) {
+  const std::vector<std::string> dias = Dias();
+  ASSERT_EQ(dias.size(), 3u);
+  // The accounting period of the last invoice is closed: its items refuse
+  // the update (on-line accounting).
+  host.Exec("update \"KOVRA_FIS.PERIODO_CONTABIL\" set situacao = 'F' where ano = " +
+            dias[2].substr(0, 4) + " and mes = " + std::to_string(std::stoi(dias[2].substr(5, 2))));
+  const std::vector<Item> todos = ItensDaNota("i.id_parametro_imp_ent_icms = 17");
+  db::Query& q = Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
+  Prepara(Dia(dias[0]), static_cast<int>(todos.size()));
+  script.ExpectModal(kReprocesso)
+      .WaitUntil("work ended", [](QWidget* r) {
+        return static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r)->B_Sair->isEnabled();
+      })
+      .Run([](QWidget* r) {
+        auto* janela = static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r);
+        EXPECT_TRUE(janela->lblTexto->text().startsWith("Reprocessamento interrompido"));
+      })
+      .Click("B_Sair");
+  script.ExpectModal("F_ProcessarContabilizacaoInconsistencia").Close(ui::Result::Cancel);
+  EXPECT_FALSE(Verifica(Tax::ICMS));
+  const std::string nova = db::Variant(w->vSequencial_ICMS).AsString();
+  GravaVerificada(q);
+
+  // Rule 17 ends the day before the new version: no two rules for a day.
+  EXPECT_EQ(Regra(Tax::ICMS, "data_final", "17"), db::DateTime(Dia(dias[0]).days - 1).ToCanonical());
+  EXPECT_EQ(Regra(Tax::ICMS, "data_inicial", nova), Dia(dias[0]).ToCanonical());
+  // Each invoice is either wholly under the new version or untouched; the
+  // refused one is untouched.
+  std::map<std::string, std::set<std::string>> regras_por_nota;
+  for (const Item& i : todos) {
+    const Item agora = ItensDaNota("i.sequencial_item_entrada = " + i.id)[0];
+    regras_por_nota[i.nota].insert(agora.regra);
+    if (agora.regra == "17") {
+      EXPECT_EQ(agora.icms, i.icms);
+    }
+  }
+  const std::string fechada = Um("select max(sequencial_nota_entrada) from \"KOVRA_MAT.NOTA_ENTRADA\" "
+                                 "where substr(data_entrada,1,10) = '" + dias[2] + "'");
+  for (const auto& [nota, regras] : regras_por_nota) {
+    SCOPED_TRACE("invoice " + nota);
+    EXPECT_EQ(regras.size(), 1u);
+    if (nota == fechada) {
+      EXPECT_EQ(*regras.begin(), "17");
+    }
+  }
+}
+
+TEST_F(ReprocessTest, EveryChangeOfInvoiceInDisplayOrderRecomputesOnce) {
+  // Rule 17's invoices A (2 items), B (2) and C (3) shown A B A B C C C.
+  const std::vector<Item> todos = ItensDaNota("i.id_parametro_imp_ent_icms = 17");
+  ASSERT_EQ(todos.size(), 7u);
+  std::map<std::string, std::vector<std::string>> por_nota;
+  for (const Item& i : todos) por_nota[i.nota].push_back(i.id);
+  ASSERT_EQ(por_nota.size(), 3u);
+  auto nota = por_nota.begin();
+  const std::vector<std::string>& a = nota->second;
+  const std::vector<std::string>& b = (++nota)->second;
+  const std::vector<std::string>& c = (++nota)->second;
+  ASSERT_EQ(a.size(), 2u);
+  ASSERT_EQ(b.size(), 2u);
+  const std::vector<std::string> ordem = {a[0], b[0], a[1], b[1], c[0], c[1], c[2]};
+  for (std::size_t k = 0; k < ordem.size(); ++k)
+    host.Exec("update \"KOVRA_MAT.ITEM_ENTRADA\" set quantidade_conversao = " +
+              std::to_string(k + 1) + " where sequencial_item_entrada = " + ordem[k]);
+
+  Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
+  const db::DateTime primeiro = Dia(Dias()[0]);
+  script.ExpectWarning(Pergunta("ICMS", "7"), ui::Buttons::YesNo, ui::Result::Yes);
+  script.ExpectModal(kDialogo)
+      .Click("rbAplicarAlteracaoPartirDocumento")
+      .Run([primeiro](QWidget* d) {
+        widgets::BandedGrid* g = Opcoes(d)->view_ItensEntrada;
+        g->SetSortRank(g->ColumnOfField("QUANTIDADE_CONVERSAO"), 1);
+        Marca(d, primeiro);
+      })
+      .Click("btn_Processar");
+  script.ExpectConfirmation(
+      QString::fromUtf8("Deseja criar cópia da regra com início de vigência em ") +
+          QString::fromStdString(primeiro.ToDateString()) +
+          " e reprocessar os 7 documentos selecionados aplicando a nova regra?",
+      ui::Buttons::YesNo, ui::Result::Yes);
+  int notas = -1;
+  script.ExpectModal(kReprocesso)
+      .WaitUntil("work done", [](QWidget* r) {
+        return static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r)->B_Sair->isEnabled();
+      })
+      .Run([&notas](QWidget* r) {
+        notas = static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r)->NotasRecalculadas();
+      })
+      .Click("B_Sair");
+  EXPECT_FALSE(Verifica(Tax::ICMS));
+  EXPECT_EQ(notas, 5);  // A at B, B at A, A at B, B at C, C after the loop
+}
+
+struct ReprocessaCase {
+  const char* name;
+  Tax tax;
+  int id;
+  const char* imposto;
+  const char* campo_regra;  // the rate edited to 3.5
+  const char* campo_item;   // where the item takes it
+};
+
+const ReprocessaCase kReprocessa[] = {
+    {"IPI", Tax::IPI, 1, "IPI", "ALIQUOTA", "IPI"},
+    {"PIS/COFINS", Tax::PISCOFINS, 4, "PISCOFINS", "ALIQUOTA_COFINS", "ALIQUOTA_PERCENTUAL_COFINS"},
+};
+
+TEST_F(ReprocessTest, OnlyTheChangedTaxIsTakenFromTheNewVersion) {
+  for (const ReprocessaCase& c : kReprocessa) {
+    SCOPED_TRACE(c.name);
+    const std::string coluna = taxrules::Spec(c.tax).id_field;
+    // From the first day of an open period on (the first six months are closed).
+    const std::string desde = "i." + coluna + " = " + std::to_string(c.id) +
+                              " and n.data_entrada >= (select date(inicio_imposto_entrada_auto, "
+                              "'+7 months') from \"KOVRA.CONFIG_KOVRA\")";
+    const std::string dia = Um("select min(substr(n.data_entrada,1,10)) from "
+                               "\"KOVRA_MAT.ITEM_ENTRADA\" i join \"KOVRA_MAT.NOTA_ENTRADA\" n "
+                               "using (sequencial_nota_entrada) where " + desde);
+    const std::vector<Item> antes = ItensDaNota(desde);
+    ASSERT_FALSE(antes.empty());
+    // An item without an ICMS rate is written back with 0.
+    host.Exec("update \"KOVRA_MAT.ITEM_ENTRADA\" set icms = null where sequencial_item_entrada = " +
+              antes[0].id);
+    const std::string nulo = antes[0].id;
+    db::Query& q = Edita(c.tax, c.id, [&](db::Query& r) { r.FieldByName(c.campo_regra).SetAsFloat(3.5); });
+    Prepara(Dia(dia), static_cast<int>(antes.size()), c.imposto, Itens(c.tax, c.id));
+    script.ExpectModal(kReprocesso)
+        .WaitUntil("work done", [](QWidget* r) {
+          return static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r)->B_Sair->isEnabled();
+        })
+        .Click("B_Sair");
+    EXPECT_FALSE(Verifica(c.tax));
+    const std::string nova = db::Variant(w->vSequencial(c.tax)).AsString();
+    GravaVerificada(q);
+    for (const Item& item : antes) {
+      SCOPED_TRACE("item " + item.id);
+      const std::string onde = " from \"KOVRA_MAT.ITEM_ENTRADA\" where sequencial_item_entrada = " + item.id;
+      EXPECT_EQ(Um("select " + coluna + onde), nova);
+      EXPECT_EQ(db::Variant(Um(std::string("select ") + c.campo_item + onde)).AsFloat(), 3.5);
+      const Item agora = ItensDaNota("i.sequencial_item_entrada = " + item.id)[0];
+      EXPECT_EQ(agora.regra, item.regra);  // the ICMS rule stays
+      if (item.id == nulo) {
+        EXPECT_EQ(db::Variant(agora.icms).AsFloat(), 0);
+      } else {
+        EXPECT_EQ(agora.icms, item.icms);
+      }
+    }
+    EXPECT_EQ(Regra(c.tax, "data_final", std::to_string(c.id)),
+              db::DateTime(Dia(dia).days - 1).ToCanonical());
+  }
+}
+
+// ---- a new rule taking over items ---------------------------------------------------------------
+
+TEST_F(ImpactTest, NewRuleTakingOverItemsClosesTheStoredRuleAndIsStoredOnce) {
+  w->pgImpostos->setCurrentIndex(0);
+  db::Query& q = w->Regras(Tax::ICMS);
+  const std::string regras_antes = Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"");
+  const db::DateTime amanha(DataServidor().DateOnly().days + 1);
+  q.Insert();
+  q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(2);
+  q.FieldByName("DESCRICAO_CATEGORIA_ENTRADA").SetAsString("Compra para Industrialização");
+  q.FieldByName("UF_ORIGEM").SetAsString("SC");
+  q.FieldByName("UF_DESTINO").SetAsString("PE");
+  q.FieldByName("DATA_INICIAL").SetValue(*db::DateTime::ParseBrazilian("01/01/2025"));
+  q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
+  q.FieldByName("ALIQUOTA").SetAsFloat(4);
+  VersaoFutura(amanha, [](QWidget* d) {
+    EXPECT_EQ(Opcoes(d)->cxHeader1->At(2).text, "Novo Registro");
+    EXPECT_EQ(Opcoes(d)->view_ItensEntrada->ViewRowCount(), 7);
+  });
+  bool abortou = false;
+  try {
+    w->VerificaSobreposicaoRegra_ICMS();
+  } catch (const db::Abort&) {
+    abortou = true;
+  }
+  EXPECT_TRUE(abortou);  // the save ends silently: the version is stored already
+  EXPECT_EQ(q.State(), db::DatasetState::Browse);
+  const std::string nova = db::Variant(w->vSequencial_ICMS).AsString();
+  EXPECT_NE(nova, "17");
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\""),
+            std::to_string(std::stoi(regras_antes) + 1));
+  EXPECT_EQ(Regra(Tax::ICMS, "count(*)", "17"), "1");
+  EXPECT_EQ(Regra(Tax::ICMS, "data_final", "17"), db::DateTime(amanha.days - 1).ToCanonical());
+  EXPECT_EQ(db::Variant(Regra(Tax::ICMS, "aliquota", "17")).AsFloat(), 7);
+  EXPECT_EQ(Regra(Tax::ICMS, "data_inicial", nova), amanha.ToCanonical());
+  EXPECT_EQ(db::Variant(Regra(Tax::ICMS, "aliquota", nova)).AsFloat(), 4);
+  // The grid shows the stored rows, the new version among them.
+  EXPECT_TRUE(q.Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(nova)));
+  EXPECT_EQ(q.RecordCount(), std::stoi(regras_antes) + 1 - 1 /* category 99 has no row */);
+}
+
+// ---- the dialog on its own --------------------------------------------------------------------
+
+class DialogTest : public ReprocessTest {
+ protected:
+  // The dialog over rule 17 in edit with ICMS 9 %, shown without a modal loop.
+  std::unique_ptr<Dialog> Abre() {
+    Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
+    w->vSequencial_ICMS = 17;
+    std::unique_ptr<Dialog> d(new Dialog(w.get()));
+    d->show();
+    return d;
+  }
+  static int Marcados(Dialog& d) {
+    int n = 0;
+    for (int i = 0; i < d.view_ItensEntrada->ViewRowCount(); ++i)
+      n += d.view_ItensEntrada->RowValue(i, "SELECIONADO").AsInteger() == 1;
+    return n;
+  }
+};
+
+TEST_F(DialogTest, CheckingAnItemSelectsThatDayAndLaterUncheckingClearsAll) {
+  const std::vector<std::string> dias = Dias();
+  std::unique_ptr<Dialog> d = Abre();
+  ASSERT_EQ(d->view_ItensEntrada->ViewRowCount(), 7);
+  EXPECT_FALSE(d->view_ItensEntrada->Column(d->view_ItensEntrada->ColumnOfField("SELECIONADO")).visible);
+  d->rbAplicarAlteracaoPartirDocumento->setChecked(true);
+  EXPECT_TRUE(d->view_ItensEntrada->Column(d->view_ItensEntrada->ColumnOfField("SELECIONADO")).visible);
+  EXPECT_FALSE(d->rbDescartarAlteracoes->isChecked());
+
+  Marca(d.get(), Dia(dias[1]));
+  const int depois = static_cast<int>(
+      ItensDaNota("i.id_parametro_imp_ent_icms = 17 and n.data_entrada >= '" + dias[1] + "'").size());
+  EXPECT_EQ(Marcados(*d), depois);
+  EXPECT_EQ(d->CountSelecaoItens(), depois);
+  EXPECT_EQ(d->MenorDataSelecaoItens(), Dia(dias[1]));
+  // Checking an earlier one adds the earlier days.
+  Marca(d.get(), Dia(dias[0]));
+  EXPECT_EQ(Marcados(*d), 7);
+  // Unchecking any item clears every mark.
+  Marca(d.get(), Dia(dias[2]));
+  EXPECT_EQ(Marcados(*d), 0);
+  EXPECT_EQ(d->CountSelecaoItens(), 0);
+  // The marks are kept across options but editing follows the option.
+  d->rbCriarCopiaDaRegraInicioFuturo->setChecked(true);
+  EXPECT_FALSE(d->view_ItensEntrada->EditingAllowed());
+  EXPECT_TRUE(d->deDataInicioVigenciaFutura->isEnabled());
+  EXPECT_FALSE(d->rbAplicarAlteracaoPartirDocumento->isChecked());
+  d->rbDescartarAlteracoes->setChecked(true);
+  EXPECT_FALSE(d->deDataInicioVigenciaFutura->isEnabled());
+  EXPECT_TRUE(d->deDataInicioVigenciaFutura->IsNull());
+}
+
+TEST_F(DialogTest, OnlyChangedValuesAreHighlightedNeverTheRuleId) {
+  std::unique_ptr<Dialog> d = Abre();
+  db::MemTable& mem = w->MemOriginal_ICMS;
+  mem.Edit();
+  mem.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS_NEW").SetAsInteger(999);
+  mem.FieldByName("UF_ORIGEM_NEW").SetAsString(" SC ");  // the same apart from blanks
+  mem.Post();
+  const widgets::RecordGrid& g = *d->grd_ICMS;
+  struct Caso {
+    const char* field;
+    bool marcado;
+  };
+  for (const Caso& c : {Caso{"ID_PARAMETRO_IMP_ENT_ICMS", false}, Caso{"ALIQUOTA", true},
+                        Caso{"UF_ORIGEM", false}, Caso{"UF_DESTINO", false},
+                        Caso{"DATA_INICIAL", false}}) {
+    SCOPED_TRACE(c.field);
+    const int row = g.RowOfField(c.field);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(d->Destacado(g, row, 1), c.marcado);
+    EXPECT_FALSE(d->Destacado(g, row, 0));  // the original side never
+  }
+  EXPECT_EQ(d->cxHeader1->At(2).text, "Alterado");
+  EXPECT_FALSE(d->pgTipoImposto->isTabVisible(1));
+  d->rbAplicarAlteracaoPartirDocumento->setChecked(true);
+  d->resize(1280, 760);
+  d->grab().save("/tmp/impacto_dialogo.png");
+}
+
+TEST_F(DialogTest, ItemsStatementGoesToThePrivateTemporaryFolder) {
+  QTemporaryDir temp;
+  script.SetTempFolder(temp.path() + "/");
+  std::unique_ptr<Dialog> d = Abre();
+  QFile f(temp.path() + "/kovra-" + QString::number(::getuid()) + "/Q_Item_Entrada.SQL");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll().toStdString(), d->Q_Item_Entrada.SQL().Text());
+  EXPECT_FALSE(QFile::exists(temp.path() + "/Q_Item_Entrada.SQL"));
+
+  // A folder it may not use does not stop the dialog.
+  QTemporaryDir outra;
+  const std::string privada = outra.path().toStdString() + "/kovra-" + std::to_string(::getuid());
+  ASSERT_EQ(::mkdir(privada.c_str(), 0755), 0);
+  script.SetTempFolder(outra.path() + "/");
+  d.reset();
+  w->Regras(Tax::ICMS).Cancel();
+  d = Abre();
+  EXPECT_EQ(d->view_ItensEntrada->ViewRowCount(), 7);
+}
+
+TEST(PrivateTempFile, WrittenOwnerOnlyAndNeverThroughALink) {
+  QTemporaryDir base;
+  const std::string pasta = base.path().toStdString() + "/";
+  const std::string privada = pasta + "kovra-" + std::to_string(::getuid());
+  ASSERT_TRUE(taxrules::GravaArquivoPrivado(pasta, "Q_Item_Entrada.SQL", "select 1"));
+  struct stat st {};
+  ASSERT_EQ(::stat(privada.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  QFile f(QString::fromStdString(privada + "/Q_Item_Entrada.SQL"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "select 1");
+  f.close();
+  // Rewritten whole.
+  ASSERT_TRUE(taxrules::GravaArquivoPrivado(pasta, "Q_Item_Entrada.SQL", "x"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "x");
+  f.close();
+
+  // A planted link at the file's name is not followed.
+  const std::string alvo = pasta + "alvo";
+  { QFile a(QString::fromStdString(alvo)); ASSERT_TRUE(a.open(QIODevice::WriteOnly)); a.write("keep"); }
+  QFile::remove(QString::fromStdString(privada + "/Q_Item_Entrada.SQL"));
+  ASSERT_EQ(::symlink(alvo.c_str(), (privada + "/Q_Item_Entrada.SQL").c_str()), 0);
+  EXPECT_FALSE(taxrules::GravaArquivoPrivado(pasta, "Q_Item_Entrada.SQL", "evil"));
+  QFile a(QString::fromStdString(alvo));
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+  EXPECT_EQ(a.readAll(), "keep");
+
+  // A folder of that name that others may enter, or a link in its place, is refused.
+  QTemporaryDir outra;
+  const std::string pasta2 = outra.path().toStdString() + "/";
+  const std::string privada2 = pasta2 + "kovra-" + std::to_string(::getuid());
+  ASSERT_EQ(::mkdir(privada2.c_str(), 0777), 0);
+  ::chmod(privada2.c_str(), 0777);
+  EXPECT_FALSE(taxrules::GravaArquivoPrivado(pasta2, "Q_Item_Entrada.SQL", "x"));
+  ::rmdir(privada2.c_str());
+  ASSERT_EQ(::symlink(base.path().toStdString().c_str(), privada2.c_str()), 0);
+  EXPECT_FALSE(taxrules::GravaArquivoPrivado(pasta2, "Q_Item_Entrada.SQL", "x"));
+}
+
+}  // namespace

@@ -7,6 +7,9 @@ namespace hostdb {
 // Environment variable with the password of the database role KOVRA_USER,
 // read once when a new database is created.
 inline constexpr const char* kRolePasswordEnv = "ERP_ROLE_PASSWORD";
+// YYYY-MM-DD: the day new demo data is dated from (default: today), so
+// transcripts made from a fresh demo database stay the same on later days.
+inline constexpr const char* kDemoDateEnv = "ERP_DEMO_DATE";
 // Demo default when the variable is not set (documented in host/README.md).
 inline constexpr const char* kDemoRolePassword = "KOVRADEMOROLE2026PASSWORD0001";
 inline constexpr const char* kRoleName = "KOVRA_USER";

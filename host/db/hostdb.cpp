@@ -107,6 +107,17 @@ std::int64_t CountObjects(sqlite3* db, const std::string& path) {
 }
 
 // What kind of file this is: empty (new), our database, or something else.
+// The day new demo data is dated from: today, or the day ERP_DEMO_DATE names.
+db::DateTime DemoReferenceDate(const hostdb::ConnState& state) {
+  const char* fixed = std::getenv(hostdb::kDemoDateEnv);
+  if (fixed == nullptr || *fixed == '\0') return state.Now();
+  const auto day = db::DateTime::ParseCanonical(std::string(fixed) + " 12:00:00");
+  if (!day)
+    throw hostdb::HostError(std::string(hostdb::kDemoDateEnv) + " is not a date YYYY-MM-DD: '" +
+                            fixed + "'");
+  return *day;
+}
+
 void CheckOrCreate(sqlite3* db, const std::string& path, const hostdb::ConnState& state) {
   using hostdb::QueryInt;
   const std::int64_t objects = CountObjects(db, path);
@@ -125,7 +136,7 @@ void CheckOrCreate(sqlite3* db, const std::string& path, const hostdb::ConnState
       const std::string password = env && *env ? env : hostdb::kDemoRolePassword;
       hostdb::CreateSchema(db);
       hostdb::LoadReferenceData(db);
-      hostdb::LoadDemoData(db, state.Now(), password);
+      hostdb::LoadDemoData(db, DemoReferenceDate(state), password);
     }
     hostdb::Exec(db, "COMMIT");
   } catch (...) {

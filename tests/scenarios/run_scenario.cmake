@@ -4,7 +4,8 @@
 # UPDATE_SCENARIOS=1 in the environment rewrites the expected file.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${ERP_DB} init ${WORK}/demo.db
+# The demo data is dated from a fixed day, so the transcripts hold on any day.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ERP_DEMO_DATE=2026-12-14 ${ERP_DB} init ${WORK}/demo.db
   RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "erp-db init failed (${rc}): ${err}")

@@ -128,6 +128,31 @@ std::string Fingerprint(sqlite3* db) {
                 "\"KOVRA_MAT.ITEM_ENTRADA\" ORDER BY SEQUENCIAL_ITEM_ENTRADA))");
 }
 
+// ERP_DEMO_DATE dates new demo data from a fixed day; a bad value is refused.
+TEST(DemoDate, FixesTheDayNewDemoDataIsDatedFrom) {
+  struct Case {
+    const char* value;
+    const char* first_rule_start;  // nullptr: the open fails
+  };
+  for (const Case& c : {Case{"2030-01-15", "2028-01-01 00:00:00"},
+                        Case{"2026-12-14", "2024-12-01 00:00:00"}, Case{"15/01/2030", nullptr}}) {
+    SCOPED_TRACE(c.value);
+    ::setenv("ERP_DEMO_DATE", c.value, 1);
+    sqlite3* db = nullptr;
+    const int rc = erp_hostdb_open(":memory:", &db);
+    ::unsetenv("ERP_DEMO_DATE");
+    if (c.first_rule_start == nullptr) {
+      EXPECT_NE(rc, 0);
+      EXPECT_NE(std::string(erp_hostdb_last_error()).find("ERP_DEMO_DATE"), std::string::npos);
+      continue;
+    }
+    ASSERT_EQ(rc, 0) << erp_hostdb_last_error();
+    EXPECT_EQ(Scalar(db, "SELECT min(data_inicial) FROM \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\""),
+              c.first_rule_start);
+    erp_hostdb_close(db);
+  }
+}
+
 TEST(Generator, SameSeedSameRowsOtherSeedOtherRows) {
   sqlite3 *a = nullptr, *b = nullptr, *c = nullptr;
   ASSERT_EQ(erp_hostdb_open(":memory:", &a), 0);

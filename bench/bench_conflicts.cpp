@@ -98,7 +98,7 @@ std::vector<std::vector<db::Variant>> Keys(Tax tax, const std::vector<const char
   q.SetDatabaseName("Data_Base");
   std::string sql = "select ";
   for (const char* c : columns) sql += std::string(c) + (c == columns.back() ? "" : ", ");
-  sql += std::string(" from ") + taxrules::Spec(tax).table;
+  sql += std::string(" from ") + taxrules::Profile(tax).table;
   q.SQL().SetText(sql);
   q.Open();
   std::vector<std::vector<db::Variant>> all;
@@ -149,7 +149,7 @@ void Check(benchmark::State& state, Tax tax, bool conflict) {
     }
     slowest = std::max(slowest, std::chrono::duration<double, std::milli>(
                                     std::chrono::steady_clock::now() - start).count());
-    if (!conflict && !s.editor->MemOriginal(tax).FieldByName(taxrules::Spec(tax).id_field).IsNull())
+    if (!conflict && !s.editor->MemOriginal(tax).FieldByName(taxrules::Profile(tax).id_field).IsNull())
       ++found;
   }
   q.Cancel();

@@ -30,7 +30,7 @@ using taxrules::Tax;
 namespace taxrules {
 
 std::string ItensRelacionadosSQL(Tax tax) {
-  const std::string id = Spec(tax).id_field;
+  const std::string id = Profile(tax).id_field;
   std::string s =
       "SELECT 0 Selecionado\n"
       ", NVL(I.LIBERADO_VALOR_ICMS_NFE,0) LIBERADO_VALOR_ICMS_NFE1\n"
@@ -70,7 +70,7 @@ std::string ItensRelacionadosSQL(Tax tax) {
       "INNER JOIN KOVRA_MAT.MATERIAL MATERIAL ON MATERIAL.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
       "INNER JOIN KOVRA_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO\n"
       "INNER JOIN KOVRA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR\n"
-      "INNER JOIN " + db::AsciiUpper(Spec(tax).table) + " P ON P." + id + " = I." + id + "\n"
+      "INNER JOIN " + db::AsciiUpper(Profile(tax).table) + " P ON P." + id + " = I." + id + "\n"
       "CROSS JOIN KOVRA.CONFIG_KOVRA CFG\n"
       "LEFT OUTER JOIN KOVRA_FIS.V_NOTA_ENTRADA_ICMS VI"
       " ON VI.SEQUENCIAL_ITEM_ENTRADA = I.SEQUENCIAL_ITEM_ENTRADA\n"
@@ -297,7 +297,7 @@ TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::TF_Parametros_Imposto_Entrada_Alt
   const Tax taxes[] = {Tax::ICMS, Tax::IPI, Tax::PISCOFINS};
   db::Query* modelos[] = {&Q_SQL_ICMS, &Q_SQL_IPI, &Q_SQL_PISCOFINS};
   for (int i = 0; i < 3; ++i) {
-    modelos[i]->SetName(("Q_SQL_" + std::string(taxrules::Spec(taxes[i]).suffix)).c_str());
+    modelos[i]->SetName(("Q_SQL_" + std::string(taxrules::Profile(taxes[i]).suffix)).c_str());
     modelos[i]->SetDatabaseName("Data_Base");
     modelos[i]->SQL().SetText(taxrules::ItensRelacionadosSQL(taxes[i]));
   }
@@ -719,7 +719,7 @@ void TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::btn_ProcessarClick() {
       return;
     }
     const Tax tax = Imposto();
-    const std::string coluna = taxrules::Spec(tax).id_field;
+    const std::string coluna = taxrules::Profile(tax).id_field;
     db::Query q;
     q.SetDatabaseName("Data_Base");
     q.SQL().SetText(

@@ -214,7 +214,7 @@ void TF_Parametros_Imposto_Entrada_ConflitosCopia::Passo(int direcao) {
   btnFechar->setVisible(btnProximo->isHidden());
   Tax tax;
   editor_->AbaAtiva(tax);
-  const char* id = taxrules::Spec(tax).id_field;
+  const char* id = taxrules::Profile(tax).id_field;
   mem->SetFilter(std::string(id) + " = " + mem->FieldByName(id).AsString());
   mem->SetFiltered(true);
 }

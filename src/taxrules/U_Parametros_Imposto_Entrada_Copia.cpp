@@ -119,7 +119,7 @@ std::string Texto(const db::Dataset& lista, const char* campo) {
 
 TF_Parametros_Imposto_Entrada_Copia::TF_Parametros_Imposto_Entrada_Copia(QWidget* owner, Tax tax)
     : ui::Guarded<QDialog>(owner), tax_(tax) {
-  setObjectName(QStringLiteral("F_Parametros_Imposto_Entrada_Copia") + taxrules::Spec(tax).suffix);
+  setObjectName(QStringLiteral("F_Parametros_Imposto_Entrada_Copia") + taxrules::Profile(tax).suffix);
   setWindowTitle(QString::fromUtf8(Titulo(tax)));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);

@@ -82,7 +82,7 @@ void PreencheRegraNova(taxrules::RuleData& dados, Tax tax, const Argumentos& arg
   db::MemTable& mem = dados.MemOriginal(tax);
   const db::Query& regra = dados.Regras(tax);
   mem.Edit();
-  mem.FieldByName(std::string(taxrules::Spec(tax).id_field) + "_NEW").Clear();
+  mem.FieldByName(std::string(taxrules::Profile(tax).id_field) + "_NEW").Clear();
   for (const auto& [campo, valor] : argumentos)
     if (!valor->empty()) mem.FieldByName(campo).SetAsString(*valor);
   for (const char* base : CamposDaRegra(tax)) {

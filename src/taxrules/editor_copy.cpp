@@ -175,13 +175,13 @@ class Insercao {
     }
     q_.SetName("Q_InsereCopia");
     q_.SetDatabaseName("Data_Base");
-    q_.SQL().SetText(std::string("insert into ") + taxrules::Spec(tax).table + "\n(" + colunas +
+    q_.SQL().SetText(std::string("insert into ") + taxrules::Profile(tax).table + "\n(" + colunas +
                      ")\nvalues (" + valores + ")");
   }
 
   // Inserts the copy of `fonte` with key `chave`; returns the new id.
   double Executa(const db::Dataset& fonte, const RegraNova& chave, Destino destino) {
-    const double id = ProximoSequencial(taxrules::Spec(tax_).sequence);
+    const double id = ProximoSequencial(taxrules::Profile(tax_).sequence);
     const db::DateTime agora = DataServidor();
     for (const Coluna& c : Colunas(tax_)) {
       db::Param& p = q_.ParamByName(c.nome);

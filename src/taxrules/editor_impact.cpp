@@ -73,11 +73,11 @@ const std::vector<Coluna>& ColunasVersao(Tax tax) {
 namespace taxrules {
 
 ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra) {
-  const taxrules::TaxSpec& spec = taxrules::Spec(tax);
-  const std::string id = db::AsciiLower(spec.id_field);
+  const taxrules::TaxProfile& profile = taxrules::Profile(tax);
+  const std::string id = db::AsciiLower(profile.id_field);
   std::string s = "select count(*) N, i." + id + "\nfrom kovra_mat.item_entrada i" +
                   "\ninner join kovra_mat.material pr on pr.codigo_material = i.codigo_material" +
-                  "\ninner join " + spec.table + " p on p." + id + " = i." + id +
+                  "\ninner join " + profile.table + " p on p." + id + " = i." + id +
                   "\ncross join kovra.config_kovra f" +
                   "\nwhere p.sequencial_categoria_entrada = :sequencial_categoria_entrada";
   const auto curinga = [&s](const std::string& coluna, const char* parametro) {
@@ -116,7 +116,7 @@ ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra) {
   q.Open();
   if (q.IsEmpty()) return {};
   q.First();
-  return {q.FieldByName(spec.id_field).AsFloat(), q.FieldByName("N").AsInteger()};
+  return {q.FieldByName(profile.id_field).AsFloat(), q.FieldByName("N").AsInteger()};
 }
 
 }  // namespace taxrules
@@ -169,7 +169,7 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
                                   ? opcoes->deDataInicioVigenciaFutura->Value().AsDateTime()
                                   : vDataInicioCriacaoNovaRegra.AsDateTime();
   const bool inserindo = regra.State() == db::DatasetState::Insert;
-  const taxrules::TaxSpec& spec = taxrules::Spec(tax);
+  const taxrules::TaxProfile& profile = taxrules::Profile(tax);
 
   // The changed values, kept in the change record.
   db::MemTable& alteracao = MemAlteracao(tax);
@@ -181,39 +181,39 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
 
   // The stored rule that ends: the one edited, or for a new rule the stored
   // one it takes over (the compared one, else the one whose items counted).
-  double fechada = regra.FieldByName(spec.id_field).AsFloat();
+  double fechada = regra.FieldByName(profile.id_field).AsFloat();
   if (inserindo) {
-    const db::Field& comparada = MemOriginal(tax).FieldByName(spec.id_field);
+    const db::Field& comparada = MemOriginal(tax).FieldByName(profile.id_field);
     fechada = comparada.IsNull() ? regra_contada : comparada.AsFloat();
   }
   const db::DateTime fim_anterior(inicio.DateOnly().days - 1);
   const db::Variant ativacao = DataAtivacao();
-  const double nova = ProximoSequencial(spec.sequence);
+  const double nova = ProximoSequencial(profile.sequence);
 
   {
     db::Transaction transacao(regra.GetConnection());
     db::Query fecha;
     fecha.SetDatabaseName("Data_Base");
-    fecha.SQL().SetText(std::string("update ") + spec.table +
+    fecha.SQL().SetText(std::string("update ") + profile.table +
                         " set data_final = :data_final,"
                         " data_inicial = nvl(data_inicial, :data_ativacao)\nwhere " +
-                        db::AsciiLower(spec.id_field) + " = :id");
+                        db::AsciiLower(profile.id_field) + " = :id");
     fecha.ParamByName("data_final").SetDate(fim_anterior);
     if (ativacao.IsNull()) fecha.ParamByName("data_ativacao").SetNull(db::ParamType::Date);
     else fecha.ParamByName("data_ativacao").SetDate(ativacao.AsDateTime());
     fecha.ParamByName("id").SetFloat(fechada);
     fecha.ExecSQL();
 
-    std::string colunas = db::AsciiLower(spec.id_field), valores = ":" + colunas;
+    std::string colunas = db::AsciiLower(profile.id_field), valores = ":" + colunas;
     for (const Coluna& c : ColunasVersao(tax)) {
       colunas += std::string(", ") + c.nome;
       valores += std::string(", :") + c.nome;
     }
     db::Query insere;
     insere.SetDatabaseName("Data_Base");
-    insere.SQL().SetText(std::string("insert into ") + spec.table + " (" + colunas +
+    insere.SQL().SetText(std::string("insert into ") + profile.table + " (" + colunas +
                          ")\nvalues (" + valores + ")");
-    insere.ParamByName(spec.id_field).SetFloat(nova);
+    insere.ParamByName(profile.id_field).SetFloat(nova);
     for (const Coluna& c : ColunasVersao(tax)) {
       db::Param& p = insere.ParamByName(c.nome);
       const std::string nome(c.nome);
@@ -264,7 +264,7 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
   // stranger's values: then the values as read are the stored ones.
   db::MemTable& original = MemOriginal(tax);
   if (!original.IsEmpty() &&
-      original.FieldByName(spec.id_field).Value() == regra.FieldByName(spec.id_field).Value()) {
+      original.FieldByName(profile.id_field).Value() == regra.FieldByName(profile.id_field).Value()) {
     for (int i = 0; i < original.FieldCount(); ++i) {
       const db::Field& campo = original.Fields(i);
       if (db::Field* destino = regra.FindField(campo.FieldName())) destino->SetValue(campo.Value());

@@ -10,7 +10,7 @@
 #include "platform/widgets/banded_grid.h"
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
 
-using taxrules::Spec;
+using taxrules::Profile;
 using taxrules::Tax;
 
 namespace {
@@ -77,12 +77,12 @@ void TF_Parametros_Imposto_Entrada::PesquisaCategoria(Tax tax) {
   q.FieldByName("DESCRICAO_CATEGORIA_ENTRADA")
       .SetValue(BuscaValorCampo("kovra_mat.Categoria_Nota_Entrada", "descricao",
                                 "Sequencial_Categoria_Entrada", "", codigo));
-  FocaColuna(tax, Spec(tax).after_category);
+  FocaColuna(tax, Profile(tax).after_category);
 }
 
 void TF_Parametros_Imposto_Entrada::PesquisaFornecedor(Tax tax) {
   db::Query& q = Regras(tax);
-  if (!Spec(tax).has_supplier || !q.Editing()) return;
+  if (!Profile(tax).has_supplier || !q.Editing()) return;
   const db::Variant codigo = F_PesquisaGlobal5->Open(kFornecedores, 2, 1, 1, framework::LookupStyle::WordSearch, "");
   if (codigo.IsNull()) return;
   q.FieldByName("RAZAO_SOCIAL")
@@ -90,14 +90,14 @@ void TF_Parametros_Imposto_Entrada::PesquisaFornecedor(Tax tax) {
   q.FieldByName("CGC").SetValue(
       BuscaValorCampo("kovra_mat.fornecedor", "cgc", "id_entidade", "", codigo));
   q.FieldByName("ID_ENTIDADE").SetValue(codigo);
-  FocaColuna(tax, Spec(tax).after_supplier_picker);
+  FocaColuna(tax, Profile(tax).after_supplier_picker);
 }
 
 // ---- drop-down lists ------------------------------------------------------------------
 
 void TF_Parametros_Imposto_Entrada::AbreLista(Tax tax, int column) {
   const std::string& field = View(tax)->Column(column).field;
-  for (const char* f : Spec(tax).reread_lists) {
+  for (const char* f : Profile(tax).reread_lists) {
     if (field != f) continue;
     db::Dataset* list = View(tax)->Column(column).list;
     if (list == nullptr) return;
@@ -108,7 +108,7 @@ void TF_Parametros_Imposto_Entrada::AbreLista(Tax tax, int column) {
 
 void TF_Parametros_Imposto_Entrada::FechaLista(Tax tax, int column) {
   const std::string& field = View(tax)->Column(column).field;
-  for (const taxrules::CloseUpMove& move : Spec(tax).close_up_moves)
+  for (const taxrules::CloseUpMove& move : Profile(tax).close_up_moves)
     if (field == move.from) FocaColuna(tax, move.to);
 }
 
@@ -132,7 +132,7 @@ void TF_Parametros_Imposto_Entrada::ValidaCategoriaDevolucao(Tax tax) {
 }
 
 void TF_Parametros_Imposto_Entrada::SaiuDaColuna(Tax tax, int previous) {
-  const taxrules::TaxSpec& spec = Spec(tax);
+  const taxrules::TaxProfile& profile = Profile(tax);
   // Whatever happens below, the supplier taxes end the call with PulaCGC clear.
   struct ClearPulaCGC {
     TF_Parametros_Imposto_Entrada* w;
@@ -140,7 +140,7 @@ void TF_Parametros_Imposto_Entrada::SaiuDaColuna(Tax tax, int previous) {
     ~ClearPulaCGC() {
       if (on) w->PulaCGC = false;
     }
-  } clear{this, spec.has_supplier};
+  } clear{this, profile.has_supplier};
 
   db::Query& q = Regras(tax);
   widgets::BandedGrid* view = View(tax);
@@ -167,7 +167,7 @@ void TF_Parametros_Imposto_Entrada::SaiuDaColuna(Tax tax, int previous) {
     }
     return;
   }
-  if (!spec.has_supplier) return;
+  if (!profile.has_supplier) return;
 
   const bool por_codigo = field == "ID_ENTIDADE";
   const bool por_cnpj = field == "CGC";
@@ -192,5 +192,5 @@ void TF_Parametros_Imposto_Entrada::SaiuDaColuna(Tax tax, int previous) {
     q.FieldByName("ID_ENTIDADE").SetValue(f.id_entidade);
     q.FieldByName("RAZAO_SOCIAL").SetValue(f.razao_social);
   }
-  FocaColuna(tax, spec.after_supplier_lookup);
+  FocaColuna(tax, profile.after_supplier_lookup);
 }

@@ -12,9 +12,9 @@
 #include "platform/widgets/tool_strip.h"
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
 
-using taxrules::ColumnSpec;
+using taxrules::ColumnProfile;
 using taxrules::Lock;
-using taxrules::Spec;
+using taxrules::Profile;
 using taxrules::Named;
 using taxrules::Tax;
 
@@ -34,10 +34,10 @@ QToolButton* Button(QWidget* parent, const QString& name, const char* hint, QSty
 }  // namespace
 
 TF_Parametros_Imposto_Entrada::Page TF_Parametros_Imposto_Entrada::BuildPage(Tax tax) {
-  const taxrules::TaxSpec& spec = Spec(tax);
+  const taxrules::TaxProfile& profile = Profile(tax);
   Page p;
   p.ts = new QWidget(pgImpostos);
-  p.ts->setObjectName(spec.tab_name);
+  p.ts->setObjectName(profile.tab_name);
   p.grd = new QWidget(p.ts);
   p.grd->setObjectName(Named("grd_", tax));
   BuildGrid(tax, p);
@@ -80,23 +80,23 @@ TF_Parametros_Imposto_Entrada::Page TF_Parametros_Imposto_Entrada::BuildPage(Tax
   layout->setSpacing(2);
   layout->addLayout(top, 1);
   layout->addLayout(bottom);
-  pgImpostos->addTab(p.ts, QString::fromUtf8(spec.tab_caption));
+  pgImpostos->addTab(p.ts, QString::fromUtf8(profile.tab_caption));
   return p;
 }
 
 void TF_Parametros_Imposto_Entrada::BuildGrid(Tax tax, Page& p) {
-  const taxrules::TaxSpec& spec = Spec(tax);
+  const taxrules::TaxProfile& profile = Profile(tax);
   p.view = new widgets::BandedGrid(p.grd, Named("view_", tax));
   auto* layout = new QVBoxLayout(p.grd);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(p.view);
 
   std::vector<widgets::GridBand> bands;
-  for (std::size_t b = 0; b < spec.bands.size(); ++b)
-    bands.push_back({QString::fromUtf8(spec.bands[b]), b == 0});
+  for (std::size_t b = 0; b < profile.bands.size(); ++b)
+    bands.push_back({QString::fromUtf8(profile.bands[b]), b == 0});
   p.view->SetBands(std::move(bands));
   std::vector<widgets::GridColumn> columns;
-  for (const ColumnSpec& c : spec.columns) {
+  for (const ColumnProfile& c : profile.columns) {
     widgets::GridColumn g;
     g.name = Named("view_", tax) + QString::fromLatin1(c.field);
     g.field = c.field;
@@ -124,7 +124,7 @@ void TF_Parametros_Imposto_Entrada::BuildGrid(Tax tax, Page& p) {
     columns.push_back(std::move(g));
   }
   p.view->SetColumns(std::move(columns));
-  p.view->SetAlternatingRowColors(spec.alternating_rows);
+  p.view->SetAlternatingRowColors(profile.alternating_rows);
   p.view->SetNavigatorVisible(true);
   p.view->SetImmediatePost(true);
   p.view->SetDataset(&Regras(tax));
@@ -181,7 +181,7 @@ void TF_Parametros_Imposto_Entrada::AjustaColunas(Tax tax) {
   const bool editing = q.Editing();
   const bool inserting = q.State() == db::DatasetState::Insert;
   widgets::BandedGrid* view = View(tax);
-  const std::vector<ColumnSpec>& columns = Spec(tax).columns;
+  const std::vector<ColumnProfile>& columns = Profile(tax).columns;
   for (std::size_t c = 0; c < columns.size(); ++c) {
     bool read_only = false;
     switch (columns[c].lock) {

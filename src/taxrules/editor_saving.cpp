@@ -11,7 +11,7 @@
 #include "platform/widgets/banded_grid.h"
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
 
-using taxrules::Spec;
+using taxrules::Profile;
 using taxrules::Tax;
 
 namespace {
@@ -45,7 +45,7 @@ void TF_Parametros_Imposto_Entrada::AttachSaving(Tax tax) {
   q.BeforeDelete = [this, tax](db::Dataset&) { AntesExcluir(tax); };
   q.AfterDelete = [this, tax](db::Dataset&) { AposExcluir(tax); };
   ui::Connect(PageOf(tax).b_exclui, &QToolButton::clicked, this, [this, tax] { ExcluiRegras(tax); });
-  if (Spec(tax).has_difal) {
+  if (Profile(tax).has_difal) {
     widgets::BandedGrid* view = View(tax);
     view->SetOnValidate([this, tax](int column, QString& value, QString& error) {
       return ValidaAliquotaDifal(tax, column, value, error);
@@ -65,18 +65,18 @@ void TF_Parametros_Imposto_Entrada::PostagemImediata(Tax tax, bool on) {
 // ---- the steps --------------------------------------------------------------------------
 
 void TF_Parametros_Imposto_Entrada::NovoRegistro(Tax tax) {
-  const taxrules::TaxSpec& spec = Spec(tax);
+  const taxrules::TaxProfile& profile = Profile(tax);
   db::Query& q = Regras(tax);
   q.FieldByName("USUARIO_CRIACAO").SetAsString(UsuarioAtual());
   q.FieldByName("DATA_CRIACAO").SetAsDateTime(DataServidor());
-  for (const taxrules::FieldDefault& d : spec.defaults) {
+  for (const taxrules::FieldDefault& d : profile.defaults) {
     if (d.text != nullptr) {
       q.FieldByName(d.field).SetAsString(d.text);
     } else {
       q.FieldByName(d.field).SetAsFloat(d.number);
     }
   }
-  if (spec.new_record_focus) View(tax)->SetFocusedColumn(View(tax)->ColumnOfField(kCategoria));
+  if (profile.new_record_focus) View(tax)->SetFocusedColumn(View(tax)->ColumnOfField(kCategoria));
 }
 
 void TF_Parametros_Imposto_Entrada::AposInserir(Tax tax) {
@@ -132,7 +132,7 @@ void TF_Parametros_Imposto_Entrada::AposGravar(Tax tax) {
 void TF_Parametros_Imposto_Entrada::AposCancelar(Tax /*tax*/) { vAtualiza = false; }
 
 void TF_Parametros_Imposto_Entrada::AntesExcluir(Tax tax) {
-  const std::string column = Spec(tax).id_field;
+  const std::string column = Profile(tax).id_field;
   db::Query usados;
   usados.SetName("Q_ItensRegra");
   usados.SetDatabaseName("Data_Base");
@@ -210,7 +210,7 @@ void TF_Parametros_Imposto_Entrada::ExcluiRegras(Tax tax) {
           "Deseja realmente excluir os registros selecionados?")) != ui::Result::Yes)
     return;
   const std::vector<db::Variant> ids = IdsSelecionados(tax);
-  const char* id_field = Spec(tax).id_field;
+  const char* id_field = Profile(tax).id_field;
   q.DisableControls();
   const int recno = q.RecNo();
   auto restore = [&] {

@@ -111,7 +111,7 @@ std::vector<db::Variant> TF_Parametros_Imposto_Entrada::IdsSelecionados(Tax tax)
   std::vector<db::Variant> ids;
   if (!q.Active()) return ids;
   const int field = q.FieldByName(kSelecionado).Index();
-  const int id = q.FieldByName(taxrules::Spec(tax).id_field).Index();
+  const int id = q.FieldByName(taxrules::Profile(tax).id_field).Index();
   for (int row = 0, rows = view->ViewRowCount(); row < rows; ++row) {
     const int recno = view->RecNoOfRow(row);
     if (recno > 0 && Marcado(q.CellValue(recno - 1, field))) ids.push_back(q.CellValue(recno - 1, id));

@@ -7,7 +7,7 @@
 #include "platform/widgets/localizer.h"
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
 
-using taxrules::Spec;
+using taxrules::Profile;
 using taxrules::Tax;
 
 namespace {
@@ -48,7 +48,7 @@ void TF_Parametros_Imposto_Entrada::AntesGravar(Tax tax) {
 
 void TF_Parametros_Imposto_Entrada::VerificaObrigatorios(Tax tax) {
   const db::Query& q = Regras(tax);
-  for (const taxrules::RequiredField& r : Spec(tax).required) {
+  for (const taxrules::RequiredField& r : Profile(tax).required) {
     if (r.field == nullptr) {
       ValidaCategoriaDevolucao(tax);
       continue;
@@ -74,7 +74,7 @@ void TF_Parametros_Imposto_Entrada::VerificaVigencia(Tax tax) {
 }
 
 void TF_Parametros_Imposto_Entrada::PreencheLadoNovo(Tax tax) {
-  const taxrules::TaxSpec& spec = Spec(tax);
+  const taxrules::TaxProfile& profile = Profile(tax);
   const db::Query& q = Regras(tax);
   db::MemTable& original = MemOriginal(tax);
   if (!original.Active()) original.Open();
@@ -83,11 +83,11 @@ void TF_Parametros_Imposto_Entrada::PreencheLadoNovo(Tax tax) {
   } else {
     original.Edit();
   }
-  for (const char* f : spec.edited_fields) {
+  for (const char* f : profile.edited_fields) {
     const db::Field& editado = q.FieldByName(f);
     if (!editado.IsNull()) original.FieldByName(std::string(f) + "_NEW").SetValue(editado.Value());
   }
-  if (spec.has_difal) {
+  if (profile.has_difal) {
     original.FieldByName("DESCRICAO_DIFAL_FORMA_CALC_NEW")
         .SetAsString(DescricaoFormaCalculoDIFAL(q.FieldByName("DIFAL_FORMA_CALCULO").AsString()));
   }

@@ -79,7 +79,7 @@ struct Consulta {
 };
 
 Consulta MontaConsulta(Tax tax, Busca busca, const RegraNova& r) {
-  const TaxSpec& spec = Spec(tax);
+  const TaxProfile& profile = Profile(tax);
   const bool fornecedor = tax != Tax::ICMS;
   Consulta c;
   std::string& s = c.sql;
@@ -104,7 +104,7 @@ Consulta MontaConsulta(Tax tax, Busca busca, const RegraNova& r) {
       busca == Busca::Sobreposicao || (busca == Busca::Copia && tax == Tax::PISCOFINS);
   s += ncm_novo ? "\n, :codigo_ncm_novo codigo_ncm" : "\n, cf.codigo_ncm";
   if (ncm_novo) c.valores.emplace_back("codigo_ncm_novo", r.codigo_ncm);
-  s += std::string("\nfrom ") + spec.table + " p" +
+  s += std::string("\nfrom ") + profile.table + " p" +
        "\ninner join kovra_mat.categoria_nota_entrada c"
        " on c.sequencial_categoria_entrada = p.sequencial_categoria_entrada";
   if (!ncm_novo)
@@ -137,7 +137,7 @@ Consulta MontaConsulta(Tax tax, Busca busca, const RegraNova& r) {
       break;
   }
   if (busca == Busca::Sobreposicao) {
-    const std::string coluna = db::AsciiLower(spec.id_field);
+    const std::string coluna = db::AsciiLower(profile.id_field);
     std::string existe =
         "exists (select 1 from kovra_mat.item_entrada i"
         "\n  inner join kovra_ven.produto pr on pr.codigo_material = i.codigo_material"

@@ -163,7 +163,7 @@ std::string RuleSelect(Tax tax) {
       sql += "\n, f.razao_social, f.cgc, cf.codigo_ncm";
       break;
   }
-  sql += std::string("\nfrom ") + Spec(tax).table + " i" +
+  sql += std::string("\nfrom ") + Profile(tax).table + " i" +
          "\ninner join kovra_mat.categoria_nota_entrada c"
          " on c.sequencial_categoria_entrada = i.sequencial_categoria_entrada";
   if (tax != Tax::ICMS)
@@ -175,8 +175,8 @@ std::string RuleSelect(Tax tax) {
 }
 
 WriteStatements RuleWrites(Tax tax) {
-  const std::string table = Spec(tax).table;
-  const std::string id = Lower(Spec(tax).id_field);
+  const std::string table = Profile(tax).table;
+  const std::string id = Lower(Profile(tax).id_field);
   std::string columns, values, sets;
   for (const Col& c : TableColumns(tax)) {
     const std::string col = Lower(c.name);
@@ -206,9 +206,9 @@ RuleData::~RuleData() {
 }
 
 void RuleData::BuildRuleQuery(Tax tax) {
-  const TaxSpec& spec = Spec(tax);
+  const TaxProfile& profile = Profile(tax);
   db::Query& q = Regras(tax);
-  Prepare(q, ("Q_" + std::string(spec.suffix)).c_str());
+  Prepare(q, ("Q_" + std::string(profile.suffix)).c_str());
   q.SQL().SetText(RuleSelect(tax));
   q.DeclareField("SELECIONADO", N);
   for (const Col& c : TableColumns(tax)) q.DeclareField(c.name, c.type, c.size);
@@ -220,12 +220,12 @@ void RuleData::BuildRuleQuery(Tax tax) {
   upd.ModifySQL.SetText(w.modify);
   upd.DeleteSQL.SetText(w.remove);
   q.SetUpdateObject(&upd);
-  const std::vector<const char*> rates = spec.rate_fields;
+  const std::vector<const char*> rates = profile.rate_fields;
   q.AfterOpen = [rates](db::Dataset& ds) {
     for (const char* r : rates)
       if (db::Field* f = ds.FindField(r)) f->SetDisplayFormat("#,0.00");
   };
-  Prepare(RegraExistente(tax), ("Q_RegraExistente_" + std::string(spec.suffix)).c_str());
+  Prepare(RegraExistente(tax), ("Q_RegraExistente_" + std::string(profile.suffix)).c_str());
 }
 
 void RuleData::BuildLists() {

@@ -9,43 +9,43 @@ using E = EditorKind;
 constexpr const char* kDateTime = "dd/mm/yyyy hh:mm";
 
 // Columns the three grids share: selection, category and the audit bands.
-ColumnSpec Selecao() {
+ColumnProfile Selecao() {
   return {.field = "SELECIONADO", .caption = "", .band = 0, .editor = E::CheckBox, .width = 22,
           .lock = Lock::Editing};
 }
-ColumnSpec Categoria() {
+ColumnProfile Categoria() {
   return {.field = "SEQUENCIAL_CATEGORIA_ENTRADA", .caption = "Categoria", .band = 0,
           .editor = E::ButtonText, .sort_rank = 1, .width = 70, .lock = Lock::NotInserting,
           .hint = "Localizar Categoria"};
 }
-ColumnSpec DescricaoCategoria() {
+ColumnProfile DescricaoCategoria() {
   return {.field = "DESCRICAO_CATEGORIA_ENTRADA", .caption = "Descrição", .band = 0, .width = 170,
           .focusable = false, .lock = Lock::Always};
 }
-ColumnSpec Ncm(int band, int rank, Lock lock) {
+ColumnProfile Ncm(int band, int rank, Lock lock) {
   return {.field = "ID_CLASSIFICACAO_FISCAL", .caption = "NCM", .band = band,
           .editor = E::DropDown, .sort_rank = rank, .width = 90, .lock = lock, .list = "Q_NCM",
           .list_key = "ID_CLASSIFICACAO_FISCAL",
           .list_columns = {{"CODIGO_NCM", "NCM"}, {"DESCRICAO", "Descrição"},
                            {"ID_CLASSIFICACAO_FISCAL", "Cód. Classificação"}}};
 }
-ColumnSpec Data(const char* field, const char* caption, int band, int rank) {
+ColumnProfile Data(const char* field, const char* caption, int band, int rank) {
   return {.field = field, .caption = caption, .band = band, .editor = E::Date, .sort_rank = rank,
           .width = 78};
 }
-ColumnSpec Numero(const char* field, const char* caption, int band, int width = 62) {
+ColumnProfile Numero(const char* field, const char* caption, int band, int width = 62) {
   return {.field = field, .caption = caption, .band = band, .editor = E::Number, .width = width};
 }
-ColumnSpec Flag(const char* field, const char* caption, int band, Lock lock) {
+ColumnProfile Flag(const char* field, const char* caption, int band, Lock lock) {
   return {.field = field, .caption = caption, .band = band, .editor = E::CheckBox, .width = 58,
           .lock = lock};
 }
-ColumnSpec Cst(const char* list, const char* key, int band) {
+ColumnProfile Cst(const char* list, const char* key, int band) {
   return {.field = "CODIGO_SITUACAO_TRIBUTARIA", .caption = "CST", .band = band,
           .editor = E::DropDown, .width = 48, .list = list, .list_key = key,
           .list_columns = {{key, "CST"}, {"DESCRICAO", "Descrição"}}};
 }
-void Audit(std::vector<ColumnSpec>& cols, const char* usuario, int criacao_band) {
+void Audit(std::vector<ColumnProfile>& cols, const char* usuario, int criacao_band) {
   const int alteracao_band = criacao_band + 1;
   cols.push_back({.field = "USUARIO_CRIACAO", .caption = usuario, .band = criacao_band,
                   .width = 80, .focusable = false, .lock = Lock::Always});
@@ -58,27 +58,27 @@ void Audit(std::vector<ColumnSpec>& cols, const char* usuario, int criacao_band)
                   .editor = E::DateTime, .width = 108, .focusable = false, .lock = Lock::Always,
                   .display_format = kDateTime});
 }
-ColumnSpec Fornecedor() {
+ColumnProfile Fornecedor() {
   return {.field = "ID_ENTIDADE", .caption = "Fornecedor", .band = 1, .editor = E::ButtonText,
           .sort_rank = 3, .width = 72, .lock = Lock::NotInserting, .hint = "Pesquisar Fornecedor"};
 }
-ColumnSpec Cnpj() { return {.field = "CGC", .caption = "CNPJ", .band = 1, .width = 112}; }
-ColumnSpec RazaoSocial(const char* caption) {
+ColumnProfile Cnpj() { return {.field = "CGC", .caption = "CNPJ", .band = 1, .width = 112}; }
+ColumnProfile RazaoSocial(const char* caption) {
   return {.field = "RAZAO_SOCIAL", .caption = caption, .band = 1, .width = 200,
           .focusable = false, .lock = Lock::Always};
 }
-ColumnSpec Id(const char* field, int band) {
+ColumnProfile Id(const char* field, int band) {
   return {.field = field, .caption = "", .band = band, .visible = false, .lock = Lock::Always};
 }
-ColumnSpec Enquadramento(int band, int rank, Lock lock) {
+ColumnProfile Enquadramento(int band, int rank, Lock lock) {
   return {.field = "ENQUADRAMENTO_ESTABELECIMENTO", .caption = "Enquadramento", .band = band,
           .editor = E::DropDown, .sort_rank = rank, .width = 112, .lock = lock,
           .list = "Q_Enquadramento", .list_key = "ID",
           .list_columns = {{"DESCRICAO", "Descrição"}}, .list_sorted = true};
 }
 
-TaxSpec BuildIcms() {
-  TaxSpec s{.tax = Tax::ICMS,
+TaxProfile BuildIcms() {
+  TaxProfile s{.tax = Tax::ICMS,
             .suffix = "ICMS",
             .tab_name = "ts_ICMS",
             .tab_caption = " ICMS ",
@@ -136,7 +136,7 @@ TaxSpec BuildIcms() {
                               "DIFAL_FORMA_CALCULO", "ALIQUOTA_ORIGEM", "ALIQUOTA_ICMS_INTERNO"},
             .has_difal = true};
   auto uf = [](const char* field, const char* caption, int rank) {
-    return ColumnSpec{.field = field, .caption = caption, .band = 0, .editor = E::DropDown,
+    return ColumnProfile{.field = field, .caption = caption, .band = 0, .editor = E::DropDown,
                       .sort_rank = rank, .width = 72, .lock = Lock::NotEditing, .list = "Q_Uf",
                       .list_key = "UF", .list_columns = {{"UF", "UF"}, {"NOME", "Nome"}},
                       .upper_case = true};
@@ -189,8 +189,8 @@ TaxSpec BuildIcms() {
   return s;
 }
 
-TaxSpec BuildIpi() {
-  TaxSpec s{.tax = Tax::IPI,
+TaxProfile BuildIpi() {
+  TaxProfile s{.tax = Tax::IPI,
             .suffix = "IPI",
             .tab_name = "ts_IPI",
             .tab_caption = " IPI ",
@@ -238,8 +238,8 @@ TaxSpec BuildIpi() {
   return s;
 }
 
-TaxSpec BuildPisCofins() {
-  TaxSpec s{.tax = Tax::PISCOFINS,
+TaxProfile BuildPisCofins() {
+  TaxProfile s{.tax = Tax::PISCOFINS,
             .suffix = "PISCOFINS",
             .tab_name = "ts_PIS_COFINS",
             .tab_caption = "PIS/COFINS",
@@ -281,7 +281,7 @@ TaxSpec BuildPisCofins() {
                               "CODIGO_NCM"},
             .has_difal = false};
   auto credito = [](const char* field, const char* caption, const char* list) {
-    return ColumnSpec{.field = field, .caption = caption, .band = 3, .editor = E::DropDown,
+    return ColumnProfile{.field = field, .caption = caption, .band = 3, .editor = E::DropDown,
                       .width = 96, .list = list, .list_key = "CODIGO_CREDITO",
                       .list_columns = {{"CODIGO_CREDITO", "Código"}, {"DESCRICAO", "Descrição"}}};
   };
@@ -313,13 +313,13 @@ TaxSpec BuildPisCofins() {
 
 }  // namespace
 
-const TaxSpec& Spec(Tax tax) {
-  static const TaxSpec specs[] = {BuildIcms(), BuildIpi(), BuildPisCofins()};
+const TaxProfile& Profile(Tax tax) {
+  static const TaxProfile specs[] = {BuildIcms(), BuildIpi(), BuildPisCofins()};
   return specs[static_cast<int>(tax)];
 }
 
 QString Named(const char* prefix, Tax tax) {
-  return QString::fromLatin1(prefix) + QString::fromLatin1(Spec(tax).suffix);
+  return QString::fromLatin1(prefix) + QString::fromLatin1(Profile(tax).suffix);
 }
 
 }  // namespace taxrules

@@ -24,7 +24,7 @@ enum class Lock {
   NotEditing,    // read-only in browse
 };
 
-struct ColumnSpec {
+struct ColumnProfile {
   const char* field;
   const char* caption;
   int band;
@@ -65,7 +65,7 @@ struct FieldDefault {
   const char* text = nullptr;
 };
 
-struct TaxSpec {
+struct TaxProfile {
   Tax tax;
   const char* suffix;        // "ICMS": Q_ICMS, view_ICMS, b_add_ICMS ...
   const char* tab_name;      // ts_ICMS
@@ -74,7 +74,7 @@ struct TaxSpec {
   const char* id_field;      // ID_PARAMETRO_IMP_ENT_ICMS
   const char* sequence;      // for ids drawn by statement
   std::vector<const char*> bands;  // band 0 is the fixed band
-  std::vector<ColumnSpec> columns;
+  std::vector<ColumnProfile> columns;
   bool alternating_rows;
   std::vector<const char*> rate_fields;     // display format "#,0.00"
   std::vector<const char*> reread_lists;    // fields whose list is re-read on drop-down
@@ -91,7 +91,7 @@ struct TaxSpec {
   bool has_difal;  // DIFAL method description on the _NEW side; rate differential
 };
 
-const TaxSpec& Spec(Tax tax);
+const TaxProfile& Profile(Tax tax);
 QString Named(const char* prefix, Tax tax);  // Named("b_add_", Tax::IPI) == "b_add_IPI"
 
 }  // namespace taxrules

@@ -206,10 +206,10 @@ const KeyCase kKeys[] = {
 TEST_F(ConflictTest, ConflictCheckMatchesKeysAndPeriodsPerTax) {
   for (const KeyCase& c : kKeys) {
     SCOPED_TRACE(c.name);
-    const std::string table = db::AsciiUpper(taxrules::Spec(c.tax).table);
+    const std::string table = db::AsciiUpper(taxrules::Profile(c.tax).table);
     host.Exec("delete from \"" + table + "\" where sequencial_categoria_entrada = " +
               std::to_string(kCategoria));
-    Values stored = {{taxrules::Spec(c.tax).id_field, 900}, {"DATA_INICIAL", Data("01/01/2026")}};
+    Values stored = {{taxrules::Profile(c.tax).id_field, 900}, {"DATA_INICIAL", Data("01/01/2026")}};
     stored.insert(stored.end(), c.stored.begin(), c.stored.end());
     Guarda(c.tax, stored);
     Values novo = {{"DATA_INICIAL", Data("01/03/2026")}};
@@ -218,7 +218,7 @@ TEST_F(ConflictTest, ConflictCheckMatchesKeysAndPeriodsPerTax) {
     if (c.conflict) script.ExpectWarning(QString::fromUtf8(kPergunta), ui::Buttons::YesNo, ui::Result::No);
     EXPECT_EQ(Conflito(c.tax), c.conflict);
     if (c.conflict) {
-      EXPECT_EQ(w->MemOriginal(c.tax).FieldByName(taxrules::Spec(c.tax).id_field).AsInteger(), 900);
+      EXPECT_EQ(w->MemOriginal(c.tax).FieldByName(taxrules::Profile(c.tax).id_field).AsInteger(), 900);
     }
     EXPECT_EQ(q.State(), db::DatasetState::Insert);
     q.Cancel();

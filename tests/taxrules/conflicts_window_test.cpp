@@ -51,7 +51,7 @@ class ConflictWindowTest : public testhost::EditorFixture {
   // Id shown by the window (its grid holds the filtered record only).
   static std::string Mostrado(const Janela* j, Tax tax) {
     EXPECT_EQ(j->Grade(tax)->RecordCount(), 1);
-    return j->Grade(tax)->Value(0, taxrules::Spec(tax).id_field).AsString();
+    return j->Grade(tax)->Value(0, taxrules::Profile(tax).id_field).AsString();
   }
   static std::string Botoes(const Janela* j) {
     return std::string(j->btnAnterior->isEnabled() ? "A" : "-") +

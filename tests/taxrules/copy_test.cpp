@@ -39,10 +39,10 @@ QString Q(const char* text) { return QString::fromUtf8(text); }
 
 using taxtest::Data;
 
-std::string Tabela(Tax tax) { return "\"" + db::AsciiUpper(taxrules::Spec(tax).table) + "\""; }
-std::string IdCol(Tax tax) { return taxrules::Spec(tax).id_field; }
+std::string Tabela(Tax tax) { return "\"" + db::AsciiUpper(taxrules::Profile(tax).table) + "\""; }
+std::string IdCol(Tax tax) { return taxrules::Profile(tax).id_field; }
 QString Dialogo(Tax tax) {
-  return QStringLiteral("F_Parametros_Imposto_Entrada_Copia") + taxrules::Spec(tax).suffix;
+  return QStringLiteral("F_Parametros_Imposto_Entrada_Copia") + taxrules::Profile(tax).suffix;
 }
 
 // ---- the dialogs alone ----------------------------------------------------------------------
@@ -112,7 +112,7 @@ TEST_F(CopyDialogTest, BoxesShowOneComboAtATime) {
       EXPECT_FALSE(first_combo->isVisible());
       EXPECT_TRUE(last_combo->isVisible());
       EXPECT_TRUE(last_combo->hasFocus());
-      win->grab().save(QStringLiteral("/tmp/copia_%1.png").arg(taxrules::Spec(c.tax).suffix));
+      win->grab().save(QStringLiteral("/tmp/copia_%1.png").arg(taxrules::Profile(c.tax).suffix));
       last->click();
       EXPECT_FALSE(last_combo->isVisible());
     }).Click("B_Sair");
@@ -191,7 +191,7 @@ class CopyTest : public testhost::LibraryFixture {
   // A stored rule of `tax` in the test category with `values` (id given),
   // from 01/01/2026 on unless told.
   void Guarda(Tax tax, int id, Values values) {
-    values.insert(values.begin(), {{taxrules::Spec(tax).id_field, id},
+    values.insert(values.begin(), {{taxrules::Profile(tax).id_field, id},
                                    {"SEQUENCIAL_CATEGORIA_ENTRADA", kCategoria}});
     bool has_start = false;
     for (const auto& v : values) has_start = has_start || std::string(v.first) == "DATA_INICIAL";
@@ -414,7 +414,7 @@ const DestinationCase kDestinations[] = {
 TEST_F(CopyTest, EachDestinationReachesItsColumn) {
   int id = 900;
   for (const DestinationCase& c : kDestinations) {
-    SCOPED_TRACE(std::string(taxrules::Spec(c.tax).suffix) + " " + c.box);
+    SCOPED_TRACE(std::string(taxrules::Profile(c.tax).suffix) + " " + c.box);
     ++id;
     Values values = {{"ID_CLASSIFICACAO_FISCAL", 41}};
     if (c.tax == Tax::ICMS) {
@@ -486,7 +486,7 @@ TEST_F(CopyTest, KeyValuesAreBound) {
 // run; PIS/COFINS: one per row).
 TEST_F(CopyTest, AFailingCopyKeepsTheEarlierCopies) {
   for (Tax tax : {Tax::ICMS, Tax::PISCOFINS}) {
-    SCOPED_TRACE(taxrules::Spec(tax).suffix);
+    SCOPED_TRACE(taxrules::Profile(tax).suffix);
     const std::string tabela = Tabela(tax);
     const char* cst = "CODIGO_SITUACAO_TRIBUTARIA";
     host.Exec("create trigger falha_copia before insert on " + tabela +

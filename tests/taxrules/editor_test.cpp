@@ -138,7 +138,7 @@ TEST_F(EditorTest, TabChangeReadsOnlyTheNewTabAndLocalizaDropsAnEdit) {
 
 TEST_F(EditorTest, ButtonsFollowTheStateOfTheRuleQuery) {
   for (Tax tax : taxrules::kTaxes) {
-    SCOPED_TRACE(taxrules::Spec(tax).suffix);
+    SCOPED_TRACE(taxrules::Profile(tax).suffix);
     ShowTab(tax);
     auto enabled = [&] {
       std::string s;
@@ -210,7 +210,7 @@ TEST_F(EditorTest, ColumnEditabilityFollowsTheState) {
     Button("b_cancela_", tax)->click();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
       if (cases[i].tax != tax) continue;
-      EXPECT_EQ(seen[i], cases[i].read_only) << taxrules::Spec(tax).suffix << " " << cases[i].field;
+      EXPECT_EQ(seen[i], cases[i].read_only) << taxrules::Profile(tax).suffix << " " << cases[i].field;
     }
   }
 }
@@ -366,7 +366,7 @@ TEST_F(EditorTest, SupplierPickerFillsNameAndCnpj) {
 
 TEST_F(EditorTest, LeavingTheCategoryLooksItUp) {
   for (Tax tax : taxrules::kTaxes) {
-    SCOPED_TRACE(taxrules::Spec(tax).suffix);
+    SCOPED_TRACE(taxrules::Profile(tax).suffix);
     ShowTab(tax);
     db::Query& q = Q(tax);
     Button("b_add_", tax)->click();
@@ -393,7 +393,7 @@ TEST_F(EditorTest, LeavingTheCategoryLooksItUp) {
 
 TEST_F(EditorTest, LeavingTheSupplierCodeFillsCnpjWithoutASecondLookup) {
   for (Tax tax : {Tax::IPI, Tax::PISCOFINS}) {
-    SCOPED_TRACE(taxrules::Spec(tax).suffix);
+    SCOPED_TRACE(taxrules::Profile(tax).suffix);
     ShowTab(tax);
     db::Query& q = Q(tax);
     Button("b_add_", tax)->click();

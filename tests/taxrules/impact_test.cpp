@@ -62,19 +62,19 @@ class ImpactTest : public testhost::LibraryFixture {
     return c.empty() ? std::string("<none>") : c[0];
   }
   std::string Regra(Tax tax, const std::string& coluna, const std::string& id) {
-    return Um("select " + coluna + " from \"" + db::AsciiUpper(taxrules::Spec(tax).table) +
-              "\" where " + taxrules::Spec(tax).id_field + " = " + id);
+    return Um("select " + coluna + " from \"" + db::AsciiUpper(taxrules::Profile(tax).table) +
+              "\" where " + taxrules::Profile(tax).id_field + " = " + id);
   }
   std::string Itens(Tax tax, int regra) {
     return Um("select count(*) from \"KOVRA_MAT.ITEM_ENTRADA\" where " +
-              std::string(taxrules::Spec(tax).id_field) + " = " + std::to_string(regra));
+              std::string(taxrules::Profile(tax).id_field) + " = " + std::to_string(regra));
   }
   // Entry date (dd/mm/yyyy) of the latest item the rule governs.
   db::DateTime UltimaEntrada(Tax tax, int regra) {
     return *db::DateTime::ParseCanonical(
         Um("select max(n.data_entrada) from \"KOVRA_MAT.ITEM_ENTRADA\" i join "
            "\"KOVRA_MAT.NOTA_ENTRADA\" n using (sequencial_nota_entrada) where i." +
-           std::string(taxrules::Spec(tax).id_field) + " = " + std::to_string(regra)));
+           std::string(taxrules::Profile(tax).id_field) + " = " + std::to_string(regra)));
   }
 
   // Stored rule `id` of `tax` in edit, its comparison record filled as the
@@ -83,7 +83,7 @@ class ImpactTest : public testhost::LibraryFixture {
     w->pgImpostos->setCurrentIndex(static_cast<int>(tax));
     db::Query& q = w->Regras(tax);
     if (!q.Active()) q.Open();
-    EXPECT_TRUE(q.Locate(taxrules::Spec(tax).id_field, db::Variant(id)));
+    EXPECT_TRUE(q.Locate(taxrules::Profile(tax).id_field, db::Variant(id)));
     db::MemTable& mem = w->MemOriginal(tax);
     mem.Close();
     mem.Open();
@@ -273,10 +273,10 @@ TEST_F(ImpactTest, FutureVersionClosesTheStoredRuleAndAddsTheEditedOne) {
     EXPECT_EQ(Um("select group_concat(sequencial_item_entrada || ':' || coalesce(icms,'') || ':' "
                  "|| coalesce(ipi,'')) from \"KOVRA_MAT.ITEM_ENTRADA\""),
               itens_antes);
-    host.Exec("delete from \"" + db::AsciiUpper(taxrules::Spec(c.tax).table) + "\" where " +
-              taxrules::Spec(c.tax).id_field + " = " + nova);
-    host.Exec("update \"" + db::AsciiUpper(taxrules::Spec(c.tax).table) +
-              "\" set data_final = null where " + taxrules::Spec(c.tax).id_field + " = " + id);
+    host.Exec("delete from \"" + db::AsciiUpper(taxrules::Profile(c.tax).table) + "\" where " +
+              taxrules::Profile(c.tax).id_field + " = " + nova);
+    host.Exec("update \"" + db::AsciiUpper(taxrules::Profile(c.tax).table) +
+              "\" set data_final = null where " + taxrules::Profile(c.tax).id_field + " = " + id);
     w->Atualiza(c.tax);
   }
 }
@@ -568,7 +568,7 @@ const ReprocessaCase kReprocessa[] = {
 TEST_F(ReprocessTest, OnlyTheChangedTaxIsTakenFromTheNewVersion) {
   for (const ReprocessaCase& c : kReprocessa) {
     SCOPED_TRACE(c.name);
-    const std::string coluna = taxrules::Spec(c.tax).id_field;
+    const std::string coluna = taxrules::Profile(c.tax).id_field;
     // From the first day of an open period on (the first six months are closed).
     const std::string desde = "i." + coluna + " = " + std::to_string(c.id) +
                               " and n.data_entrada >= (select date(inicio_imposto_entrada_auto, "

@@ -38,7 +38,7 @@ inline std::string InsertRule(taxrules::Tax tax, const Values& values) {
     cols += std::string(cols.empty() ? "" : ", ") + col;
     vals += (vals.empty() ? "" : ", ") + Literal(v);
   }
-  return "insert into \"" + db::AsciiUpper(taxrules::Spec(tax).table) + "\" (" + cols +
+  return "insert into \"" + db::AsciiUpper(taxrules::Profile(tax).table) + "\" (" + cols +
          ") values (" + vals + ")";
 }
 

@@ -22,7 +22,7 @@
 
 namespace {
 
-using taxrules::Spec;
+using taxrules::Profile;
 using taxrules::Tax;
 
 // A category of its own, so the conflict and overlap checks of a new rule
@@ -61,7 +61,7 @@ class SavingTest : public taxrules_test::EditorFixture {
   // impact check stays silent.
   int RegistroSemItens(Tax tax) {
     db::Query& q = Q(tax);
-    const std::string id = Spec(tax).id_field;
+    const std::string id = Profile(tax).id_field;
     for (int r = 1; r <= q.RecordCount(); ++r) {
       q.SetRecNo(r);
       if (q.FieldByName("DATA_FINAL").IsNull() &&
@@ -78,7 +78,7 @@ class SavingTest : public taxrules_test::EditorFixture {
     return c < 0 ? QString() : View(tax).Column(c).caption;
   }
   std::string Table(Tax tax) {
-    std::string t = Spec(tax).table;
+    std::string t = Profile(tax).table;
     for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return "\"" + t + "\"";
   }
@@ -88,12 +88,12 @@ class SavingTest : public taxrules_test::EditorFixture {
   void NewValidRule(Tax tax) {
     ShowTab(tax);
     Button("b_add_", tax)->click();
-    for (const taxrules::RequiredField& r : Spec(tax).required)
+    for (const taxrules::RequiredField& r : Profile(tax).required)
       if (r.field != nullptr) Q(tax).FieldByName(r.field).SetValue(Valor(tax, r.field));
   }
   int DisplayRowOfId(Tax tax, int id) {
     for (int r = 0; r < View(tax).ViewRowCount(); ++r)
-      if (View(tax).RowValue(r, Spec(tax).id_field).AsInteger() == id) return r;
+      if (View(tax).RowValue(r, Profile(tax).id_field).AsInteger() == id) return r;
     return -1;
   }
   // Saves with the save button; the error window is expected: returns its text.
@@ -134,7 +134,7 @@ TEST_F(SavingTest, NewRuleStartsWithItsTaxDefaults) {
       {Tax::PISCOFINS, "CREDITA_COFINS", "0"}, {Tax::PISCOFINS, "CODIGO_BASE_CREDITO", "NULL"},
   };
   for (Tax tax : taxrules::kTaxes) {
-    SCOPED_TRACE(Spec(tax).suffix);
+    SCOPED_TRACE(Profile(tax).suffix);
     ShowTab(tax);
     Button("b_add_", tax)->click();
     db::Query& q = Q(tax);
@@ -177,13 +177,13 @@ TEST_F(SavingTest, RequiredFieldsAreAskedForInTheirOrder) {
         {"Crédito Presumido", "Crédito Presumido"}}},
   };
   for (Tax tax : taxrules::kTaxes) {
-    SCOPED_TRACE(Spec(tax).suffix);
+    SCOPED_TRACE(Profile(tax).suffix);
     ShowTab(tax);
     db::Query& q = Q(tax);
     const int before = Rules(tax);
     Button("b_add_", tax)->click();
     std::vector<const char*> fields;
-    for (const taxrules::RequiredField& r : Spec(tax).required)
+    for (const taxrules::RequiredField& r : Profile(tax).required)
       if (r.field != nullptr) fields.push_back(r.field);
     for (const char* f : fields) q.FieldByName(f).Clear();  // the defaults too
     ASSERT_EQ(fields.size(), order.at(tax).size());
@@ -204,8 +204,8 @@ TEST_F(SavingTest, RequiredFieldsAreAskedForInTheirOrder) {
     Button("sb_grava_", tax)->click();
     EXPECT_EQ(q.State(), db::DatasetState::Browse);
     EXPECT_EQ(Rules(tax), before + 1);
-    const std::string id = One("select max(" + std::string(Spec(tax).id_field) + ") from " + Table(tax));
-    ASSERT_TRUE(q.Locate(Spec(tax).id_field, db::Variant(std::stod(id))));  // the stored id shows
+    const std::string id = One("select max(" + std::string(Profile(tax).id_field) + ") from " + Table(tax));
+    ASSERT_TRUE(q.Locate(Profile(tax).id_field, db::Variant(std::stod(id))));  // the stored id shows
     EXPECT_EQ(q.FieldByName("DESCRICAO_CATEGORIA_ENTRADA").AsString(), "Categoria de Teste");
     EXPECT_TRUE(View(tax).ImmediatePost());
   }
@@ -213,7 +213,7 @@ TEST_F(SavingTest, RequiredFieldsAreAskedForInTheirOrder) {
 
 TEST_F(SavingTest, ReturnCategoryIsRefusedOnSave) {
   for (Tax tax : taxrules::kTaxes) {
-    SCOPED_TRACE(Spec(tax).suffix);
+    SCOPED_TRACE(Profile(tax).suffix);
     NewValidRule(tax);
     db::Query& q = Q(tax);
     q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(5);

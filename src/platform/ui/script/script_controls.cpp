@@ -136,16 +136,16 @@ struct Grid {
     return QString::fromStdString(d->CellText(DataRow(r), f->Index()));
   }
   // Display row of a "N" or "FIELD=VALUE" choice.
-  int RowOf(const QString& spec) const {
-    const int eq = static_cast<int>(spec.indexOf(QLatin1Char('=')));
+  int RowOf(const QString& target) const {
+    const int eq = static_cast<int>(target.indexOf(QLatin1Char('=')));
     if (eq < 0) {
-      const int n = spec.toInt();
+      const int n = target.toInt();
       if (n < 1 || n > Rows())
-        throw StepError("grid " + Std(name) + " has " + std::to_string(Rows()) + " rows, not " + Std(spec));
+        throw StepError("grid " + Std(name) + " has " + std::to_string(Rows()) + " rows, not " + Std(target));
       return n - 1;
     }
-    const QString field = spec.left(eq);
-    const QString value = spec.mid(eq + 1);
+    const QString field = target.left(eq);
+    const QString value = target.mid(eq + 1);
     Data();
     for (int r = 0; r < Rows(); ++r)
       if (TextAt(r, field) == value) return r;

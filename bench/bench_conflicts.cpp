@@ -155,6 +155,7 @@ void Check(benchmark::State& state, Tax tax, bool conflict) {
   q.Cancel();
   state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
   state.counters["slowest_ms"] = slowest;
+  state.counters["target_ms"] = 20;
 }
 
 void BM_Conflito_ICMS(benchmark::State& s) { Check(s, Tax::ICMS, true); }

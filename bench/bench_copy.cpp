@@ -82,6 +82,7 @@ void BM_Copy_1000Rules(benchmark::State& state) {
     }
     state.counters["copied"] = copiadas;
     state.counters["refused"] = recusadas;
+    state.counters["target_ms"] = 2000;
     if (!script.Failures().empty()) state.SkipWithError(script.Failures().front().c_str());
   }
   library::LibExit();

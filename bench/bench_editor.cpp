@@ -95,6 +95,8 @@ void BM_Editor_Open(benchmark::State& state) {
   double now = 0, peak = 0;
   Resident(now, peak);
   state.counters["peak_rss_mb"] = peak / 1e6;
+  state.counters["target"] = 3;
+  state.counters["target_mb"] = 300;
 }
 BENCHMARK(BM_Editor_Open)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -117,6 +119,7 @@ void BM_Editor_IpiTab(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["ratio_to_raw"] = editor / raw;
+  state.counters["target"] = 3;
 }
 BENCHMARK(BM_Editor_IpiTab)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -134,6 +137,7 @@ void BM_Editor_SelectAll(benchmark::State& state) {
   Resident(now, peak);
   state.counters["rss_after_mb"] = now / 1e6;
   state.counters["selected"] = w->ContaSelecionados_ICMS();
+  state.counters["target_ms"] = 1000;
 }
 BENCHMARK(BM_Editor_SelectAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -144,6 +148,7 @@ void BM_Editor_Count(benchmark::State& state) {
   int count = 0;
   for (auto _ : state) benchmark::DoNotOptimize(count = w->ContaSelecionados_ICMS());
   state.counters["selected"] = count;
+  state.counters["target_ms"] = 50;
 }
 BENCHMARK(BM_Editor_Count)->Unit(benchmark::kMillisecond);
 

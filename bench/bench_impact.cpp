@@ -1,9 +1,12 @@
 // The impact check of a rule change over 100,000 rules per tax and
 // 1,000,000 posted items, in one process as the host runs it (offscreen):
 // the count of the related items, and opening the impact dialog until its
-// items grid is painted. The edited rule is the ICMS rule governing the
-// most items. Promises: the count within 20 ms; the dialog within 1 s for
-// 10,000 related items (the counter `items` says how many it listed).
+// items grid is painted. The counted rules: per tax the one governing the
+// most items, and for ICMS also the busiest rule with a given NCM (its
+// items joined to their material). The dialog opens for the busiest ICMS
+// rule and for the ICMS rule whose item count is nearest 10,000.
+// Promises: the count within 20 ms; the dialog within 1 s for 10,000
+// related items (the counter `items` says how many it listed).
 //
 // ERP_BENCH_ITEMS_DB may name a database made beforehand with
 // `erp-db init FILE --rules 100000 --items 1000000`; without it one is
@@ -24,6 +27,7 @@
 #include "bench_data.h"
 #include "host/db/erp_hostdb.h"
 #include "library/library.h"
+#include "platform/db/text.h"
 #include "platform/widgets/banded_grid.h"
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_AlteracaoOpcoes.h"
@@ -46,6 +50,26 @@ std::string Database() {
   return path;
 }
 
+// The rule r of `tax` chosen by `order`, an ORDER BY over its item count n
+// and its columns (first row wins).
+double PickRule(sqlite3* db, Tax tax, const std::string& order) {
+  const std::string id = taxrules::Profile(tax).id_field;
+  const std::string table = "\"" + db::AsciiUpper(taxrules::Profile(tax).table) + "\"";
+  const std::string sql = "select r." + id + " from (select " + id +
+                          " id, count(*) n from \"KOVRA_MAT.ITEM_ENTRADA\" where " + id +
+                          " is not null group by 1) c join " + table + " r on r." + id +
+                          " = c.id order by " +
+                          order + " limit 1";
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+    throw std::runtime_error(sqlite3_errmsg(db));
+  double found = 0;
+  if (sqlite3_step(st) == SQLITE_ROW) found = sqlite3_column_double(st, 0);
+  sqlite3_finalize(st);
+  if (found == 0) throw std::runtime_error("no " + id + " rule with items");
+  return found;
+}
+
 struct Session {
   sqlite3* db = nullptr;
   std::unique_ptr<TF_Parametros_Imposto_Entrada> w;
@@ -56,19 +80,16 @@ struct Session {
     library::DBSync(db);
     w = std::make_unique<TF_Parametros_Imposto_Entrada>();
     w->show();
-    // The ICMS rule governing the most items, in edit with its comparison
-    // record filled as the save fills it.
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "select id_parametro_imp_ent_icms from \"KOVRA_MAT.ITEM_ENTRADA\" "
-                       "group by 1 order by count(*) desc limit 1",
-                       -1, &st, nullptr);
-    double id = 0;
-    if (sqlite3_step(st) == SQLITE_ROW) id = sqlite3_column_double(st, 0);
-    sqlite3_finalize(st);
-    db::Query& q = w->Regras(Tax::ICMS);
-    if (!q.Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(id)))
-      throw std::runtime_error("no rule with items");
+  }
+  // The rule `id` of `tax` current in its list, in edit with its comparison
+  // record filled as the save fills it (ICMS, whose dialog is measured).
+  db::Query& Rule(Tax tax, double id) {
+    db::Query& q = w->Regras(tax);
+    if (q.Editing()) q.Cancel();
+    if (!q.Active()) q.Open();
+    if (!q.Locate(taxrules::Profile(tax).id_field, db::Variant(id)))
+      throw std::runtime_error("rule not listed");
+    if (tax != Tax::ICMS) return q;
     db::MemTable& mem = w->MemOriginal_ICMS;
     mem.Close();
     mem.Open();
@@ -80,9 +101,11 @@ struct Session {
     w->PreencheRegraNova_ICMS(q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsString(),
                               q.FieldByName("UF_ORIGEM").AsString(),
                               q.FieldByName("UF_DESTINO").AsString(), "", "", "", "");
+    return q;
   }
   ~Session() {
-    w->Regras(Tax::ICMS).Cancel();
+    for (Tax tax : {Tax::ICMS, Tax::IPI, Tax::PISCOFINS})
+      if (w->Regras(tax).Editing()) w->Regras(tax).Cancel();
     w.reset();
     library::LibExit();
     library::Shutdown();
@@ -101,20 +124,61 @@ Session& TheSession() {
   return *SessionSlot();
 }
 
-void BM_Impact_Count(benchmark::State& state) {
+const char* const kBusiest = "n desc";
+const char* const kBusiestWithNcm = "coalesce(r.id_classificacao_fiscal, 0) = 0, n desc";
+const char* const kNear10000 = "abs(n - 10000)";
+
+enum class Saving {
+  Edit,      // the rule itself edited: its own group is read first
+  NewRule,   // a new rule of the same key: the first group of the key
+  NoItems,   // a new rule of that key starting in 2030: no group at all
+};
+
+void Count(benchmark::State& state, Tax tax, const char* order, Saving saving) {
   Session& s = TheSession();
+  const double id = PickRule(s.db, tax, order);
+  db::Query& regra = s.Rule(tax, id);
+  if (saving == Saving::NoItems) {
+    if (!regra.Editing()) regra.Edit();
+    regra.FieldByName("DATA_INICIAL").SetValue(db::DateTime::FromParts(2030, 1, 1));
+    regra.FieldByName("DATA_FINAL").SetValue(db::DateTime::FromParts(2030, 12, 31));
+  }
   taxrules::ItensRelacionados r;
   for (auto _ : state) {
-    r = taxrules::ContaItensRelacionados(Tax::ICMS, s.w->Regras(Tax::ICMS));
+    r = taxrules::ContaItensRelacionados(tax, regra, saving == Saving::Edit ? id : 0);
     benchmark::DoNotOptimize(r);
   }
+  if (saving == Saving::NoItems) regra.Cancel();
   state.counters["items"] = static_cast<double>(r.itens);
+  state.counters["ncm"] = regra.FieldByName("ID_CLASSIFICACAO_FISCAL").AsFloat();
+  state.counters["target_ms"] = 20;
 }
-BENCHMARK(BM_Impact_Count)->Unit(benchmark::kMillisecond)->Iterations(20);
+void BM_Impact_Count_ICMS(benchmark::State& s) { Count(s, Tax::ICMS, kBusiest, Saving::Edit); }
+void BM_Impact_Count_ICMS_Ncm(benchmark::State& s) {
+  Count(s, Tax::ICMS, kBusiestWithNcm, Saving::Edit);
+}
+void BM_Impact_Count_IPI(benchmark::State& s) { Count(s, Tax::IPI, kBusiest, Saving::Edit); }
+void BM_Impact_Count_PISCOFINS(benchmark::State& s) {
+  Count(s, Tax::PISCOFINS, kBusiest, Saving::Edit);
+}
+void BM_Impact_Count_IPI_NewRule(benchmark::State& s) {
+  Count(s, Tax::IPI, kBusiest, Saving::NewRule);
+}
+void BM_Impact_Count_IPI_NoItems(benchmark::State& s) {
+  Count(s, Tax::IPI, kBusiest, Saving::NoItems);
+}
+BENCHMARK(BM_Impact_Count_ICMS)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Impact_Count_ICMS_Ncm)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Impact_Count_IPI)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Impact_Count_PISCOFINS)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Impact_Count_IPI_NewRule)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Impact_Count_IPI_NoItems)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void BM_Impact_OpenDialog(benchmark::State& state) {
+void OpenDialog(benchmark::State& state, const char* order) {
   Session& s = TheSession();
-  s.w->vSequencial_ICMS = taxrules::ContaItensRelacionados(Tax::ICMS, s.w->Regras(Tax::ICMS)).regra;
+  const db::Query& regra = s.Rule(Tax::ICMS, PickRule(s.db, Tax::ICMS, order));
+  s.w->vSequencial_ICMS =
+      taxrules::ContaItensRelacionados(Tax::ICMS, regra, PickRule(s.db, Tax::ICMS, order)).regra;
   int items = 0;
   for (auto _ : state) {
     auto d = std::make_unique<TF_Parametros_Imposto_Entrada_AlteracaoOpcoes>(s.w.get());
@@ -126,8 +190,12 @@ void BM_Impact_OpenDialog(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["items"] = items;
+  state.counters["target_ms"] = 1000;
 }
-BENCHMARK(BM_Impact_OpenDialog)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_Impact_OpenDialog_Near10000(benchmark::State& s) { OpenDialog(s, kNear10000); }
+void BM_Impact_OpenDialog_Busiest(benchmark::State& s) { OpenDialog(s, kBusiest); }
+BENCHMARK(BM_Impact_OpenDialog_Near10000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Impact_OpenDialog_Busiest)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

@@ -488,13 +488,15 @@ std::string Schema() {
                    "\"KOVRA_MAT.NOTA_ENTRADA\" BEGIN SELECT ") +
        check + "(OLD.SEQUENCIAL_NOTA_ENTRADA); END;\n";
 
-  // Indexes for the impact, overlap and cost searches
+  // Indexes for the impact, overlap and cost searches. The rule indexes
+  // carry the material too, so counting a rule's items (joined to the
+  // material for its NCM) never reads the wide item rows.
   s += "CREATE INDEX \"KOVRA_MAT.IX_ITEM_ENTRADA_ICMS\" ON \"KOVRA_MAT.ITEM_ENTRADA\" "
-       "(ID_PARAMETRO_IMP_ENT_ICMS);\n"
+       "(ID_PARAMETRO_IMP_ENT_ICMS, CODIGO_MATERIAL);\n"
        "CREATE INDEX \"KOVRA_MAT.IX_ITEM_ENTRADA_IPI\" ON \"KOVRA_MAT.ITEM_ENTRADA\" "
-       "(ID_PARAMETRO_IMP_ENT_IPI);\n"
+       "(ID_PARAMETRO_IMP_ENT_IPI, CODIGO_MATERIAL);\n"
        "CREATE INDEX \"KOVRA_MAT.IX_ITEM_ENTRADA_PISCOFINS\" ON \"KOVRA_MAT.ITEM_ENTRADA\" "
-       "(ID_PARAMETRO_IMP_ENT_PISCOFINS);\n"
+       "(ID_PARAMETRO_IMP_ENT_PISCOFINS, CODIGO_MATERIAL);\n"
        "CREATE INDEX \"KOVRA_MAT.IX_ITEM_ENTRADA_NOTA\" ON \"KOVRA_MAT.ITEM_ENTRADA\" "
        "(SEQUENCIAL_NOTA_ENTRADA);\n"
        "CREATE INDEX \"KOVRA_MAT.IX_ITEM_ENTRADA_MATERIAL\" ON \"KOVRA_MAT.ITEM_ENTRADA\" "

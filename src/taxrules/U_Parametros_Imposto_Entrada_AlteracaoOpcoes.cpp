@@ -93,7 +93,10 @@ std::string ItensRelacionadosSQL(Tax tax) {
   } else {
     curinga("P.ID_ENTIDADE", "ID_ENTIDADE");
   }
-  return s + "AND " + PeriodoSobreposto("P", "CFG");
+  // In the order the items were posted, so an invoice's items stay together
+  // (the reprocessing recomputes an invoice at each change of invoice) and
+  // the order does not hang on which index the database picks.
+  return s + "AND " + PeriodoSobreposto("P", "CFG") + "\nORDER BY I.SEQUENCIAL_ITEM_ENTRADA";
 }
 
 bool GravaArquivoPrivado(const std::string& temp_folder, const std::string& file_name,
@@ -648,11 +651,11 @@ void TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::PercorreItens(
         w->view_ItensEntrada->SetFocusedRow(focada);
     }
   } restaura{this, q.AfterPost, std::move(depois), focada};
+  // Each display row names its record: no search per row (a search by the
+  // item id made walking 30,000 items quadratic).
   const int linhas = view_ItensEntrada->ViewRowCount();
   for (int i = 0; i < linhas; ++i) {
-    if (!q.Locate("SEQUENCIAL_ITEM_ENTRADA",
-                  view_ItensEntrada->RowValue(i, "SEQUENCIAL_ITEM_ENTRADA")))
-      continue;
+    q.SetRecNo(view_ItensEntrada->RecNoOfRow(i));
     passo();
   }
 }

@@ -208,9 +208,15 @@ void TF_Parametros_Imposto_Entrada_Reprocesso::Timer1Timer() {
   ReprocessaImpostoItemNotaFiscal();
 }
 
-void TF_Parametros_Imposto_Entrada_Reprocesso::Avanca() {
+void TF_Parametros_Imposto_Entrada_Reprocesso::Avanca(bool sempre) {
+  // A repaint per item (the bar repaints itself on every new value) cost
+  // more than writing the item; every 40 ms the bar still moves smoothly.
+  constexpr qint64 kIntervaloMs = 40;
+  if (!sempre && pintura_.isValid() && pintura_.elapsed() < kIntervaloMs) return;
+  ProgressBar->setValue(ProgressBar->minimum() + itens_gravados_);
   pnGeral->repaint();
   ui::ProcessMessages();
+  pintura_.start();
 }
 
 void TF_Parametros_Imposto_Entrada_Reprocesso::RecalculaNota(double nota) {
@@ -228,6 +234,7 @@ void TF_Parametros_Imposto_Entrada_Reprocesso::RecalculaNota(double nota) {
 
 void TF_Parametros_Imposto_Entrada_Reprocesso::ReprocessaImpostoItemNotaFiscal() {
   itens_gravados_ = notas_recalculadas_ = 0;
+  pintura_.invalidate();
   db::Query& itens = opcoes_->Q_Item_Entrada;
   const double ids[] = {vSequencial_ICMS, vSequencial_IPI, vSequencial_PISCOFINS};
 
@@ -270,17 +277,17 @@ void TF_Parametros_Imposto_Entrada_Reprocesso::ReprocessaImpostoItemNotaFiscal()
       opcoes_->Upd_Item_Entrada.Apply(db::UpdateKind::Modify);
       ++itens_gravados_;
       ultima_nota = nota;
-      ProgressBar->setValue(ProgressBar->value() + 1);
       Avanca();
     });
     if (ultima_nota > 0) {
       RecalculaNota(ultima_nota);
       nota_aberta.reset();
+      Avanca(true);
       ProgressBar->setValue(ProgressBar->maximum());
-      Avanca();
     }
   } catch (...) {
     nota_aberta.reset();
+    ProgressBar->setValue(ProgressBar->minimum() + itens_gravados_);
     // The window has no other way out; the rule table is already consistent
     // and the invoices recomputed before the failure stay.
     lblTexto->setText(QString::fromUtf8("Reprocessamento interrompido por um erro. Notas "

@@ -5,6 +5,7 @@
 // recompute each invoice, with a progress bar. The work starts from a timer
 // once the window is shown and painted; the exit button stays disabled
 // until the work has ended.
+#include <QElapsedTimer>
 #include <QString>
 #include <string>
 
@@ -53,9 +54,12 @@ class TF_Parametros_Imposto_Entrada_Reprocesso : public TF_Single_Form5 {
  private:
   void AplicaRegra(int imposto, double id);
   void RecalculaNota(double nota);
-  void Avanca();
+  // Shows the progress: repaints and lets events through at most every
+  // few tens of milliseconds (`sempre`: now), not once per item.
+  void Avanca(bool sempre = false);
 
   TF_Parametros_Imposto_Entrada_AlteracaoOpcoes* opcoes_;
+  QElapsedTimer pintura_;
   int itens_gravados_ = 0;
   int notas_recalculadas_ = 0;
 };

@@ -12,6 +12,8 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "data/U_Funcoes_Banco.h"
 #include "platform/db/errors.h"
@@ -72,51 +74,69 @@ const std::vector<Coluna>& ColunasVersao(Tax tax) {
 
 namespace taxrules {
 
-ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra) {
+ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double preferida) {
   const taxrules::TaxProfile& profile = taxrules::Profile(tax);
   const std::string id = db::AsciiLower(profile.id_field);
-  std::string s = "select count(*) N, i." + id + "\nfrom kovra_mat.item_entrada i" +
-                  "\ninner join kovra_mat.material pr on pr.codigo_material = i.codigo_material" +
-                  "\ninner join " + profile.table + " p on p." + id + " = i." + id +
-                  "\ncross join kovra.config_kovra f" +
-                  "\nwhere p.sequencial_categoria_entrada = :sequencial_categoria_entrada";
-  const auto curinga = [&s](const std::string& coluna, const char* parametro) {
-    s += "\nand nvl(" + coluna + ",0) = decode(:" + parametro + ",0,nvl(" + coluna + ",0),:" +
-         parametro + ")";
+  // A key given as 0 matches any value: nvl(col,0) = decode(:p,0,nvl(col,0),:p)
+  // holds for every row when :p is 0 and means col = :p otherwise. The
+  // statement says so directly, so a given key reaches the key index and a
+  // wildcard costs nothing per row.
+  std::vector<std::pair<std::string, std::int64_t>> chaves;  // column, value
+  const auto chave = [&](const char* coluna, const char* campo) {
+    const std::int64_t valor = regra.FieldByName(campo).AsInteger();
+    if (valor != 0) chaves.emplace_back(coluna, valor);
   };
-  if (tax == Tax::ICMS) s += "\nand p.uf_origem = :uf_origem\nand p.uf_destino = :uf_destino";
-  curinga("pr.id_classificacao_fiscal", "id_classificacao_fiscal");
   if (tax == Tax::ICMS) {
-    curinga("p.natureza_estabelecimento", "natureza_estabelecimento");
-    curinga("p.enquadramento_estabelecimento", "enquadramento_estabelecimento");
+    chave("p.natureza_estabelecimento", "NATUREZA_ESTABELECIMENTO");
+    chave("p.enquadramento_estabelecimento", "ENQUADRAMENTO_ESTABELECIMENTO");
   } else {
-    curinga("p.id_entidade", "id_entidade");
+    chave("p.id_entidade", "ID_ENTIDADE");
   }
-  s += "\nand " + taxrules::PeriodoSobreposto("p", "f") + "\ngroup by i." + id;
+  chave("pr.id_classificacao_fiscal", "ID_CLASSIFICACAO_FISCAL");
 
-  db::Query q;
-  q.SetDatabaseName("Data_Base");
-  q.SQL().SetText(s);
-  q.ParamByName("sequencial_categoria_entrada")
-      .SetFloat(regra.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat());
-  const auto inteiro = [&](const char* campo) {
-    q.ParamByName(db::AsciiLower(campo)).SetInteger(regra.FieldByName(campo).AsInteger());
+  // Worded for the plan: the rules of the key first, the configuration row
+  // next (CROSS JOIN keeps it outside the item loop, so the period test runs
+  // once per rule, not once per item), then the items through the index on
+  // their rule id and material, never their rows. Grouped by the rule, one
+  // group is read: a broad key (a category without supplier) can match
+  // tens of thousands of stored rules, and only one group is used.
+  const auto conta = [&](bool so_preferida) -> ItensRelacionados {
+    std::string s = "select count(*) N, p." + id + "\nfrom " + profile.table + " p" +
+                    "\ncross join kovra.config_kovra f" +
+                    "\ninner join kovra_mat.item_entrada i on i." + id + " = p." + id +
+                    "\ninner join kovra_mat.material pr on pr.codigo_material = i.codigo_material" +
+                    "\nwhere p.sequencial_categoria_entrada = :sequencial_categoria_entrada";
+    if (so_preferida) s += "\nand p." + id + " = :preferida";
+    if (tax == Tax::ICMS) s += "\nand p.uf_origem = :uf_origem\nand p.uf_destino = :uf_destino";
+    for (std::size_t k = 0; k < chaves.size(); ++k)
+      s += "\nand " + chaves[k].first + " = :chave" + std::to_string(k);
+    s += "\nand " + taxrules::PeriodoSobreposto("p", "f") + "\ngroup by p." + id +
+         "\nfetch first 1 rows only";
+
+    db::Query q;
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText(s);
+    q.ParamByName("sequencial_categoria_entrada")
+        .SetFloat(regra.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat());
+    if (so_preferida) q.ParamByName("preferida").SetFloat(preferida);
+    if (tax == Tax::ICMS) {
+      q.ParamByName("uf_origem").SetString(regra.FieldByName("UF_ORIGEM").AsString());
+      q.ParamByName("uf_destino").SetString(regra.FieldByName("UF_DESTINO").AsString());
+    }
+    for (std::size_t k = 0; k < chaves.size(); ++k)
+      q.ParamByName("chave" + std::to_string(k)).SetInteger(chaves[k].second);
+    taxrules::DefinePeriodo(q, regra.FieldByName("DATA_INICIAL").Value(),
+                            regra.FieldByName("DATA_FINAL").Value());
+    q.Open();
+    if (q.IsEmpty()) return {};
+    q.First();
+    return {q.FieldByName(profile.id_field).AsFloat(), q.FieldByName("N").AsInteger()};
   };
-  if (tax == Tax::ICMS) {
-    q.ParamByName("uf_origem").SetString(regra.FieldByName("UF_ORIGEM").AsString());
-    q.ParamByName("uf_destino").SetString(regra.FieldByName("UF_DESTINO").AsString());
-    inteiro("NATUREZA_ESTABELECIMENTO");
-    inteiro("ENQUADRAMENTO_ESTABELECIMENTO");
-  } else {
-    inteiro("ID_ENTIDADE");
+  if (preferida != 0) {
+    const ItensRelacionados proprios = conta(true);
+    if (proprios.itens > 0) return proprios;
   }
-  inteiro("ID_CLASSIFICACAO_FISCAL");
-  taxrules::DefinePeriodo(q, regra.FieldByName("DATA_INICIAL").Value(),
-                          regra.FieldByName("DATA_FINAL").Value());
-  q.Open();
-  if (q.IsEmpty()) return {};
-  q.First();
-  return {q.FieldByName(profile.id_field).AsFloat(), q.FieldByName("N").AsInteger()};
+  return conta(false);
 }
 
 }  // namespace taxrules
@@ -140,7 +160,14 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
   db::Query& regra = Regras(tax);
   vDataInicioCriacaoNovaRegra = {};
 
-  const taxrules::ItensRelacionados contagem = taxrules::ContaItensRelacionados(tax, regra);
+  // The group to show: the rule edited, or the stored rule a new one takes
+  // over (the one the overlap check compared).
+  const taxrules::TaxProfile& perfil = taxrules::Profile(tax);
+  const db::Field& preferida = regra.State() == db::DatasetState::Insert
+                                   ? MemOriginal(tax).FieldByName(perfil.id_field)
+                                   : regra.FieldByName(perfil.id_field);
+  const taxrules::ItensRelacionados contagem = taxrules::ContaItensRelacionados(
+      tax, regra, preferida.IsNull() ? 0 : preferida.AsFloat());
   const double regra_contada = contagem.regra;
   vSequencial(tax) = regra_contada;
   if (contagem.itens == 0) return;

@@ -194,6 +194,31 @@ TEST_F(ImpactTest, DiscardOrClosingTheDialogCancelsTheEdit) {
   }
 }
 
+// Two stored rules of one key both govern posted items: the question and
+// the dialog are about the rule being edited, not whichever comes first.
+TEST_F(ImpactTest, EditedRuleCountsItsOwnItemsWhenItsKeyMatchesAnotherRuleWithItems) {
+  host.Exec("CREATE TEMP TABLE COPIA AS SELECT * FROM \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" "
+            "WHERE ID_PARAMETRO_IMP_ENT_ICMS = 17;"
+            "UPDATE COPIA SET ID_PARAMETRO_IMP_ENT_ICMS = 9917;"
+            "INSERT INTO \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" SELECT * FROM COPIA;"
+            "UPDATE \"KOVRA_MAT.ITEM_ENTRADA\" SET ID_PARAMETRO_IMP_ENT_ICMS = 9917 "
+            "WHERE SEQUENCIAL_ITEM_ENTRADA IN (SELECT SEQUENCIAL_ITEM_ENTRADA FROM "
+            "\"KOVRA_MAT.ITEM_ENTRADA\" WHERE ID_PARAMETRO_IMP_ENT_ICMS = 17 "
+            "ORDER BY SEQUENCIAL_ITEM_ENTRADA LIMIT 2)");
+  w->Regras(Tax::ICMS).Close();
+  struct Caso {
+    int regra;
+    const char* itens;
+  };
+  for (const Caso& c : {Caso{9917, "2"}, Caso{17, "5"}}) {
+    SCOPED_TRACE(c.regra);
+    Edita(Tax::ICMS, c.regra, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
+    script.ExpectWarning(Pergunta("ICMS", c.itens), ui::Buttons::YesNo, ui::Result::No);
+    EXPECT_TRUE(Verifica(Tax::ICMS));
+    EXPECT_EQ(w->vSequencial_ICMS, c.regra);
+  }
+}
+
 // ---- action 2 ---------------------------------------------------------------------------------
 
 struct VersaoCase {

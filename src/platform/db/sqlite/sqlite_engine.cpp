@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/db/errors.h"
 #include "platform/db/sqlite/sqlite_errors.h"
@@ -25,6 +26,58 @@ struct TextHash {
 using Cache = std::unordered_map<std::string, std::unique_ptr<const Translation>, TextHash,
                                  std::equal_to<>>;
 constexpr std::size_t kCacheLimit = 4096;
+
+// A statement kept prepared between calls, with its parameter names by
+// position (without the colon): preparing a wide UPDATE cost more than
+// running it, and sqlite3_bind_parameter_name walks a list per call.
+struct Prepared {
+  sqlite3_stmt* st = nullptr;
+  std::vector<std::string> names;
+  bool busy = false;  // leased to a running call
+  std::uint64_t used = 0;
+};
+using PreparedCache = std::unordered_map<std::string, Prepared, TextHash, std::equal_to<>>;
+constexpr std::size_t kPreparedLimit = 64;
+
+std::vector<std::string> ParameterNames(sqlite3_stmt* st) {
+  std::vector<std::string> names;
+  const int n = sqlite3_bind_parameter_count(st);
+  names.reserve(static_cast<std::size_t>(n));
+  for (int i = 1; i <= n; ++i) {
+    const char* raw = sqlite3_bind_parameter_name(st, i);
+    names.emplace_back(raw ? raw + 1 : "?");
+  }
+  return names;
+}
+
+// A statement for one call: a cached one, reset and unbound when the call
+// ends, or (when the cached one is in use by an outer call) a fresh one
+// finalized at the end.
+class Lease {
+ public:
+  explicit Lease(Prepared* cached) : cached_(cached), st_(cached->st), names_(&cached->names) {}
+  Lease(sqlite3_stmt* own, std::vector<std::string> names)
+      : st_(own), own_names_(std::move(names)), names_(&own_names_) {}
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+  ~Lease() {
+    if (!cached_) {
+      sqlite3_finalize(st_);
+      return;
+    }
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+    cached_->busy = false;
+  }
+  sqlite3_stmt* st() const { return st_; }
+  const std::vector<std::string>& names() const { return *names_; }
+
+ private:
+  Prepared* cached_ = nullptr;
+  sqlite3_stmt* st_ = nullptr;
+  std::vector<std::string> own_names_;
+  const std::vector<std::string>* names_ = nullptr;
+};
 
 struct StmtGuard {
   sqlite3_stmt* st = nullptr;
@@ -188,6 +241,47 @@ struct SqliteEngine::Impl {
   RoutineSet routines;
   ColumnSet text_columns;
   Cache cache;
+  PreparedCache prepared;
+  std::uint64_t uses = 0;
+
+  ~Impl() { FinalizePrepared(); }
+
+  void FinalizePrepared() {
+    for (auto& [text, p] : prepared) sqlite3_finalize(p.st);
+    prepared.clear();
+  }
+
+  // The statement for `sql`, prepared once and kept (at most
+  // kPreparedLimit, the least recently used one goes first).
+  Lease Acquire(const std::string& sql, const Step& step) {
+    if (auto it = prepared.find(sql); it != prepared.end() && !it->second.busy) {
+      it->second.busy = true;
+      it->second.used = ++uses;
+      return Lease(&it->second);
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(st);
+      throw ErrorFromDb(db, &step);
+    }
+    if (!st) throw DatabaseError("ORA-00900: invalid SQL statement: empty text", "ORA-00900");
+    if (prepared.count(sql)) return Lease(st, ParameterNames(st));  // the cached one is busy
+    if (prepared.size() >= kPreparedLimit) {
+      auto oldest = prepared.end();
+      for (auto it = prepared.begin(); it != prepared.end(); ++it)
+        if (!it->second.busy && (oldest == prepared.end() || it->second.used < oldest->second.used))
+          oldest = it;
+      if (oldest == prepared.end()) return Lease(st, ParameterNames(st));
+      sqlite3_finalize(oldest->second.st);
+      prepared.erase(oldest);
+    }
+    Prepared& p = prepared[sql];
+    p.st = st;
+    p.names = ParameterNames(st);
+    p.busy = true;
+    p.used = ++uses;
+    return Lease(&p);
+  }
 
   // Column names declared as text somewhere in the schema; comparing them
   // with a number converts the text (see text_number_comparison.cpp).
@@ -271,12 +365,15 @@ struct SqliteEngine::Impl {
   }
   void ExecQuiet(const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
-  void Bind(sqlite3_stmt* st, const Params& params) {
-    const int n = sqlite3_bind_parameter_count(st);
+  void Bind(sqlite3_stmt* st, const std::vector<std::string>& names, const Params& params) {
+    const int n = static_cast<int>(names.size());
+    std::size_t next = 0;  // parameters usually come in statement order
     for (int i = 1; i <= n; ++i) {
-      const char* raw = sqlite3_bind_parameter_name(st, i);
-      const std::string_view name = raw ? std::string_view(raw + 1) : std::string_view("?");
-      const Param* p = params.Find(name);
+      const std::string_view name = names[static_cast<std::size_t>(i - 1)];
+      const Param* p = next < params.size() && SameName(params[next].name, name)
+                           ? &params[next]
+                           : params.Find(name);
+      if (p) next = static_cast<std::size_t>(p - &params[0]) + 1;
       if (!p || !p->bound)
         throw DatabaseError("ORA-01008: not all variables bound: " + std::string(name), "ORA-01008");
       const Variant& v = p->value;
@@ -310,6 +407,9 @@ struct SqliteEngine::Impl {
   }
 
   void Fetch(sqlite3_stmt* st, const Step& step, RowSink* sink) {
+    // Stepped first: a kept statement is prepared again inside its first
+    // step after a schema change, and only then describes the new columns.
+    int rc = sqlite3_step(st);
     const int n = sqlite3_column_count(st);
     std::vector<ColumnDesc> cols(static_cast<std::size_t>(n));
     int pending = 0;
@@ -331,7 +431,6 @@ struct SqliteEngine::Impl {
       ColumnType(sqlite3_column_decltype(st, i), c);
       if (c.type == FieldType::Unknown) ++pending;
     }
-    int rc = sqlite3_step(st);
     if (!sink) {
       while (rc == SQLITE_ROW) rc = sqlite3_step(st);
       if (rc != SQLITE_DONE) throw ErrorFromDb(db, &step);
@@ -379,20 +478,15 @@ struct SqliteEngine::Impl {
   }
 
   std::int64_t RunSql(const Step& step, const Params& params, RowSink* sink) {
-    StmtGuard g;
-    const char* tail = nullptr;
-    const std::string& sql = SqlFor(step, params);
-    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &g.st, &tail) !=
-        SQLITE_OK)
-      throw ErrorFromDb(db, &step);
-    if (!g.st) throw DatabaseError("ORA-00900: invalid SQL statement: empty text", "ORA-00900");
-    Bind(g.st, params);
+    const Lease lease = Acquire(SqlFor(step, params), step);
+    sqlite3_stmt* st = lease.st();
+    Bind(st, lease.names(), params);
     if (step.sql_kind == SqlKind::Select || step.sql_kind == SqlKind::Call) {
-      Fetch(g.st, step, step.sql_kind == SqlKind::Select ? sink : nullptr);
+      Fetch(st, step, step.sql_kind == SqlKind::Select ? sink : nullptr);
       return 0;
     }
     int rc;
-    while ((rc = sqlite3_step(g.st)) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) throw ErrorFromDb(db, &step);
     return sqlite3_changes64(db);
@@ -482,6 +576,7 @@ SqliteEngine::SqliteEngine(sqlite3* db, bool owns) : impl_(std::make_unique<Impl
 }
 
 SqliteEngine::~SqliteEngine() {
+  impl_->FinalizePrepared();
   if (impl_->owns) sqlite3_close_v2(impl_->db);
 }
 

@@ -31,9 +31,10 @@ void SetCompatClock(sqlite3* db, std::function<DateTime()> clock);
 
 class SqliteEngine : public Engine {
  public:
-  // Works on `db`; closes it on destruction only when `owns` is true. No
-  // statement stays prepared between calls, so a borrowed handle may be
-  // closed before or after the engine goes away. Host routines (dotted
+  // Works on `db`; closes it on destruction only when `owns` is true.
+  // Statements stay prepared between calls (a few dozen, reset, finalized
+  // when the engine goes away): a borrowed handle is closed after the
+  // engine, or with sqlite3_close_v2, which waits for them. Host routines (dotted
   // function names) are read from the connection here and again whenever a
   // statement names one that is not known yet.
   SqliteEngine(sqlite3* db, bool owns);

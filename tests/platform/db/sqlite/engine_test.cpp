@@ -356,6 +356,63 @@ TEST_F(SqliteEngineTest, IntegerDivisionIsRealDivision) {
   EXPECT_EQ(Run("select 7 / 2 x, 6 / 3 y from dual"), "X,Y: 3.5,2");
 }
 
+// Statements stay prepared between calls: each call binds afresh, a failed
+// run leaves nothing behind, the schema may change under them, and an
+// outer call still reading a statement does not lend it to an inner one.
+TEST_F(SqliteEngineTest, KeptStatementsBehaveAsFreshOnes) {
+  const std::string by_uf = "select sequencial from kovra_fis.parametro_imp_ent_icms "
+                            "where uf_origem = :uf order by sequencial";
+  EXPECT_EQ(Run(by_uf, Make({{"uf", "SP"}})), "SEQUENCIAL: 1; 2");
+  EXPECT_EQ(Run(by_uf, Make({{"uf", "RJ"}})), "SEQUENCIAL: 3");
+  EXPECT_EQ(ErrorOf(by_uf), "ORA-01008: not all variables bound: uf");
+
+  const std::string insert = "insert into kovra_mat.item_entrada (sequencial_nota, item, valor) "
+                             "values (:nota, :item, :valor)";
+  EXPECT_NE(ErrorOf(insert, Make({{"nota", 8.0}, {"item", 1.0}, {"valor", 1.0}})), "");
+  Exec(insert, Make({{"nota", 7.0}, {"item", 3.0}, {"valor", 1.0}}));
+  EXPECT_EQ(Count("KOVRA_MAT.ITEM_ENTRADA"), "3");
+
+  const std::string all = "select * from kovra_mat.nota_entrada";
+  EXPECT_EQ(Run(all), "SEQUENCIAL_NOTA,CNPJ: 7,01234567000189");
+  db.Raw("ALTER TABLE \"KOVRA_MAT.NOTA_ENTRADA\" ADD COLUMN SERIE VARCHAR2(3)");
+  EXPECT_EQ(Run(all), "SEQUENCIAL_NOTA,CNPJ,SERIE: 7,01234567000189,NULL");
+  db.Raw("DROP TABLE \"KOVRA_MAT.ITEM_ENTRADA\"");  // nothing kept holds it
+  EXPECT_NE(Run("select * from kovra_mat.item_entrada").rfind("ERR ", 0), std::string::npos);
+
+  // A sink that runs the statement it is reading, on its first row.
+  struct Reentrant : CollectSink {
+    SqliteEngine* engine = nullptr;
+    std::string sql, inner;
+    void BeginRow() override {
+      CollectSink::BeginRow();
+      if (rows.size() != 1) return;
+      CollectSink nested;
+      engine->Execute(sql, Make({{"uf", "RJ"}}), &nested);
+      inner = Render(nested);
+    }
+  } outer;
+  outer.engine = &engine;
+  outer.sql = by_uf;
+  engine.Execute(by_uf, Make({{"uf", "SP"}}), &outer);
+  EXPECT_EQ(Render(outer), "SEQUENCIAL: 1; 2");
+  EXPECT_EQ(outer.inner, "SEQUENCIAL: 3");
+  EXPECT_EQ(Run(by_uf, Make({{"uf", "SP"}})), "SEQUENCIAL: 1; 2");
+}
+
+TEST(SqliteEngineHandle, BorrowedHandleClosesOnceTheEngineIsGone) {
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &handle), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(handle, "CREATE TABLE T (N NUMBER)", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    SqliteEngine engine(handle, false);
+    engine.Execute("insert into t values (1)", {}, nullptr);
+    testing::CollectSink rows;
+    engine.Execute("select n from t", {}, &rows);
+    EXPECT_EQ(Render(rows), "N: 1");
+  }
+  EXPECT_EQ(sqlite3_close(handle), SQLITE_OK);
+}
+
 TEST_F(SqliteEngineTest, CommitAndRollbackWithoutTransactionAreHarmless) {
   engine.Commit();
   engine.Rollback();

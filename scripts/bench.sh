@@ -8,7 +8,8 @@
 # impact, reprocess, copy (all by default). The fetch, memory, editor and copy figures read FILE (default:
 # $ERP_BENCH_DB, else build-release/bench-data/rules100k.db), made beforehand
 # with `erp-db init FILE --rules 100000` when missing; the default file is
-# also made again when erp-db is newer. overlap, conflicts, impact and reprocess read
+# also made again when erp-db or the host library is newer. overlap, conflicts,
+# impact and reprocess read
 # $ERP_BENCH_ITEMS_DB,
 # else build-release/bench-data/rules100k-items1m.db, made the same way with
 # `--items 1000000` as well (about a minute).
@@ -57,12 +58,17 @@ for p in "${programs[@]}"; do targets+=("bench_$p"); done
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 erp_db="$build/host/erp-db/erp-db"
+# The schema and the generator live in the host library, which can change
+# without erp-db being linked again.
+hostdb_lib="$build/host/db/liberp_hostdb.so"
 # make_db FILE DEFAULT_FILE ERP-DB-OPTIONS...: only the default file is ever
-# replaced; a file given is used as it is.
+# replaced (when erp-db or the host library is newer); a file given is used
+# as it is.
 make_db() {
   local file="$1" default="$2"
   shift 2
-  if [ ! -e "$file" ] || { [ "$file" = "$default" ] && [ "$erp_db" -nt "$file" ]; }; then
+  if [ ! -e "$file" ] || { [ "$file" = "$default" ] &&
+       { [ "$erp_db" -nt "$file" ] || [ "$hostdb_lib" -nt "$file" ]; }; }; then
     mkdir -p "$(dirname "$file")"
     echo "bench.sh: making $file ($*) ..." >&2
     local force=()

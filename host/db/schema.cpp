@@ -488,9 +488,11 @@ std::string Schema() {
                    "\"KOVRA_MAT.NOTA_ENTRADA\" BEGIN SELECT ") +
        check + "(OLD.SEQUENCIAL_NOTA_ENTRADA); END;\n";
 
-  // Indexes for the impact, overlap and cost searches. The rule indexes
-  // carry the material too, so counting a rule's items (joined to the
-  // material for its NCM) never reads the wide item rows.
+  // Indexes for the impact, overlap and cost searches. The item indexes by
+  // rule carry the material too, so counting a rule's items (joined to the
+  // material for its NCM) never reads the wide item rows; the rule key
+  // indexes carry the period and the id, so walking the rules of a broad
+  // key for the period test never reads the rule rows.
   s += "CREATE INDEX \"KOVRA_MAT.IX_ITEM_ENTRADA_ICMS\" ON \"KOVRA_MAT.ITEM_ENTRADA\" "
        "(ID_PARAMETRO_IMP_ENT_ICMS, CODIGO_MATERIAL);\n"
        "CREATE INDEX \"KOVRA_MAT.IX_ITEM_ENTRADA_IPI\" ON \"KOVRA_MAT.ITEM_ENTRADA\" "
@@ -506,13 +508,14 @@ std::string Schema() {
        "CREATE INDEX \"KOVRA_FIS.IX_PARAMETRO_IMP_ENT_ICMS_CHAVE\" ON "
        "\"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" (SEQUENCIAL_CATEGORIA_ENTRADA, UF_ORIGEM, "
        "UF_DESTINO, NATUREZA_ESTABELECIMENTO, ENQUADRAMENTO_ESTABELECIMENTO, "
-       "ID_CLASSIFICACAO_FISCAL);\n"
+       "ID_CLASSIFICACAO_FISCAL, DATA_INICIAL, DATA_FINAL, ID_PARAMETRO_IMP_ENT_ICMS);\n"
        "CREATE INDEX \"KOVRA_FIS.IX_PARAMETRO_IMP_ENT_IPI_CHAVE\" ON "
        "\"KOVRA_FIS.PARAMETRO_IMP_ENT_IPI\" (SEQUENCIAL_CATEGORIA_ENTRADA, ID_ENTIDADE, "
-       "ID_CLASSIFICACAO_FISCAL);\n"
+       "ID_CLASSIFICACAO_FISCAL, DATA_INICIAL, DATA_FINAL, ID_PARAMETRO_IMP_ENT_IPI);\n"
        "CREATE INDEX \"KOVRA_FIS.IX_PARAMETRO_IMP_ENT_PISCOFINS_CHAVE\" ON "
        "\"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\" (SEQUENCIAL_CATEGORIA_ENTRADA, "
-       "ENQUADRAMENTO_ESTABELECIMENTO, ID_ENTIDADE, ID_CLASSIFICACAO_FISCAL);\n"
+       "ENQUADRAMENTO_ESTABELECIMENTO, ID_ENTIDADE, ID_CLASSIFICACAO_FISCAL, DATA_INICIAL, "
+       "DATA_FINAL, ID_PARAMETRO_IMP_ENT_PISCOFINS);\n"
        "CREATE INDEX \"KOVRA_MAT.IX_FORNECEDOR_CGC\" ON \"KOVRA_MAT.FORNECEDOR\" (CGC);\n";
   return s;
 }

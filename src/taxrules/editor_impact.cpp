@@ -92,26 +92,28 @@ ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double
   } else {
     chave("p.id_entidade", "ID_ENTIDADE");
   }
-  chave("pr.id_classificacao_fiscal", "ID_CLASSIFICACAO_FISCAL");
+  const std::int64_t ncm = regra.FieldByName("ID_CLASSIFICACAO_FISCAL").AsInteger();
 
-  // Worded for the plan: the rules of the key first, the configuration row
-  // next (CROSS JOIN keeps it outside the item loop, so the period test runs
-  // once per rule, not once per item), then the items through the index on
-  // their rule id and material, never their rows. Grouped by the rule, one
-  // group is read: a broad key (a category without supplier) can match
-  // tens of thousands of stored rules, and only one group is used.
+  // Grouped by rule, one group is read: a broad key (a category without
+  // supplier) can match tens of thousands of stored rules. So the statement
+  // walks the rules of the key (the configuration row first: CROSS JOIN
+  // keeps it outside, so each rule meets the period test once) and stops at
+  // the first one governing items; those items are counted through the
+  // index on their rule id and material, never their rows.
+  const std::string itens = "from kovra_mat.item_entrada i inner join kovra_mat.material pr"
+                            " on pr.codigo_material = i.codigo_material where i." + id +
+                            " = p." + id +
+                            (ncm != 0 ? " and pr.id_classificacao_fiscal = :ncm" : "");
   const auto conta = [&](bool so_preferida) -> ItensRelacionados {
-    std::string s = "select count(*) N, p." + id + "\nfrom " + profile.table + " p" +
-                    "\ncross join kovra.config_kovra f" +
-                    "\ninner join kovra_mat.item_entrada i on i." + id + " = p." + id +
-                    "\ninner join kovra_mat.material pr on pr.codigo_material = i.codigo_material" +
+    std::string s = "select (select count(*) " + itens + ") N, p." + id +
+                    "\nfrom kovra.config_kovra f\ncross join " + profile.table + " p" +
                     "\nwhere p.sequencial_categoria_entrada = :sequencial_categoria_entrada";
     if (so_preferida) s += "\nand p." + id + " = :preferida";
     if (tax == Tax::ICMS) s += "\nand p.uf_origem = :uf_origem\nand p.uf_destino = :uf_destino";
     for (std::size_t k = 0; k < chaves.size(); ++k)
       s += "\nand " + chaves[k].first + " = :chave" + std::to_string(k);
-    s += "\nand " + taxrules::PeriodoSobreposto("p", "f") + "\ngroup by p." + id +
-         "\nfetch first 1 rows only";
+    s += "\nand " + taxrules::PeriodoSobreposto("p", "f") + "\nand exists (select 1 " + itens +
+         ")\nfetch first 1 rows only";
 
     db::Query q;
     q.SetDatabaseName("Data_Base");
@@ -125,6 +127,7 @@ ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double
     }
     for (std::size_t k = 0; k < chaves.size(); ++k)
       q.ParamByName("chave" + std::to_string(k)).SetInteger(chaves[k].second);
+    if (ncm != 0) q.ParamByName("ncm").SetInteger(ncm);
     taxrules::DefinePeriodo(q, regra.FieldByName("DATA_INICIAL").Value(),
                             regra.FieldByName("DATA_FINAL").Value());
     q.Open();

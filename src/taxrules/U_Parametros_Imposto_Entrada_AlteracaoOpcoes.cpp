@@ -93,10 +93,7 @@ std::string ItensRelacionadosSQL(Tax tax) {
   } else {
     curinga("P.ID_ENTIDADE", "ID_ENTIDADE");
   }
-  // In the order the items were posted, so an invoice's items stay together
-  // (the reprocessing recomputes an invoice at each change of invoice) and
-  // the order does not hang on which index the database picks.
-  return s + "AND " + PeriodoSobreposto("P", "CFG") + "\nORDER BY I.SEQUENCIAL_ITEM_ENTRADA";
+  return s + "AND " + PeriodoSobreposto("P", "CFG");
 }
 
 bool GravaArquivoPrivado(const std::string& temp_folder, const std::string& file_name,
@@ -550,6 +547,14 @@ void TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::AbreItens() {
   Q_Item_Entrada.Open();
   FormataCampos();
   view_ItensEntrada->SetDataset(&Q_Item_Entrada);
+  // Shown in the order the items were posted, so an invoice's items stay
+  // together (the reprocessing recomputes an invoice at each change of
+  // invoice in display order) whichever index the database read them by;
+  // the last sort key, after any the user sets. Sorted by the grid: an
+  // ORDER BY would have the database sort the wide item rows themselves.
+  constexpr int kUltimaOrdem = 1000;
+  view_ItensEntrada->SetSortRank(view_ItensEntrada->ColumnOfField("SEQUENCIAL_ITEM_ENTRADA"),
+                                 kUltimaOrdem);
   Q_Item_Entrada.AfterPost = [this](db::Dataset&) { Q_Item_EntradaAfterPost(); };
   view_ItensEntradaFocusedRecordChanged();
 }

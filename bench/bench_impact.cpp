@@ -27,6 +27,7 @@
 #include "bench_data.h"
 #include "host/db/erp_hostdb.h"
 #include "library/library.h"
+#include "rule_edit.h"
 #include "platform/db/text.h"
 #include "platform/widgets/banded_grid.h"
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
@@ -90,18 +91,7 @@ struct Session {
     if (!q.Locate(taxrules::Profile(tax).id_field, db::Variant(id)))
       throw std::runtime_error("rule not listed");
     if (tax != Tax::ICMS) return q;
-    db::MemTable& mem = w->MemOriginal_ICMS;
-    mem.Close();
-    mem.Open();
-    mem.Insert();
-    mem.CopyFieldsFrom(q);
-    mem.Post();
-    q.Edit();
-    q.FieldByName("ALIQUOTA").SetAsFloat(q.FieldByName("ALIQUOTA").AsFloat() + 1);
-    w->PreencheRegraNova_ICMS(q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsString(),
-                              q.FieldByName("UF_ORIGEM").AsString(),
-                              q.FieldByName("UF_DESTINO").AsString(), "", "", "", "");
-    return q;
+    return bench::EditIcmsRate(*w);
   }
   ~Session() {
     for (Tax tax : {Tax::ICMS, Tax::IPI, Tax::PISCOFINS})

@@ -36,6 +36,7 @@
 #include "bench_data.h"
 #include "host/db/erp_hostdb.h"
 #include "library/library.h"
+#include "rule_edit.h"
 #include "platform/db/errors.h"
 #include "platform/ui/testing/scripted_interaction.h"
 #include "platform/widgets/banded_grid.h"
@@ -215,18 +216,7 @@ void BM_Reprocess_10000Items(benchmark::State& state) {
       db::Query& q = w->Regras(Tax::ICMS);
       if (!q.Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(std::stod(work.regra))))
         throw std::runtime_error("rule " + work.regra + " not listed");
-      // The rule in edit with its comparison record, as the save fills them.
-      db::MemTable& mem = w->MemOriginal_ICMS;
-      mem.Close();
-      mem.Open();
-      mem.Insert();
-      mem.CopyFieldsFrom(q);
-      mem.Post();
-      q.Edit();
-      q.FieldByName("ALIQUOTA").SetAsFloat(q.FieldByName("ALIQUOTA").AsFloat() + 1);
-      w->PreencheRegraNova_ICMS(q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsString(),
-                                q.FieldByName("UF_ORIGEM").AsString(),
-                                q.FieldByName("UF_DESTINO").AsString(), "", "", "", "");
+      bench::EditIcmsRate(*w);
       relacionados =
           taxrules::ContaItensRelacionados(Tax::ICMS, q, std::stod(work.regra)).itens;
 

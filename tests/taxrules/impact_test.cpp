@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_AlteracaoOpcoes.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_Reprocesso.h"
+#include "taxrules/rule_period.h"
 
 namespace {
 
@@ -192,6 +194,78 @@ TEST_F(ImpactTest, DiscardOrClosingTheDialogCancelsTheEdit) {
     EXPECT_EQ(q.FieldByName("ALIQUOTA").AsString(), "7");
     EXPECT_EQ(Regra(Tax::ICMS, "count(*)", "17"), "1");
   }
+}
+
+// The count as one grouped statement over every rule of the key, read in
+// full: the reference the count must agree with.
+std::map<double, std::int64_t> GruposDaChave(Tax tax, const db::Query& regra) {
+  const std::string id = db::AsciiLower(taxrules::Profile(tax).id_field);
+  std::string s = "select count(*) N, i." + id + " ID from kovra_mat.item_entrada i" +
+                  " inner join kovra_mat.material pr on pr.codigo_material = i.codigo_material" +
+                  " inner join " + taxrules::Profile(tax).table + " p on p." + id + " = i." + id +
+                  " cross join kovra.config_kovra f" +
+                  " where p.sequencial_categoria_entrada = :sequencial_categoria_entrada";
+  std::vector<const char*> curingas = {"ID_CLASSIFICACAO_FISCAL"};
+  if (tax == Tax::ICMS) {
+    s += " and p.uf_origem = :uf_origem and p.uf_destino = :uf_destino";
+    curingas.push_back("NATUREZA_ESTABELECIMENTO");
+    curingas.push_back("ENQUADRAMENTO_ESTABELECIMENTO");
+  } else {
+    curingas.push_back("ID_ENTIDADE");
+  }
+  for (const char* c : curingas) {
+    const std::string campo = db::AsciiLower(c);
+    const std::string coluna = (campo == "id_classificacao_fiscal" ? "pr." : "p.") + campo;
+    s += " and nvl(" + coluna + ",0) = decode(:" + campo + ",0,nvl(" + coluna + ",0),:" + campo + ")";
+  }
+  s += " and " + taxrules::PeriodoSobreposto("p", "f") + " group by i." + id;
+  db::Query q;
+  q.SetDatabaseName("Data_Base");
+  q.SQL().SetText(s);
+  q.ParamByName("sequencial_categoria_entrada")
+      .SetFloat(regra.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat());
+  if (tax == Tax::ICMS) {
+    q.ParamByName("uf_origem").SetString(regra.FieldByName("UF_ORIGEM").AsString());
+    q.ParamByName("uf_destino").SetString(regra.FieldByName("UF_DESTINO").AsString());
+  }
+  for (const char* c : curingas)
+    q.ParamByName(db::AsciiLower(c)).SetInteger(regra.FieldByName(c).AsInteger());
+  taxrules::DefinePeriodo(q, regra.FieldByName("DATA_INICIAL").Value(),
+                          regra.FieldByName("DATA_FINAL").Value());
+  std::map<double, std::int64_t> grupos;
+  for (q.Open(); !q.Eof(); q.Next())
+    grupos[q.FieldByName("ID").AsFloat()] = q.FieldByName("N").AsInteger();
+  return grupos;
+}
+
+// Every stored rule of the demo data, as edited and as the key of a new
+// rule: the count is one of the key's groups, the edited rule's own when it
+// has one, and nothing only when the key has no group.
+TEST_F(ImpactTest, CountIsOneOfTheKeysGroupsTheEditedRulesOwnFirst) {
+  int com_itens = 0;
+  for (Tax tax : {Tax::ICMS, Tax::IPI, Tax::PISCOFINS}) {
+    db::Query& q = w->Regras(tax);
+    if (!q.Active()) q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+      const double id = q.FieldByName(taxrules::Profile(tax).id_field).AsFloat();
+      SCOPED_TRACE(std::string(taxrules::Profile(tax).suffix) + " rule " + std::to_string(id));
+      const std::map<double, std::int64_t> grupos = GruposDaChave(tax, q);
+      for (const double preferida : {id, 0.0}) {
+        const taxrules::ItensRelacionados r = taxrules::ContaItensRelacionados(tax, q, preferida);
+        if (grupos.empty()) {
+          EXPECT_EQ(r.itens, 0);
+          continue;
+        }
+        ASSERT_TRUE(grupos.count(r.regra)) << "rule " << r.regra << " is no group of the key";
+        EXPECT_EQ(r.itens, grupos.at(r.regra));
+        if (preferida != 0 && grupos.count(preferida)) {
+          EXPECT_EQ(r.regra, preferida);
+        }
+      }
+      com_itens += grupos.count(id) ? 1 : 0;
+    }
+  }
+  EXPECT_GE(com_itens, 3);  // the demo data gives the comparison something to compare
 }
 
 // Two stored rules of one key both govern posted items: the question and

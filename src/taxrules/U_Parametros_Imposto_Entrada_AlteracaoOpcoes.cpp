@@ -555,6 +555,7 @@ void TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::AbreItens() {
   constexpr int kUltimaOrdem = 1000;
   view_ItensEntrada->SetSortRank(view_ItensEntrada->ColumnOfField("SEQUENCIAL_ITEM_ENTRADA"),
                                  kUltimaOrdem);
+  if (view_ItensEntrada->ViewRowCount() > 0) view_ItensEntrada->SetFocusedRow(0);
   Q_Item_Entrada.AfterPost = [this](db::Dataset&) { Q_Item_EntradaAfterPost(); };
   view_ItensEntradaFocusedRecordChanged();
 }

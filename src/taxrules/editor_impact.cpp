@@ -10,6 +10,7 @@
 // leaves either both or neither.
 #include <QRadioButton>
 #include <QString>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -104,6 +105,16 @@ ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double
                             " on pr.codigo_material = i.codigo_material where i." + id +
                             " = p." + id +
                             (ncm != 0 ? " and pr.id_classificacao_fiscal = :ncm" : "");
+  // The earlier of the two ends and the day after the later one, when both
+  // are given.
+  std::optional<db::DateTime> minimo, depois_maximo;
+  if (const db::Variant ini = regra.FieldByName("DATA_INICIAL").Value(),
+      fim = regra.FieldByName("DATA_FINAL").Value();
+      !ini.IsNull() && !fim.IsNull()) {
+    const double a = ini.AsDateTime().DateOnly().days, b = fim.AsDateTime().DateOnly().days;
+    minimo = db::DateTime(std::min(a, b));
+    depois_maximo = db::DateTime(std::max(a, b) + 1);
+  }
   const auto conta = [&](bool so_preferida) -> ItensRelacionados {
     std::string s = "select (select count(*) " + itens + ") N, p." + id +
                     "\nfrom kovra.config_kovra f\ncross join " + profile.table + " p" +
@@ -112,6 +123,17 @@ ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double
     if (tax == Tax::ICMS) s += "\nand p.uf_origem = :uf_origem\nand p.uf_destino = :uf_destino";
     for (std::size_t k = 0; k < chaves.size(); ++k)
       s += "\nand " + chaves[k].first + " = :chave" + std::to_string(k);
+    // With both ends given, a rule that starts after the later end, or ends
+    // and starts before the earlier one, cannot overlap: plain comparisons
+    // on the key index's columns drop it before the period test's
+    // functions run.
+    if (minimo) {
+      s += "\nand (p.data_final >= :minimo or (p.data_final is null and sysdate >= :minimo)"
+           "\n or p.data_inicial >= :minimo"
+           " or (p.data_inicial is null and f.inicio_imposto_entrada_auto >= :minimo))"
+           "\nand (p.data_inicial < :depois_maximo"
+           " or (p.data_inicial is null and f.inicio_imposto_entrada_auto < :depois_maximo))";
+    }
     s += "\nand " + taxrules::PeriodoSobreposto("p", "f") + "\nand exists (select 1 " + itens +
          ")\nfetch first 1 rows only";
 
@@ -130,6 +152,10 @@ ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double
     if (ncm != 0) q.ParamByName("ncm").SetInteger(ncm);
     taxrules::DefinePeriodo(q, regra.FieldByName("DATA_INICIAL").Value(),
                             regra.FieldByName("DATA_FINAL").Value());
+    if (minimo) {
+      q.ParamByName("minimo").SetDate(*minimo);
+      q.ParamByName("depois_maximo").SetDate(*depois_maximo);
+    }
     q.Open();
     if (q.IsEmpty()) return {};
     q.First();

@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -238,9 +239,9 @@ std::map<double, std::int64_t> GruposDaChave(Tax tax, const db::Query& regra) {
   return grupos;
 }
 
-// Every stored rule of the demo data, as edited and as the key of a new
-// rule: the count is one of the key's groups, the edited rule's own when it
-// has one, and nothing only when the key has no group.
+// Every stored rule of the demo data, as edited (over several periods) and
+// as the key of a new rule: the count is one of the key's groups, the edited
+// rule's own when it has one, and nothing only when the key has no group.
 TEST_F(ImpactTest, CountIsOneOfTheKeysGroupsTheEditedRulesOwnFirst) {
   int com_itens = 0;
   for (Tax tax : {Tax::ICMS, Tax::IPI, Tax::PISCOFINS}) {
@@ -249,20 +250,40 @@ TEST_F(ImpactTest, CountIsOneOfTheKeysGroupsTheEditedRulesOwnFirst) {
     for (q.First(); !q.Eof(); q.Next()) {
       const double id = q.FieldByName(taxrules::Profile(tax).id_field).AsFloat();
       SCOPED_TRACE(std::string(taxrules::Profile(tax).suffix) + " rule " + std::to_string(id));
-      const std::map<double, std::int64_t> grupos = GruposDaChave(tax, q);
-      for (const double preferida : {id, 0.0}) {
-        const taxrules::ItensRelacionados r = taxrules::ContaItensRelacionados(tax, q, preferida);
-        if (grupos.empty()) {
-          EXPECT_EQ(r.itens, 0);
-          continue;
+      com_itens += GruposDaChave(tax, q).count(id) ? 1 : 0;
+      // As stored, then as edited to other periods (closed ones take a
+      // shortcut in the count): one day, years before and after any item.
+      const db::Variant ini = q.FieldByName("DATA_INICIAL").Value();
+      const std::vector<std::pair<db::Variant, db::Variant>> periodos = {
+          {ini, q.FieldByName("DATA_FINAL").Value()},
+          {ini, ini},
+          {db::Variant(db::DateTime::FromParts(2001, 1, 1)),
+           db::Variant(db::DateTime::FromParts(2001, 12, 31))},
+          {db::Variant(db::DateTime::FromParts(2030, 1, 1)),
+           db::Variant(db::DateTime::FromParts(2030, 12, 31))},
+          {db::Variant(db::DateTime::FromParts(2025, 3, 1)),
+           db::Variant(db::DateTime::FromParts(2025, 2, 1))},
+      };
+      for (const auto& [de, ate] : periodos) {
+        SCOPED_TRACE(de.AsString() + " to " + ate.AsString());
+        q.Edit();
+        q.FieldByName("DATA_INICIAL").SetValue(de);
+        q.FieldByName("DATA_FINAL").SetValue(ate);
+        const std::map<double, std::int64_t> grupos = GruposDaChave(tax, q);
+        for (const double preferida : {id, 0.0}) {
+          const taxrules::ItensRelacionados r = taxrules::ContaItensRelacionados(tax, q, preferida);
+          if (grupos.empty()) {
+            EXPECT_EQ(r.itens, 0);
+            continue;
+          }
+          ASSERT_TRUE(grupos.count(r.regra)) << "rule " << r.regra << " is no group of the key";
+          EXPECT_EQ(r.itens, grupos.at(r.regra));
+          if (preferida != 0 && grupos.count(preferida)) {
+            EXPECT_EQ(r.regra, preferida);
+          }
         }
-        ASSERT_TRUE(grupos.count(r.regra)) << "rule " << r.regra << " is no group of the key";
-        EXPECT_EQ(r.itens, grupos.at(r.regra));
-        if (preferida != 0 && grupos.count(preferida)) {
-          EXPECT_EQ(r.regra, preferida);
-        }
+        q.Cancel();
       }
-      com_itens += grupos.count(id) ? 1 : 0;
     }
   }
   EXPECT_GE(com_itens, 3);  // the demo data gives the comparison something to compare

@@ -15,14 +15,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QLabel>
 #include <QProgressBar>
-#include <QRadioButton>
-#include <QTabWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -304,11 +300,4 @@ BENCHMARK(BM_Reprocess_10000Items)->Unit(benchmark::kSecond)->Iterations(1)->Use
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();

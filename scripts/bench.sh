@@ -5,13 +5,13 @@
 #   scripts/bench.sh [--db FILE] [PROGRAM...] [-- BENCHMARK_OPTIONS...]
 #
 # PROGRAM is any of fetch, memory, translate, grid, editor, overlap, conflicts,
-# impact, reprocess, copy (all by default). The fetch, memory, editor and copy figures read FILE (default:
-# $ERP_BENCH_DB, else build-release/bench-data/rules100k.db), made beforehand
-# with `erp-db init FILE --rules 100000` when missing; the default file is
-# also made again when erp-db or the host library is newer. overlap, conflicts,
-# impact and reprocess read
-# $ERP_BENCH_ITEMS_DB,
-# else build-release/bench-data/rules100k-items1m.db, made the same way with
+# impact, reprocess, copy (all by default). The fetch, memory, editor and copy
+# figures read FILE (default: $ERP_BENCH_DB, else
+# build-release/bench-data/rules100k.db), made beforehand with
+# `erp-db init FILE --rules 100000` when missing; the default file is also
+# made again when erp-db or the host library is newer. overlap, conflicts,
+# impact and reprocess read $ERP_BENCH_ITEMS_DB, else
+# build-release/bench-data/rules100k-items1m.db, made the same way with
 # `--items 1000000` as well (about a minute).
 # Options after -- go to every program (e.g. --benchmark_repetitions=3).
 set -euo pipefail

@@ -155,21 +155,7 @@ void Trunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     return;
   }
   if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && DateOfText(TextOf(argv[0]))) {
-    const std::string_view t = TextOf(argv[0]);
-    if (argc == 1) {
-      // The day of a date, without building strings: period tests run it a
-      // few times per rule over tens of thousands of rules.
-      if (t.size() == 19 && t.substr(10) == " 00:00:00") {
-        sqlite3_result_value(ctx, argv[0]);
-        return;
-      }
-      char day[19];
-      std::memcpy(day, t.data(), 10);
-      std::memcpy(day + 10, " 00:00:00", 9);
-      sqlite3_result_text(ctx, day, 19, SQLITE_TRANSIENT);
-      return;
-    }
-    std::string d(t.substr(0, 10));
+    std::string d(TextOf(argv[0]).substr(0, 10));
     if (argc > 1) {
       std::string fmt(TextOf(argv[1]));
       fmt = AsciiUpper(fmt);

@@ -368,7 +368,8 @@ TEST_F(SqliteEngineTest, KeptStatementsBehaveAsFreshOnes) {
 
   const std::string insert = "insert into kovra_mat.item_entrada (sequencial_nota, item, valor) "
                              "values (:nota, :item, :valor)";
-  EXPECT_NE(ErrorOf(insert, Make({{"nota", 8.0}, {"item", 1.0}, {"valor", 1.0}})), "");
+  EXPECT_EQ(ErrorOf(insert, Make({{"nota", 8.0}, {"item", 1.0}, {"valor", 1.0}})).rfind("ORA-", 0), 0u)
+      << "an item of an invoice that does not exist is refused";
   Exec(insert, Make({{"nota", 7.0}, {"item", 3.0}, {"valor", 1.0}}));
   EXPECT_EQ(Count("KOVRA_MAT.ITEM_ENTRADA"), "3");
 

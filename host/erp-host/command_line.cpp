@@ -19,7 +19,10 @@ bool ParseCommandLine(const QStringList& args, const QString& default_plugin, Op
   const QCommandLineOption screenshot("screenshot", "", "FILE");
   const QCommandLineOption plugin("plugin", "", "PATH", default_plugin);
   const QCommandLineOption script("script", "", "FILE");
-  parser.addOptions({help, db, language, company, user, modal, non_modal, screenshot, plugin, script});
+  const QCommandLineOption vnc("vnc", "");
+  const QCommandLineOption vnc_port("vnc-port", "", "PORT");
+  parser.addOptions({help, db, language, company, user, modal, non_modal, screenshot, plugin, script,
+                     vnc, vnc_port});
   if (!parser.parse(args)) {
     error = parser.errorText();
     return false;
@@ -46,6 +49,21 @@ bool ParseCommandLine(const QStringList& args, const QString& default_plugin, Op
     error = QStringLiteral("--modal, --non-modal, --screenshot and --script exclude each other");
     return false;
   }
+  if ((parser.isSet(vnc) || parser.isSet(vnc_port)) &&
+      (parser.isSet(screenshot) || parser.isSet(script))) {
+    error = QStringLiteral("--vnc serves a window: it does not go with --screenshot or --script");
+    return false;
+  }
+  if (parser.isSet(vnc_port)) {
+    bool ok_port = false;
+    options.vnc_port = parser.value(vnc_port).toInt(&ok_port);
+    if (!ok_port || options.vnc_port < 1 || options.vnc_port > 65535) {
+      error = QStringLiteral("--vnc-port takes a port number (1-65535)");
+      return false;
+    }
+  } else if (parser.isSet(vnc)) {
+    options.vnc_port = -1;
+  }
   options.help = parser.isSet(help);
   options.db = parser.value(db);
   options.user = parser.value(user);
@@ -60,6 +78,7 @@ bool ParseCommandLine(const QStringList& args, const QString& default_plugin, Op
 const char* UsageText() {
   return "usage: erp-host [--db FILE] [--company N] [--user NAME] [--language 1|2|3]\n"
          "                [--plugin PATH] [--modal | --non-modal | --screenshot FILE | --script FILE]\n"
+         "                [--vnc | --vnc-port PORT]\n"
          "  --db FILE          host database (created with demo data when missing)\n"
          "  --company N        company of the session (default 1)\n"
          "  --user NAME        database user of the session (default KOVRA)\n"
@@ -70,7 +89,11 @@ const char* UsageText() {
          "  --screenshot FILE  open the editor, save it as PNG and exit\n"
          "  --script FILE      run a scripted session (offscreen) and print its transcript;\n"
          "                     exit status 0 when every line ran, 3 when one failed\n"
-         "Exit status 2 for a bad command line.\n";
+         "  --vnc              serve the window over VNC on a free local port (printed);\n"
+         "                     for machines without a display\n"
+         "  --vnc-port PORT    the same on PORT\n"
+         "Exit status 2 for a bad command line, 1 when it cannot start (no display among\n"
+         "others).\n";
 }
 
 }  // namespace erphost

@@ -16,6 +16,7 @@ struct Options {
   QString screenshot;
   QString plugin;
   QString script;
+  int vnc_port = 0;  // --vnc: -1 any free port; --vnc-port N: N
   bool help = false;
 };
 

@@ -22,6 +22,7 @@
 
 #include "host/db/erp_hostdb.h"
 #include "host/erp-host/command_line.h"
+#include "host/erp-host/display.h"
 #include "host/erp-host/script_host.h"
 #include "library/script_export.h"
 
@@ -148,9 +149,19 @@ int main(int argc, char** argv) {
       return 2;
     }
     script = file.readAll();
-    // A scripted session needs no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   }
+  // Scripts and screenshots need no display; a window does, and without
+  // one Qt would abort with its own text.
+  const erphost::Screen screen = !options.script.isEmpty()       ? erphost::Screen::None
+                                 : !options.screenshot.isEmpty() ? erphost::Screen::Optional
+                                                                 : erphost::Screen::Needed;
+  const erphost::DisplayChoice display = erphost::ChooseDisplay(screen, options.vnc_port);
+  if (!display.ok) {
+    std::fputs(qPrintable(display.error), stderr);
+    return 1;
+  }
+  if (!display.platform.isEmpty()) qputenv("QT_QPA_PLATFORM", display.platform.toUtf8());
+  erphost::ConfineListeningToLoopback(options.vnc_port != 0);
 
   int qt_argc = 1;
   char* qt_argv[] = {argv[0], nullptr};
@@ -239,7 +250,12 @@ int main(int argc, char** argv) {
     fiscal->addSeparator();
     QObject::connect(fiscal->addAction("Sai&r"), &QAction::triggered, &window, &QWidget::close);
     window.statusBar()->showMessage(QFileInfo(file).absoluteFilePath());
+    if (options.vnc_port != 0) window.setWindowState(Qt::WindowMaximized);
     window.show();
+    if (!display.notice.isEmpty()) {
+      std::fputs(qPrintable(display.notice), stdout);
+      std::fflush(stdout);
+    }
     if (options.modal || options.non_modal) {
       const bool modal_now = options.modal;
       QTimer::singleShot(0, &window, [&, modal_now] { open(modal_now); });

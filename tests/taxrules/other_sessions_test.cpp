@@ -8,7 +8,9 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -392,6 +394,30 @@ TEST_F(OtherSessionTest, CopyMeetsARuleStoredWhenItsTransactionStarts) {
   EXPECT_EQ(One(std::string("select count(*) || '|' || max(usuario_criacao) from ") + kIcms +
                 " where sequencial_categoria_entrada = 90 and uf_destino = 'RS'"),
             "1|FISCAL");
+  EXPECT_FALSE(Database().InTransaction());
+}
+
+// ---- the database file under the open editor ---------------------------------------------
+
+// The file is removed (with its log) while a change is being typed: the
+// save says so instead of writing into the unlinked file, and the change
+// stays in the grid.
+TEST_F(OtherSessionTest, SaveIntoARemovedDatabaseFileIsRefusedAndTheEditStays) {
+  EditRule(25);
+  db::Query& q = Q(Tax::ICMS);
+  q.FieldByName("ALIQUOTA").SetAsFloat(9);
+  const std::string file = sqlite3_db_filename(host.handle(), "main");
+  for (const char* suffix : {"", "-wal", "-shm"}) std::remove((file + suffix).c_str());
+  QString shown;
+  script.ExpectModal("F_Erro")
+      .Run([&shown](QWidget* window) {
+        shown = window->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+      })
+      .Close(ui::Result::Ok);
+  w->sb_grava_ICMS->click();
+  EXPECT_TRUE(shown.contains(QString::fromUtf8("foi removido depois de aberto"))) << shown.toStdString();
+  EXPECT_EQ(q.State(), db::DatasetState::Edit);
+  EXPECT_EQ(q.FieldByName("ALIQUOTA").AsFloat(), 9);
   EXPECT_FALSE(Database().InTransaction());
 }
 

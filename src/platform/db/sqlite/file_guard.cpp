@@ -38,25 +38,22 @@ bool MayWrite(const std::string& path, const struct stat& st) {
   return geteuid() != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
-FileGuard::FileGuard(sqlite3* db) {
+FileGuard::FileGuard(sqlite3* db) : db_(db) {
   const char* file = sqlite3_db_filename(db, "main");
-  if (file == nullptr || *file == '\0') return;
-  struct stat st {};
-  if (stat(file, &st) != 0) return;
-  watched_ = true;
-  path_ = file;
-  device_ = st.st_dev;
-  inode_ = st.st_ino;
+  if (file != nullptr) path_ = file;
 }
 
 void FileGuard::CheckBeforeWrite() const {
-  if (!watched_) return;
-  struct stat st {};
-  if (stat(path_.c_str(), &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) throw DatabaseError(Removido(path_));
-    return;  // anything else SQLite reports itself
+  if (path_.empty()) return;
+  int moved = 0;
+  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) {
+    struct stat st {};
+    if (stat(path_.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+      throw DatabaseError(Removido(path_));
+    throw DatabaseError(Substituido(path_));
   }
-  if (st.st_dev != device_ || st.st_ino != inode_) throw DatabaseError(Substituido(path_));
+  struct stat st {};
+  if (stat(path_.c_str(), &st) != 0) return;  // anything else SQLite reports itself
   if (!MayWrite(path_, st)) throw DatabaseError(SomenteLeitura(path_));
   std::string folder = std::filesystem::path(path_).parent_path().string();
   if (folder.empty()) folder = ".";

@@ -2,8 +2,9 @@
 // The database file under an open connection. SQLite keeps writing through
 // the descriptor it opened: a file removed or replaced by another program
 // would take the writes with it, unseen. Before a write transaction the
-// engine checks that the file at the path is still the one it opened, and
-// that the process may write the file and its folder (the log and the
+// engine asks SQLite whether the file at the path is still the one its
+// descriptor holds (SQLITE_FCNTL_HAS_MOVED compares the inodes), checks that
+// the process may write the file and its folder (the log and the
 // shared-memory file live beside it), and says which of these is wrong.
 #include <string>
 #include <sys/stat.h>
@@ -23,10 +24,8 @@ class FileGuard {
   void CheckBeforeWrite() const;
 
  private:
-  bool watched_ = false;
-  std::string path_;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
+  sqlite3* db_;
+  std::string path_;  // empty: nothing to watch
 };
 
 // Whether the effective user may write `path` (whose status is `st`). The

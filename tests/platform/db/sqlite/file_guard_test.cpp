@@ -109,9 +109,15 @@ TEST_F(FileGuardTest, RemovedFileIsReportedAndNothingIsWrittenIntoIt) {
 TEST_F(FileGuardTest, ReplacedFileIsReported) {
   { Open(path_ + ".novo"); }
   ASSERT_EQ(std::rename((path_ + ".novo").c_str(), path_.c_str()), 0);
-  EXPECT_EQ(Refusal(), "O arquivo do banco de dados '" + path_ +
-                           "' foi substituído por outro depois de aberto: nada foi gravado. Feche "
-                           "o programa e abra o banco de dados novamente.");
+  const std::string expected = "O arquivo do banco de dados '" + path_ +
+                               "' foi substituído por outro depois de aberto: nada foi gravado. "
+                               "Feche o programa e abra o banco de dados novamente.";
+  EXPECT_EQ(Refusal(), expected);
+  // An engine made on the handle afterwards knows it as well: the check
+  // compares the file the handle holds, not the one seen at its start.
+  SqliteEngine later(static_cast<sqlite3*>(engine_->NativeHandle()), false);
+  EXPECT_THROW(later.StartTransaction(), DatabaseError);
+  EXPECT_FALSE(later.InTransaction());
 }
 
 struct ReadOnlyCase {

@@ -76,9 +76,27 @@ class OtherSessionTest : public taxrules_test::EditorFixture {
  protected:
   OtherSessionTest() : EditorFixture(NewDatabaseFile()) {}
 
+  // Category 90 has no invoices: its IPI and PIS/COFINS rules 900 govern
+  // no posted item, so their saves ask nothing.
   void BeforeEditor() override {
     host.Exec("insert into \"KOVRA_MAT.CATEGORIA_NOTA_ENTRADA\" (sequencial_categoria_entrada, "
               "descricao) values (90, 'Categoria de Teste')");
+    const db::Variant inicio = taxtest::Data("01/01/2026");
+    host.Exec(taxtest::InsertRule(Tax::IPI, {{"ID_PARAMETRO_IMP_ENT_IPI", 900},
+                                             {"SEQUENCIAL_CATEGORIA_ENTRADA", 90},
+                                             {"DATA_INICIAL", inicio},
+                                             {"CODIGO_SITUACAO_TRIBUTARIA", "00"},
+                                             {"ALIQUOTA", 5}}));
+    host.Exec(taxtest::InsertRule(Tax::PISCOFINS, {{"ID_PARAMETRO_IMP_ENT_PISCOFINS", 900},
+                                                   {"SEQUENCIAL_CATEGORIA_ENTRADA", 90},
+                                                   {"ENQUADRAMENTO_ESTABELECIMENTO", 0},
+                                                   {"DATA_INICIAL", inicio},
+                                                   {"CODIGO_BASE_CREDITO", 1},
+                                                   {"CODIGO_TIPO_CREDITO", 101},
+                                                   {"CODIGO_SITUACAO_TRIBUTARIA", "50"},
+                                                   {"ALIQUOTA_PIS", 1.65},
+                                                   {"ALIQUOTA_COFINS", 7.6},
+                                                   {"CREDITO_PRESUMIDO", 0}}));
   }
   void SetUp() override {
     EditorFixture::SetUp();
@@ -191,52 +209,61 @@ TEST_F(OtherSessionTest, NoOtherWriteBetweenTheWritesCheckAndTheWrite) {
 
 // ---- edits and deletions ---------------------------------------------------------------
 
-struct RaceCase {
-  const char* name;
-  std::string other;  // what the other session commits
-  M motivo;
+// A stored rule of each tax governing no posted item, and a rate of it.
+struct TaxRule {
+  Tax tax;
+  int id;
+  const char* rate;
 };
+const TaxRule kSemItens[] = {
+    {Tax::ICMS, 25, "ALIQUOTA"}, {Tax::IPI, 900, "ALIQUOTA"}, {Tax::PISCOFINS, 900, "ALIQUOTA_PIS"}};
 
-std::vector<RaceCase> EditRaces() {
-  const std::string where = " where id_parametro_imp_ent_icms = 25";
-  return {{"changed", std::string("update ") + kIcms +
-                          " set aliquota = 3, usuario_alteracao = 'FISCAL'" + where,
-           M::Alterada},
-          {"deleted", std::string("delete from ") + kIcms + where, M::Excluida}};
-}
-
-// Rule 25 (no posted items) edited here; the other session changes or
-// deletes it before the save writes: refused with the changed-rule message,
-// the edit kept; the refresh shows the stored rule.
+// One rule of each tax edited here; the other session changes or deletes it
+// between the save's checks and its write: refused with the changed-rule
+// (or deleted-rule) message, the edit kept; the refresh shows the stored
+// rule, and read again the rule saves.
 TEST_F(OtherSessionTest, EditOfARuleChangedOrDeletedMeanwhileIsRefusedAndKept) {
-  for (const RaceCase& c : EditRaces()) {
-    SCOPED_TRACE(c.name);
-    const std::string before = Stored(25, "aliquota || '|' || ifnull(usuario_alteracao, '')");
-    EditRule(25);
-    db::Query& q = Q(Tax::ICMS);
-    q.FieldByName("ALIQUOTA").SetAsFloat(9);
-    BetweenCheckAndWrite(Tax::ICMS, [&] { OtherOk(c.other); });
-    script.ExpectWarning(Texto(c.motivo), ui::Buttons::Ok, ui::Result::Ok);
-    w->sb_grava_ICMS->click();
-    EXPECT_EQ(q.State(), db::DatasetState::Edit);
-    EXPECT_EQ(q.FieldByName("ALIQUOTA").AsFloat(), 9);
-    EXPECT_FALSE(Database().InTransaction());
-    if (c.motivo == M::Alterada) {
-      EXPECT_EQ(Stored(25, "aliquota || '|' || usuario_alteracao"), "3|FISCAL");
+  for (const TaxRule& r : kSemItens) {
+    for (const M motivo : {M::Alterada, M::Excluida}) {
+      SCOPED_TRACE(std::string(taxrules::Profile(r.tax).suffix) +
+                   (motivo == M::Alterada ? " changed" : " deleted"));
+      const std::string table = "\"" + db::AsciiUpper(taxrules::Profile(r.tax).table) + "\"";
+      const std::string id_col = taxrules::Profile(r.tax).id_field;
+      const std::string where = " where " + id_col + " = " + std::to_string(r.id);
+      const auto stored = [&](const std::string& column) {
+        return One("select " + column + " from " + table + where);
+      };
+      ShowTab(r.tax);
+      db::Query& q = Q(r.tax);
+      ASSERT_TRUE(q.Locate(id_col, db::Variant(r.id)));
+      Button("b_modifica_", r.tax)->click();
+      ASSERT_EQ(q.State(), db::DatasetState::Edit);
+      q.FieldByName(r.rate).SetAsFloat(9);
+      const std::string other =
+          motivo == M::Alterada ? "update " + table + " set " + r.rate +
+                                      " = 3, usuario_alteracao = 'FISCAL'" + where
+                                : "delete from " + table + where;
+      BetweenCheckAndWrite(r.tax, [&] { OtherOk(other); });
+      script.ExpectWarning(Texto(motivo), ui::Buttons::Ok, ui::Result::Ok);
+      Button("sb_grava_", r.tax)->click();
+      EXPECT_EQ(q.State(), db::DatasetState::Edit);
+      EXPECT_EQ(q.FieldByName(r.rate).AsFloat(), 9);
+      EXPECT_FALSE(Database().InTransaction());
       w->B_NovoClick();  // "Localiza"
-      ASSERT_TRUE(q.Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(25)));
-      EXPECT_EQ(q.FieldByName("ALIQUOTA").AsFloat(), 3);
-      // Read again, the rule saves.
-      w->b_modifica_ICMS->click();
-      q.FieldByName("ALIQUOTA").SetAsFloat(9);
-      w->sb_grava_ICMS->click();
-      EXPECT_EQ(Stored(25, "aliquota"), "9");
-    } else {
-      EXPECT_EQ(Stored(25, "aliquota"), "<none>");
-      w->B_NovoClick();
-      EXPECT_FALSE(q.Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(25)));
+      if (motivo == M::Excluida) {
+        EXPECT_EQ(stored("count(*)"), "0");
+        EXPECT_FALSE(q.Locate(id_col, db::Variant(r.id)));
+        continue;
+      }
+      EXPECT_EQ(stored(std::string(r.rate) + " || '|' || usuario_alteracao"), "3|FISCAL");
+      ASSERT_TRUE(q.Locate(id_col, db::Variant(r.id)));
+      EXPECT_EQ(q.FieldByName(r.rate).AsFloat(), 3);
+      Button("b_modifica_", r.tax)->click();
+      q.FieldByName(r.rate).SetAsFloat(9);
+      Button("sb_grava_", r.tax)->click();
+      EXPECT_EQ(q.State(), db::DatasetState::Browse);
+      EXPECT_EQ(stored(r.rate), "9");
     }
-    ASSERT_NE(before, "");
   }
 }
 

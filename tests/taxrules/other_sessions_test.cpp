@@ -378,6 +378,49 @@ TEST_F(OtherSessionTest, TwoSessionsVersioningOneRule) {
   EXPECT_FALSE(Database().InTransaction());
 }
 
+// A new rule for NCM 9 takes over rule 5 (MG to PE, every NCM), which
+// governs posted items of that NCM; while the options dialog is open the
+// other session closes rule 5. The version is refused: rule 5 keeps the
+// other's end date, no rule is added, the new rule stays being typed.
+TEST_F(OtherSessionTest, NewRuleTakingOverARuleTheOtherSessionClosed) {
+  Button("b_add_", Tax::ICMS)->click();
+  db::Query& q = Q(Tax::ICMS);
+  q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(1);
+  q.FieldByName("UF_ORIGEM").SetAsString("MG");
+  q.FieldByName("UF_DESTINO").SetAsString("PE");
+  q.FieldByName("ID_CLASSIFICACAO_FISCAL").SetAsInteger(9);
+  q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsInteger(2102);
+  q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
+  q.FieldByName("ALIQUOTA").SetAsFloat(4);
+  const int regras = Count(std::string("from ") + kIcms);
+  script.ExpectWarning(QString::fromUtf8("A regra de ICMS possui 06 documentos relacionados.\n\n"
+                                         "Deseja revisar o impacto dessas alterações e definir "
+                                         "as ações desejadas?"),
+                       ui::Buttons::YesNo, ui::Result::Yes);
+  script.ExpectModal("F_Parametros_Imposto_Entrada_AlteracaoOpcoes")
+      .Run([&](QWidget*) {
+        OtherOk(std::string("update ") + kIcms +
+                " set data_final = '2098-06-30 00:00:00' where id_parametro_imp_ent_icms = 5");
+      })
+      .Click("rbCriarCopiaDaRegraInicioFuturo")
+      .Run([](QWidget* d) {
+        static_cast<TF_Parametros_Imposto_Entrada_AlteracaoOpcoes*>(d)
+            ->deDataInicioVigenciaFutura->SetValue(*db::DateTime::ParseBrazilian("01/01/2099"));
+      })
+      .Click("btn_Processar");
+  script.ExpectConfirmation(
+      QString::fromUtf8("Deseja criar cópia da regra com novo início de vigência?"),
+      ui::Buttons::YesNo, ui::Result::Yes);
+  script.ExpectWarning(Texto(M::Alterada), ui::Buttons::Ok, ui::Result::Ok);
+  w->sb_grava_ICMS->click();
+
+  EXPECT_EQ(Count(std::string("from ") + kIcms), regras);
+  EXPECT_EQ(Stored(5, "data_final"), "2098-06-30 00:00:00");
+  EXPECT_EQ(q.State(), db::DatasetState::Insert);
+  EXPECT_EQ(q.FieldByName("ALIQUOTA").AsFloat(), 4);
+  EXPECT_FALSE(Database().InTransaction());
+}
+
 // ---- copying ---------------------------------------------------------------------------
 
 // A rule of category 90 copied to destination UF RS; when the copy's

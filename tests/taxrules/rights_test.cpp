@@ -47,7 +47,6 @@ class RightsTest : public taxrules_test::EditorFixture {
     ShowTab(Tax::ICMS);
     ASSERT_TRUE(Q(Tax::ICMS).Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(17)));
   }
-  std::string Stored(const std::string& sql) { return One(sql); }
 };
 
 struct Path {

@@ -325,6 +325,7 @@ void TF_Parametros_Imposto_Entrada::b_CopiarClick() {
 
 void TF_Parametros_Imposto_Entrada::CopiaRegras(Tax tax) {
   vSelecao = false;
+  ExigeDireito(taxrules::Direito::Incluir);
   if (ContaSelecionados(tax) == 0) {
     ui::MessageInformation(
         QString::fromUtf8("É necessário selecionar regra para a realização da cópia"));
@@ -375,6 +376,7 @@ void TF_Parametros_Imposto_Entrada::CopiaRegras(Tax tax) {
             mem.Append();  // grid order
             mem.CopyFieldsFrom(q);
             mem.Post();
+            taxrules::IniciaAlteracaoRegras(conexao);
             bool bloqueada = false;
             RegraNova chave;
             try {

@@ -248,6 +248,7 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
 
   {
     db::Transaction transacao(regra.GetConnection());
+    ConfereRegraFechada(tax, fechada);
     db::Query fecha;
     fecha.SetDatabaseName("Data_Base");
     fecha.SQL().SetText(std::string("update ") + profile.table +

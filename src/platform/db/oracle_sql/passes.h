@@ -1,0 +1,32 @@
+#pragma once
+// Rewrite and check passes that mean the same on every engine: they read
+// or change Oracle-shaped tokens only. Each file opens with what it does.
+#include <string>
+#include <vector>
+
+#include "platform/db/oracle_sql/token.h"
+
+namespace db::oracle_sql {
+
+// refuse_constructs.cpp
+void RefuseConstructs(const Tokens& raw);
+// empty_text_to_null.cpp
+void EmptyTextToNull(Tokens& t);
+
+// query_levels.cpp: one SELECT level, the tokens of [begin, end) outside
+// nested queries, with the positions later passes need (end when absent).
+struct QueryLevel {
+  std::size_t begin = 0, end = 0;
+  std::size_t where = 0, order = 0, rownum = 0;  // order: the BY token
+  bool select = false, group = false, distinct = false, aggregate = false;
+  bool set_op = false, or_top = false;
+};
+// Levels, innermost first. Also spells UNIQUE after SELECT as DISTINCT.
+std::vector<QueryLevel> ScanLevels(Tokens& t);
+// group_by_check.cpp (needs Token::aggregate set on aggregate names)
+void CheckGrouping(const Tokens& t, const QueryLevel& level);
+
+// column_names.cpp
+std::vector<std::string> OracleColumnNames(const Tokens& raw);
+
+}  // namespace db::oracle_sql

@@ -16,8 +16,6 @@ void DateLiterals(Tokens& t);
 void RewriteSpecialForms(Tokens& t);
 // map_functions.cpp
 void MapFunctions(Tokens& t, const RoutineSet& routines, bool& calls_routine);
-// concat.cpp
-void RewriteConcat(Tokens& t);
 // arithmetic.cpp
 void RewriteArithmetic(Tokens& t);
 

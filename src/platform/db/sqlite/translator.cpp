@@ -84,7 +84,7 @@ Step TranslateStatement(Tokens raw, const RoutineSet& routines, const ColumnSet*
   std::vector<NumericBind> numeric;
   if (text_columns) numeric = CompareTextAsNumber(t, *text_columns);
   NvlComparisons(t);
-  RewriteConcat(t);
+  RewriteConcat(t, "ora_concat(", ")");
   RewriteArithmetic(t);
   if (step.sql_kind == SqlKind::Select) step.hold_write_lock = DropForUpdate(t);
   for (const QueryLevel& level : ScanLevels(t)) {

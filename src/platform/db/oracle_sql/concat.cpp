@@ -1,9 +1,10 @@
-// a || b || c -> ora_concat(a, b, c): Oracle reads NULL as empty text there
-// and shows numbers its own way. `||` next to + - * / % without
-// parentheses is refused (the precedence differs between the two).
-#include "platform/db/sqlite/passes.h"
+// a || b || c -> <open>a, b, c<close>, a function call the engine gives
+// Oracle's meaning (NULL reads as empty text). `||` next to + - * / %
+// without parentheses is refused (the precedence differs between Oracle
+// and the engines).
+#include "platform/db/oracle_sql/passes.h"
 
-namespace db::sqlite {
+namespace db::oracle_sql {
 namespace {
 
 std::size_t OperandStart(const Tokens& t, std::size_t k) {
@@ -45,7 +46,7 @@ std::size_t OperandEnd(const Tokens& t, std::size_t k) {
 
 }  // namespace
 
-void RewriteConcat(Tokens& t) {
+void RewriteConcat(Tokens& t, const std::string& open, const std::string& close) {
   for (std::size_t i = 0; i < t.size(); ++i) {
     if (!IsOp(t[i], "||")) continue;
     if (i == 0) Fail("ORA-00936", "missing expression before '||'");
@@ -62,10 +63,10 @@ void RewriteConcat(Tokens& t) {
     }
     if ((start > 0 && IsArith(t[start - 1])) || (end + 1 < t.size() && IsArith(t[end + 1])))
       Refuse("|| next to arithmetic operators without parentheses");
-    t[start].pre = "ora_concat(" + t[start].pre;
-    t[end].post += ")";
+    t[start].pre = open + t[start].pre;
+    t[end].post += close;
     i = end;
   }
 }
 
-}  // namespace db::sqlite
+}  // namespace db::oracle_sql

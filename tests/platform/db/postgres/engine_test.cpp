@@ -320,6 +320,13 @@ TEST_F(PgEngineTest, SequenceAndPseudoColumnsFeedDml) {
             "UF_ORIGEM,DATA_INICIAL: MG,2024-03-15 00:00:00");
 }
 
+TEST_F(PgEngineTest, CurrvalIsTheSessionsLastNextval) {
+  EXPECT_EQ(Run("select kovra_fis.sq_parametro_ent_piscofins.currval c from dual"),
+            "ERR ORA-08002: sequence KOVRA_FIS.SQ_PARAMETRO_ENT_PISCOFINS.CURRVAL is not yet defined in this session");
+  Run("select kovra_fis.sq_parametro_ent_piscofins.nextval from dual");
+  EXPECT_EQ(Run("select kovra_fis.sq_parametro_ent_piscofins.currval c from dual"), "C: 42");
+}
+
 TEST_F(PgEngineTest, KeptStatementsServeEveryCallAndEveryValueType) {
   // The same text many times with values of changing types: each call
   // answers for its own values.

@@ -58,7 +58,7 @@ Server::Server() {
         "initdb (see " + dir_ + "/initdb.log)");
   Shell(AsOwner(bin + "/pg_ctl -D " + Quote(dir_ + "/data") + " -w -l " + Quote(dir_ + "/server.log") +
                 " -o \"-k " + dir_ + " -p " + std::to_string(kPort) +
-                " -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off\" start"
+                " -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c deadlock_timeout=200ms\" start"
                 " > /dev/null"),
         "pg_ctl start (see " + dir_ + "/server.log)");
 }

@@ -20,7 +20,7 @@ namespace db::postgres {
 namespace {
 
 // Type OIDs of the built-in types (pg_type.dat; fixed across versions).
-constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOidType = 26, kFloat4 = 700,
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOidType = 26, kFloat4 = 700,
               kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114,
               kTimestamptz = 1184, kNumeric = 1700;
 
@@ -245,13 +245,33 @@ struct PgEngine::Impl {
       prepared.erase(oldest);
     }
     const std::string name = prefix + std::to_string(++names);
-    Result r(PQprepare(conn, name.c_str(), step.sql.c_str(), static_cast<int>(b.types.size()),
-                       b.types.data()));
-    if (!r.res || PQresultStatus(r.res) != PGRES_COMMAND_OK) Throw(r.res, &step);
+    PrepareText(name, step, b.types);
     Prepared& p = prepared[key];
     p.name = name;
     p.used = ++uses;
     return p.name;
+  }
+
+  // A text whose type nothing around it decides (`:a IS NULL`, `:a || 'x'`)
+  // is prepared again as text. Only the first preparation of a statement
+  // pays for the savepoint that keeps a failed attempt from aborting the
+  // caller's transaction.
+  void PrepareText(const std::string& name, const Step& step, std::vector<Oid> types) {
+    const bool in_transaction = InTransaction();
+    if (in_transaction) Exec("SAVEPOINT ora_prepare");
+    for (int attempt = 0;; ++attempt) {
+      Result r(PQprepare(conn, name.c_str(), step.sql.c_str(), static_cast<int>(types.size()), types.data()));
+      if (r.res && PQresultStatus(r.res) == PGRES_COMMAND_OK) break;
+      const char* state = r.res ? PQresultErrorField(r.res, PG_DIAG_SQLSTATE) : nullptr;
+      // 42P18 indeterminate, 42P08 ambiguous: both say "could not determine".
+      const bool undecided = attempt == 0 && state &&
+                             (std::string_view(state) == "42P18" || std::string_view(state) == "42P08") &&
+                             std::find(types.begin(), types.end(), Oid{0}) != types.end();
+      if (!undecided) Throw(r.res, &step);  // the caller's savepoint undoes the attempt
+      if (in_transaction) Exec("ROLLBACK TO SAVEPOINT ora_prepare");
+      std::replace(types.begin(), types.end(), Oid{0}, kText);
+    }
+    if (in_transaction) Exec("RELEASE SAVEPOINT ora_prepare");
   }
 
   void Fetch(PGresult* res, const Step& step, RowSink& sink) {

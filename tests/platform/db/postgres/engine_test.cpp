@@ -218,6 +218,19 @@ TEST_F(PgEngineTest, BindsByCaseInsensitiveNameWithOracleValueRules) {
             "DESCRICAO: ICMS cobrado anteriormente");
 }
 
+// A text bind that nothing around it types is read as text, also inside a
+// transaction, which the first attempt must not abort.
+TEST_F(PgEngineTest, TextBindsTakeTheTypeOfWhatTheyMeet) {
+  engine->StartTransaction();
+  EXPECT_EQ(Run("select 1 x from dual where :a is null", Make({{"a", "q"}})), "X:");
+  EXPECT_EQ(Run("select :a x, :a || 'z' y from dual", Make({{"a", "q"}})), "X,Y: q,qz");
+  EXPECT_EQ(Run("select nvl(:a, 0) + 1 x from dual", Make({{"a", "5"}})), "X: 6");
+  EXPECT_EQ(Run("select count(*) x from dual where :a = :b", Make({{"a", "5"}, {"b", 5.0}})), "X: 1");
+  EXPECT_TRUE(engine->InTransaction());
+  EXPECT_EQ(Run("select count(*) n from kovra_fis.parametro_imp_ent_icms"), "N: 3");
+  engine->Rollback();
+}
+
 TEST_F(PgEngineTest, MissingOrUnsetParameterIsNamed) {
   EXPECT_EQ(ErrorOf("select 1 x from dual where :a = :b", Make({{"a", 1.0}})),
             "ORA-01008: not all variables bound: b");

@@ -220,6 +220,34 @@ inline const std::vector<Group>& Groups() {
          {"select uf, count(*) n from kovra_mat.produto group by uf order by uf", {},
           "UF,N: PA,2; PB,2; PR,2; NULL,1"},
        }},
+      // Cases run in order on one session: a block's effect is read by the
+      // next case.
+      {"SequencesBlocksAndErrors",
+       {
+           {"select kovra_fis.sq_parametro_ent_piscofins.nextval n from dual", {}, "N: 42"},
+           {"select kovra_fis.sq_parametro_ent_piscofins.currval c from dual", {}, "C: 42"},
+           {"select kovra_fis.sq_nao_existe.nextval n from dual", {}, "ERR ORA-02289: sequence does not exist"},
+           {"BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:e); END;", Make({{"e", 3.0}}), ":"},
+           {"select kovra.pkg_kovra.get_empresa e, kovra.pkg_erro.mensagem_erro('x') m from dual", {},
+            "E,M: 3,Mensagem: x"},
+           {"BEGIN kovra.pkg_teste.falha; END;", {}, "ERR ORA-20001: Falha proposital"},
+           {"BEGIN kovra.pkg_x.nao_existe; END;", {},
+            "ERR PLS-00201: identifier 'KOVRA.PKG_X.NAO_EXISTE' must be declared"},
+           {"insert into kovra_fis.parametro_imp_ent_icms (sequencial, uf_origem) values (1, 'SP')", {},
+            "ERR ORA-00001: unique constraint (KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS) violated",
+            "ERR ORA-00001: unique constraint (KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS_PKEY) violated",
+            "the server names the constraint, as Oracle does; the embedded engine can only name the table"},
+           {"insert into kovra_fis.parametro_imp_ent_icms (sequencial) values (9)", {},
+            "ERR ORA-01400: cannot insert NULL into (KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS.UF_ORIGEM)"},
+           {"insert into kovra_mat.item_entrada (sequencial_nota, item) values (99, 1)", {},
+            "ERR ORA-02291: integrity constraint (KOVRA_MAT.ITEM_ENTRADA) violated - parent key not found",
+            "ERR ORA-02291: integrity constraint (KOVRA_MAT.ITEM_ENTRADA_SEQUENCIAL_NOTA_FKEY) violated - "
+            "parent key not found",
+            "the server names the constraint, as Oracle does; the embedded engine can only name the table"},
+           {"select * from kovra_fis.nao_existe", {}, "ERR ORA-00942: table or view does not exist"},
+           {"select nada from dual", {}, "ERR ORA-00904: \"NADA\": invalid identifier"},
+           {"select count(*) n from kovra_fis.inconsistencia_contabilizacao", {}, "N: 0"},
+       }},
   };
   return groups;
 }

@@ -59,6 +59,8 @@ TEST_F(OracleAnswers, RownumCountsRowsBeforeSortingAndGrouping) { Check(cases::G
 
 TEST_F(OracleAnswers, ColumnsWithoutAliasAreNamedAsOracleNamesThem) { Check(cases::GroupCases("ColumnsWithoutAliasAreNamedAsOracleNamesThem")); }
 
+TEST_F(OracleAnswers, SequencesBlocksAndErrors) { Check(cases::GroupCases("SequencesBlocksAndErrors")); }
+
 TEST_F(OracleAnswers, CurrvalIsTheSessionsLastNextval) {
   EXPECT_EQ(Run("select kovra_fis.sq_parametro_ent_piscofins.currval c from dual"),
             "ERR ORA-08002: sequence KOVRA_FIS.SQ_PARAMETRO_ENT_PISCOFINS.CURRVAL is not yet defined in this session");

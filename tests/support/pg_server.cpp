@@ -1,10 +1,13 @@
 #include "tests/support/pg_server.h"
 
 #include <libpq-fe.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -38,6 +41,26 @@ void Exec(PGconn* c, const std::string& sql) {
   if (!ok) throw std::runtime_error("test server: " + err + " in: " + sql);
 }
 
+// Servers left by test processes that were killed (a timeout) are stopped
+// and their folders removed: each folder names the process that made it.
+void RemoveOrphans(const std::string& bin) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("kovra-pg-", 0) != 0) continue;
+    std::ifstream owner(entry.path() / "owner");
+    long pid = 0;
+    if (!(owner >> pid) || pid <= 0 || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    const std::string dir = entry.path().string();
+    const std::string cmd =
+        AsOwner(bin + "/pg_ctl -D " + Quote(dir + "/data") + " -m immediate stop > /dev/null 2>&1");
+    if (std::system(cmd.c_str()) != 0) {
+      // Not running any more: only the folder is left.
+    }
+    std::filesystem::remove_all(entry.path(), ec);
+  }
+}
+
 }  // namespace
 
 Server::Server() {
@@ -49,16 +72,19 @@ Server::Server() {
   if (!std::filesystem::exists(bin + "/initdb") || !std::filesystem::exists(bin + "/pg_ctl"))
     throw std::runtime_error("test server: PostgreSQL 15 is not installed (" + bin +
                              "/initdb); scripts/bootstrap.sh installs it");
+  RemoveOrphans(bin);
   char tmpl[] = "/tmp/kovra-pg-XXXXXX";
   if (!mkdtemp(tmpl)) throw std::runtime_error("test server: cannot create a temporary folder");
   dir_ = tmpl;
+  std::ofstream(dir_ + "/owner") << getpid() << '\n';
   if (geteuid() == 0) Shell("chown postgres " + Quote(dir_), "chown");
   Shell(AsOwner(bin + "/initdb -D " + Quote(dir_ + "/data") +
                 " -A trust -U postgres --no-sync -E UTF8 --locale=C.UTF-8 > " + Quote(dir_ + "/initdb.log") + " 2>&1"),
         "initdb (see " + dir_ + "/initdb.log)");
   Shell(AsOwner(bin + "/pg_ctl -D " + Quote(dir_ + "/data") + " -w -l " + Quote(dir_ + "/server.log") +
                 " -o \"-k " + dir_ + " -p " + std::to_string(kPort) +
-                " -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c deadlock_timeout=200ms\" start"
+                " -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+                " -c deadlock_timeout=200ms\" start"
                 " > /dev/null"),
         "pg_ctl start (see " + dir_ + "/server.log)");
 }

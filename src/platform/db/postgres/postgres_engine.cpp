@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -267,8 +268,11 @@ struct PgEngine::Impl {
       const bool undecided = attempt == 0 && state &&
                              (std::string_view(state) == "42P18" || std::string_view(state) == "42P08") &&
                              std::find(types.begin(), types.end(), Oid{0}) != types.end();
-      if (!undecided) Throw(r.res, &step);  // the caller's savepoint undoes the attempt
-      if (in_transaction) Exec("ROLLBACK TO SAVEPOINT ora_prepare");
+      if (in_transaction) {
+        ExecQuiet("ROLLBACK TO SAVEPOINT ora_prepare");
+        if (!undecided) ExecQuiet("RELEASE SAVEPOINT ora_prepare");
+      }
+      if (!undecided) Throw(r.res, &step);
       std::replace(types.begin(), types.end(), Oid{0}, kText);
     }
     if (in_transaction) Exec("RELEASE SAVEPOINT ora_prepare");
@@ -317,11 +321,63 @@ struct PgEngine::Impl {
     }
   }
 
-  std::int64_t RunSql(const Step& step, const Params& params, RowSink* sink) {
+  // The statement between SAVEPOINT ora_stmt and its RELEASE, the three
+  // sent in one round trip (libpq's pipeline mode); a failure is rolled back
+  // to the savepoint, so the caller's transaction goes on without it.
+  PGresult* ExecInSavepoint(const std::string& name, const Bound& b, const Step& step) {
+    if (PQenterPipelineMode(conn) != 1) Throw(nullptr, &step);
+    PQsendQueryParams(conn, "SAVEPOINT ora_stmt", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    PQsendQueryPrepared(conn, name.c_str(), static_cast<int>(b.values.size()), b.values.data(), nullptr, nullptr,
+                        0);
+    PQsendQueryParams(conn, "RELEASE SAVEPOINT ora_stmt", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    PQpipelineSync(conn);
+    std::vector<PGresult*> got;  // one per command, in order
+    for (int nulls = 0; nulls < 2;) {
+      PGresult* r = PQgetResult(conn);
+      if (!r) {
+        ++nulls;  // the end of one command's results; two in a row: nothing more
+        continue;
+      }
+      nulls = 0;
+      if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+        PQclear(r);
+        break;
+      }
+      got.push_back(r);
+    }
+    PQexitPipelineMode(conn);
+    auto status = [&](std::size_t k) { return k < got.size() ? PQresultStatus(got[k]) : PGRES_FATAL_ERROR; };
+    const bool ok = status(0) == PGRES_COMMAND_OK &&
+                    (status(1) == PGRES_COMMAND_OK || status(1) == PGRES_TUPLES_OK) && status(2) == PGRES_COMMAND_OK;
+    PGresult* kept = ok ? got[1] : nullptr;
+    std::optional<DatabaseError> error;
+    if (!ok) {
+      const std::size_t failed = status(0) != PGRES_COMMAND_OK ? 0 : status(1) != PGRES_COMMAND_OK &&
+                                                                           status(1) != PGRES_TUPLES_OK
+                                                                       ? 1
+                                                                       : 2;
+      error = ErrorFromResult(failed < got.size() ? got[failed] : nullptr, PQerrorMessage(conn), &step);
+    }
+    for (PGresult* r : got)
+      if (r != kept) PQclear(r);
+    if (error) {
+      if (status(0) == PGRES_COMMAND_OK) {
+        ExecQuiet("ROLLBACK TO SAVEPOINT ora_stmt");
+        ExecQuiet("RELEASE SAVEPOINT ora_stmt");
+      }
+      throw *error;
+    }
+    return kept;
+  }
+
+  // `savepoint`: inside a transaction, the statement undoes only itself
+  // when it fails.
+  std::int64_t RunSql(const Step& step, const Params& params, RowSink* sink, bool savepoint = false) {
     const Bound b = Bind(step, params);
     const std::string& name = Prepare(step, b);
-    Result r(PQexecPrepared(conn, name.c_str(), static_cast<int>(b.values.size()), b.values.data(), nullptr,
-                            nullptr, 0));
+    Result r(savepoint ? ExecInSavepoint(name, b, step)
+                       : PQexecPrepared(conn, name.c_str(), static_cast<int>(b.values.size()), b.values.data(),
+                                        nullptr, nullptr, 0));
     const ExecStatusType st = r.res ? PQresultStatus(r.res) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) Throw(r.res, &step);
     if (step.sql_kind == SqlKind::Select && sink) Fetch(r.res, step, *sink);
@@ -451,6 +507,7 @@ std::int64_t PgEngine::Execute(std::string_view sql, const Params& params, RowSi
   switch (step.kind) {
     case StepKind::Sql:
       try {
+        if (step.lock_wait < 0 && impl_->InTransaction()) return impl_->RunSql(step, params, sink, true);
         return impl_->Guarded(step.for_update, [&] { return impl_->RunLocked(step, params, sink); });
       } catch (const DatabaseError& e) {
         // A routine created after the statement was first translated reads
@@ -461,6 +518,7 @@ std::int64_t PgEngine::Execute(std::string_view sql, const Params& params, RowSi
       {
         std::unique_ptr<Translation> again;
         const Step& step2 = impl_->Get(sql, again).steps.front();
+        if (step2.lock_wait < 0 && impl_->InTransaction()) return impl_->RunSql(step2, params, sink, true);
         return impl_->Guarded(step2.for_update, [&] { return impl_->RunLocked(step2, params, sink); });
       }
     case StepKind::Commit: Commit(); return 0;

@@ -113,6 +113,11 @@ TEST_F(PgEngineTest, FailingStatementInTransactionUndoesOnlyItself) {
             "ORA-01400: cannot insert NULL into (KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS.UF_ORIGEM)");
   // A routine that writes, then fails, leaves nothing behind either.
   EXPECT_EQ(ErrorOf("select kovra.pkg_teste.falha x from dual"), "ORA-20001: Falha proposital");
+  // A statement the server refuses when preparing it, and one refused by
+  // the translator, leave the transaction as it was too.
+  EXPECT_EQ(ErrorOf("select nada from dual"), "ORA-00904: \"NADA\": invalid identifier");
+  EXPECT_EQ(ErrorOf("select 1 from dual;"), "ORA-03001: unimplemented feature: trailing ';' after a statement");
+  EXPECT_EQ(ErrorOf("select 1 / 0 x from dual"), "ORA-01476: divisor is equal to zero");
   // The transaction goes on (PostgreSQL alone would refuse every later statement).
   EXPECT_TRUE(engine->InTransaction());
   EXPECT_EQ(Run("select count(*) n from kovra_fis.parametro_imp_ent_icms"), "N: 4");

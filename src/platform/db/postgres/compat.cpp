@@ -163,6 +163,10 @@ void InstallCompat(PGconn* conn) {
                   "', current_database()); EXECUTE format('ALTER DATABASE %I SET DateStyle = ''ISO, DMY''', "
                   "current_database()); EXECUTE format('ALTER DATABASE %I SET orafce.nls_date_format = "
                   "''DD/MM/YY''', current_database()); END $$");
+    // A server that logs statements would log their parameters too, the
+    // SET ROLE password among them; only a superuser may say otherwise.
+    Run(conn, "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET log_parameter_max_length = 0', "
+              "current_database()); EXCEPTION WHEN insufficient_privilege THEN NULL; END $$");
     Run(conn, "COMMIT");
   } catch (...) {
     PGresult* res = PQexec(conn, "ROLLBACK");

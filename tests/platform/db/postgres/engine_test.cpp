@@ -319,6 +319,8 @@ TEST_F(PgEngineTest, SetRoleGoesToTheRoleCheckWithoutEchoingThePassword) {
   EXPECT_EQ(Scalar("SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE '%segredo%'"), "0");
   EXPECT_EQ(Scalar("SELECT count(*) FROM pg_stat_activity WHERE query LIKE '%errada%' AND pid <> pg_backend_pid()"),
             "0");
+  // Nor in the server's log, were statements logged.
+  EXPECT_EQ(Scalar("SELECT setting FROM pg_settings WHERE name = 'log_parameter_max_length'"), "0");
 }
 
 TEST_F(PgEngineTest, FindsRoutinesCreatedAfterTheEngineStarted) {

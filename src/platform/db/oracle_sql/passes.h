@@ -13,8 +13,10 @@ void RefuseConstructs(const Tokens& raw);
 // empty_text_to_null.cpp
 void EmptyTextToNull(Tokens& t);
 
-// concat.cpp: a || b || c -> open + "a, b, c" + close.
-void RewriteConcat(Tokens& t, const std::string& open, const std::string& close);
+// concat.cpp: a || b || c -> open + "a, b, c" + close, each operand inside
+// each_open and each_close when they are given.
+void RewriteConcat(Tokens& t, const std::string& open, const std::string& close, const std::string& each_open = {},
+                   const std::string& each_close = {});
 
 // query_levels.cpp: one SELECT level, the tokens of [begin, end) outside
 // nested queries, with the positions later passes need (end when absent).

@@ -62,6 +62,16 @@ CREATE OR REPLACE FUNCTION ora_compat.to_date(s text, fmt text) RETURNS timestam
 CREATE OR REPLACE FUNCTION ora_compat.to_char(n numeric) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS $$
   SELECT regexp_replace(trim_scale(n)::text, '^(-?)0[.]', '\1.') $$;
 
+-- An operand of || as Oracle turns it into text: numbers without a zero
+-- before the point, dates in the session's format (DD/MM/RR).
+CREATE OR REPLACE FUNCTION ora_compat.ora_text(s text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT s $$;
+CREATE OR REPLACE FUNCTION ora_compat.ora_text(n numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT ora_compat.to_char(n) $$;
+CREATE OR REPLACE FUNCTION ora_compat.ora_text(n double precision) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT ora_compat.to_char(n::numeric) $$;
+CREATE OR REPLACE FUNCTION ora_compat.ora_text(d timestamp) RETURNS text LANGUAGE sql STABLE AS $$
+  SELECT pg_catalog.to_char(d, 'DD/MM/YY') $$;
+
 -- replace(s, x) removes x; a NULL search text leaves s as it is.
 CREATE OR REPLACE FUNCTION ora_compat.replace(s text, x text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN x IS NULL OR x = '' THEN s ELSE pg_catalog.replace(s, x, '') END $$;

@@ -77,7 +77,7 @@ Step TranslateStatement(Tokens raw, const RoutineSet& routines) {
     if (!IsWord(t[1], "from")) t[1].pre = "FROM ";
   }
   step.table = TargetTable(t, step.sql_kind);
-  RewriteConcat(t, "nullif(concat(", "), '')");
+  RewriteConcat(t, "nullif(concat(", "), '')", "ora_compat.ora_text(", ")");
   DivisionIsReal(t);
   if (step.sql_kind == SqlKind::Select) ForUpdate(t, step);
   for (const QueryLevel& level : ScanLevels(t)) {

@@ -79,6 +79,10 @@ TEST_F(PgEngineTest, AnswersTheLibrarysStatements) {
       {"select sequencial from kovra_fis.parametro_imp_ent_icms where uf_origem = 'SP' and rownum <= 1", {},
        "SEQUENCIAL: 1"},
       {kLookup, Make({{"valor", "S%"}}), "Código,UF: 1,SP; 2,SP"},
+      // Numbers and dates inside || read as Oracle writes them (a pt-BR session).
+      {"select 'Regra ' || sequencial || ' de ' || data_inicial || ', ' || (aliquota / 8) || '%' x "
+       "from kovra_fis.parametro_imp_ent_icms where sequencial = 1",
+       {}, "X: Regra 1 de 01/02/24, 2.25%"},
       {kLookup, Make({{"valor", "s%"}}), "Código,UF:"},
   };
   for (auto& c : cases) EXPECT_EQ(Run(c.sql, c.params), c.expected) << c.sql;

@@ -36,7 +36,9 @@ TEST(PgTranslator, RewritesOnlyWhatPostgresCannotTake) {
        "select coalesce ( a , NULL ) x , CASE WHEN ( $1 ) IS NOT DISTINCT FROM 0 THEN 'z' "
        "WHEN ( $1 ) IS NOT DISTINCT FROM $2 THEN 'b' ELSE 'o' END y from dual"},
       {"select nvl2(a, 1, 2) x from t", "select CASE WHEN ( a ) IS NOT NULL THEN 1 ELSE 2 END x from t"},
-      {"select a || b || 'c' x from t", "select nullif(concat(a , b , 'c'), '') x from t"},
+      {"select a || b || 'c' x from t",
+       "select nullif(concat(ora_compat.ora_text(a) , ora_compat.ora_text(b) , ora_compat.ora_text('c')), '') x "
+       "from t"},
       {"select sysdate - 1/24 x, user u from dual",
        "select ora_compat.sysdate() - 1::numeric / 24::numeric x , ora_compat.ora_user() u from dual"},
       {"select date '2024-01-31' d from dual", "select TIMESTAMP '2024-01-31 00:00:00' d from dual"},

@@ -62,6 +62,14 @@ CREATE OR REPLACE FUNCTION ora_compat.to_date(s text, fmt text) RETURNS timestam
 CREATE OR REPLACE FUNCTION ora_compat.to_char(n numeric) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS $$
   SELECT regexp_replace(trim_scale(n)::text, '^(-?)0[.]', '\1.') $$;
 
+-- G and D in number masks are a pt-BR session's '.' and ','. The server's
+-- are lc_numeric's (C: ',' and '.'), so they are swapped where the mask
+-- uses G or D and no literal ',' or '.'.
+CREATE OR REPLACE FUNCTION ora_compat.pt_br_mask(fmt text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $$
+  SELECT fmt ~* '[GD]' AND fmt !~ '[.,]' $$;
+CREATE OR REPLACE FUNCTION ora_compat.to_number(s text, fmt text) RETURNS numeric LANGUAGE sql IMMUTABLE STRICT AS $$
+  SELECT pg_catalog.to_number(CASE WHEN ora_compat.pt_br_mask(fmt) THEN translate(s, '.,', ',.') ELSE s END, fmt) $$;
+
 -- An operand of || as Oracle turns it into text: numbers without a zero
 -- before the point, dates in the session's format (DD/MM/RR).
 CREATE OR REPLACE FUNCTION ora_compat.ora_text(s text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT s $$;
@@ -111,6 +119,11 @@ std::string Functions() {
     sql += "CREATE OR REPLACE FUNCTION ora_compat.minus_date(n " + t +
            ", d timestamp) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $$ BEGIN RAISE EXCEPTION "
            "'ORA-00932: inconsistent datatypes: expected NUMBER got DATE'; END $$;\n";
+  }
+  for (const char* type : kNumberTypes) {
+    sql += std::string("CREATE OR REPLACE FUNCTION ora_compat.to_char(n ") + type +
+           ", fmt text) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT CASE WHEN ora_compat.pt_br_mask(fmt) "
+           "THEN translate(pg_catalog.to_char(n, fmt), ',.', '.,') ELSE pg_catalog.to_char(n, fmt) END $$;\n";
   }
   for (const auto& [op, name] : kComparisons) {
     sql += std::string("CREATE OR REPLACE FUNCTION ora_compat.text_") + name +

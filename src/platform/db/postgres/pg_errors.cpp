@@ -55,7 +55,8 @@ DatabaseError ErrorFromResult(const pg_result* res, const std::string& connectio
   const std::string constraint = Field(res, PG_DIAG_CONSTRAINT_NAME);
   if (state == "23505") return Make("ORA-00001", "unique constraint (" + Qualified(schema, constraint) + ") violated");
   if (state == "23502")
-    return Make("ORA-01400", "cannot insert NULL into (" + Qualified(schema, table + "." + Field(res, PG_DIAG_COLUMN_NAME)) + ")");
+    return Make("ORA-01400", "cannot insert NULL into (" +
+                                 Qualified(schema, table + "." + Field(res, PG_DIAG_COLUMN_NAME)) + ")");
   if (state == "23514") return Make("ORA-02290", "check constraint (" + Qualified(schema, constraint) + ") violated");
   if (state == "23503") {
     const bool child = m.find("still referenced") != std::string::npos ||

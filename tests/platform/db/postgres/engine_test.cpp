@@ -184,7 +184,8 @@ TEST_F(PgEngineTest, SavepointsThroughTheEngine) {
   Exec("insert into kovra_fis.parametro_imp_ent_icms (sequencial, uf_origem) values (12, 'MG')");
   engine->ReleaseSavepoint("antes");
   engine->Commit();
-  EXPECT_EQ(Scalar("SELECT string_agg(sequencial::text, ',' ORDER BY sequencial) FROM kovra_fis.parametro_imp_ent_icms"),
+  EXPECT_EQ(Scalar("SELECT string_agg(sequencial::text, ',' ORDER BY sequencial) "
+                   "FROM kovra_fis.parametro_imp_ent_icms"),
             "1,2,3,10,12");
   EXPECT_THROW(engine->Savepoint("x; drop"), std::invalid_argument);
 }

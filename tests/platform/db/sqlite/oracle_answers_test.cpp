@@ -34,7 +34,9 @@ class OracleAnswers : public testing::EngineTest {
 };
 
 // The server clock of the test database is 2024-03-15 10:20:30.
-TEST_F(OracleAnswers, DateArithmeticCountsDays) { Check(cases::GroupCases("DateArithmeticCountsDays")); }
+TEST_F(OracleAnswers, DateArithmeticCountsDays) {
+  Check(cases::GroupCases("DateArithmeticCountsDays"));
+}
 
 TEST_F(OracleAnswers, ClosingARuleTheDayBeforeStoresADate) {
   EXPECT_EQ(Exec("update kovra_fis.parametro_imp_ent_icms set data_final = :nova_data_inicial - 1 "
@@ -45,21 +47,37 @@ TEST_F(OracleAnswers, ClosingARuleTheDayBeforeStoresADate) {
             "DATA_FINAL: 2024-04-30 00:00:00");
 }
 
-TEST_F(OracleAnswers, TextComparedWithANumberBecomesANumber) { Check(cases::GroupCases("TextComparedWithANumberBecomesANumber")); }
+TEST_F(OracleAnswers, TextComparedWithANumberBecomesANumber) {
+  Check(cases::GroupCases("TextComparedWithANumberBecomesANumber"));
+}
 
-TEST_F(OracleAnswers, NumbersAreDecimal) { Check(cases::GroupCases("NumbersAreDecimal")); }
+TEST_F(OracleAnswers, NumbersAreDecimal) {
+  Check(cases::GroupCases("NumbersAreDecimal"));
+}
 
-TEST_F(OracleAnswers, GroupByNamesEveryPlainColumn) { Check(cases::GroupCases("GroupByNamesEveryPlainColumn")); }
+TEST_F(OracleAnswers, GroupByNamesEveryPlainColumn) {
+  Check(cases::GroupCases("GroupByNamesEveryPlainColumn"));
+}
 
-TEST_F(OracleAnswers, ConversionsWithTheCommonMasks) { Check(cases::GroupCases("ConversionsWithTheCommonMasks")); }
+TEST_F(OracleAnswers, ConversionsWithTheCommonMasks) {
+  Check(cases::GroupCases("ConversionsWithTheCommonMasks"));
+}
 
-TEST_F(OracleAnswers, FunctionsFromTheReference) { Check(cases::GroupCases("FunctionsFromTheReference")); }
+TEST_F(OracleAnswers, FunctionsFromTheReference) {
+  Check(cases::GroupCases("FunctionsFromTheReference"));
+}
 
-TEST_F(OracleAnswers, RownumCountsRowsBeforeSortingAndGrouping) { Check(cases::GroupCases("RownumCountsRowsBeforeSortingAndGrouping")); }
+TEST_F(OracleAnswers, RownumCountsRowsBeforeSortingAndGrouping) {
+  Check(cases::GroupCases("RownumCountsRowsBeforeSortingAndGrouping"));
+}
 
-TEST_F(OracleAnswers, ColumnsWithoutAliasAreNamedAsOracleNamesThem) { Check(cases::GroupCases("ColumnsWithoutAliasAreNamedAsOracleNamesThem")); }
+TEST_F(OracleAnswers, ColumnsWithoutAliasAreNamedAsOracleNamesThem) {
+  Check(cases::GroupCases("ColumnsWithoutAliasAreNamedAsOracleNamesThem"));
+}
 
-TEST_F(OracleAnswers, SequencesBlocksAndErrors) { Check(cases::GroupCases("SequencesBlocksAndErrors")); }
+TEST_F(OracleAnswers, SequencesBlocksAndErrors) {
+  Check(cases::GroupCases("SequencesBlocksAndErrors"));
+}
 
 TEST_F(OracleAnswers, CurrvalIsTheSessionsLastNextval) {
   EXPECT_EQ(Run("select kovra_fis.sq_parametro_ent_piscofins.currval c from dual"),
@@ -76,7 +94,9 @@ TEST_F(OracleAnswers, SelectForUpdateKeepsTheLockUntilCommit) {
   EXPECT_FALSE(engine.InTransaction());
 }
 
-TEST_F(OracleAnswers, TextSortsAlphabeticallyWhileEqualityStaysExact) { Check(cases::GroupCases("TextSortsAlphabeticallyWhileEqualityStaysExact")); }
+TEST_F(OracleAnswers, TextSortsAlphabeticallyWhileEqualityStaysExact) {
+  Check(cases::GroupCases("TextSortsAlphabeticallyWhileEqualityStaysExact"));
+}
 
 TEST(LinguisticSort, OrdersByLetterThenAccentThenCase) {
   const std::pair<const char*, const char*> ordered[] = {

@@ -176,6 +176,21 @@ PGconn* Connect(const std::string& address) {
 }
 
 void InstallCompat(PGconn* conn) {
+  // ORDER BY sorts text by the database's collation: without pt-BR's the
+  // editors would list rules in another order than on Oracle.
+  {
+    PGresult* res = PQexec(conn,
+                           "SELECT datlocprovider = 'i' AND daticulocale ILIKE 'pt%BR%' FROM pg_database "
+                           "WHERE datname = current_database()");
+    const bool ok = res && PQresultStatus(res) == PGRES_TUPLES_OK && PQntuples(res) == 1 &&
+                    std::string(PQgetvalue(res, 0, 0)) == "t";
+    PQclear(res);
+    if (!ok)
+      throw DatabaseError("ORA-12705: Cannot access NLS data files or invalid environment specified: the "
+                          "database must sort text as pt-BR (CREATE DATABASE ... LOCALE_PROVIDER icu "
+                          "ICU_LOCALE 'pt-BR')",
+                          "ORA-12705");
+  }
   Run(conn, "BEGIN");
   try {
     // One installer at a time (two test processes may share a server).

@@ -24,8 +24,8 @@ pg_conn* Connect(const std::string& address);
 // compared with numbers, to_date as a date with time), and the database's
 // settings (search_path ora_compat, oracle, pg_catalog, public; DateStyle
 // ISO, DMY), also applied to this session. Idempotent.
-// Text order is the database's collation: create the database with
-// LOCALE_PROVIDER icu ICU_LOCALE 'pt-BR' (see README).
+// Text order is the database's collation: a database not created with
+// LOCALE_PROVIDER icu ICU_LOCALE 'pt-BR' is refused (ORA-12705, see README).
 void InstallCompat(pg_conn* conn);
 
 // Session settings read by sysdate and user: a fixed server clock (tests,

@@ -345,6 +345,22 @@ TEST_F(PgEngineTest, SequenceAndPseudoColumnsFeedDml) {
             "UF_ORIGEM,DATA_INICIAL: MG,2024-03-15 00:00:00");
 }
 
+// A database that does not sort text as pt-BR is refused by the installer.
+TEST(PgInstallCompat, RefusesADatabaseWithAnotherTextOrder) {
+  PGconn* admin = Connect(testing::Server().Uri("postgres"));
+  PQclear(PQexec(admin, "DROP DATABASE IF EXISTS kovra_c_order"));
+  PQclear(PQexec(admin, "CREATE DATABASE kovra_c_order TEMPLATE template0 LOCALE 'C.UTF-8'"));
+  PQfinish(admin);
+  PGconn* c = Connect(testing::Server().Uri("kovra_c_order"));
+  try {
+    InstallCompat(c);
+    ADD_FAILURE() << "installed on a database with the C text order";
+  } catch (const DatabaseError& e) {
+    EXPECT_EQ(e.code(), "ORA-12705") << e.what();
+  }
+  PQfinish(c);
+}
+
 TEST_F(PgEngineTest, CurrvalIsTheSessionsLastNextval) {
   EXPECT_EQ(Run("select kovra_fis.sq_parametro_ent_piscofins.currval c from dual"),
             "ERR ORA-08002: sequence KOVRA_FIS.SQ_PARAMETRO_ENT_PISCOFINS.CURRVAL is not yet defined in this session");

@@ -1,7 +1,9 @@
 #pragma once
 // Rewrite and check passes that mean the same on every engine: they read
 // or change Oracle-shaped tokens only. Each file opens with what it does.
+#include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/db/oracle_sql/token.h"
@@ -30,6 +32,30 @@ struct QueryLevel {
 std::vector<QueryLevel> ScanLevels(Tokens& t);
 // group_by_check.cpp (needs Token::aggregate set on aggregate names)
 void CheckGrouping(const Tokens& t, const QueryLevel& level);
+
+// block.cpp: the steps of BEGIN ... END; a call becomes
+// "SELECT <routine_token(NAME)> (args)"; refusals and PLS-00201 as Oracle.
+struct BlockPart {
+  enum class Kind { Statement, Call, Nothing };
+  Kind kind = Kind::Statement;
+  Tokens tokens;  // Statement, Call: the statement to translate
+};
+using RoutineToken = std::function<Token(const std::string& upper_name)>;
+std::vector<BlockPart> SplitBlock(Tokens toks, const std::unordered_set<std::string>& routines,
+                                  const RoutineToken& routine_token);
+struct SetRoleParts {
+  std::string role;    // upper case, a plain identifier
+  std::string secret;  // the password, never shown
+};
+SetRoleParts ParseSetRole(const Tokens& toks);
+
+// rownum_limit.cpp: how the engine names a row and closes a derived table
+// (after its LIMIT).
+struct RownumForm {
+  std::string row_id;        // "rowid", "ctid"
+  std::string derived_tail;  // text after "LIMIT n"
+};
+void RownumToLimit(Tokens& t, const QueryLevel& level, const RownumForm& form);
 
 // column_names.cpp
 std::vector<std::string> OracleColumnNames(const Tokens& raw);

@@ -23,8 +23,6 @@ void RewriteConcat(Tokens& t);
 void DivisionIsReal(Tokens& t);
 // for_update.cpp: drops OF and WAIT n (kept apart in the step).
 void ForUpdate(Tokens& t, Step& step);
-// rownum_limit.cpp
-void RownumToLimit(Tokens& t, const QueryLevel& level);
 // expressions.cpp: a derived table without a name gets one (PostgreSQL 15
 // requires it).
 void AliasSubqueries(Tokens& t);

@@ -83,7 +83,7 @@ Step TranslateStatement(Tokens raw, const RoutineSet& routines) {
   for (const QueryLevel& level : ScanLevels(t)) {
     step.grouped = step.grouped || level.group;
     CheckGrouping(t, level);
-    RownumToLimit(t, level);
+    RownumToLimit(t, level, {"ctid", " ) ora_rownum"});  // a derived table needs a name
   }
   step.keep_case = KeepCaseNames(t);
   step.sql = JoinTokens(t);

@@ -29,8 +29,6 @@ std::vector<NumericBind> CompareTextAsNumber(Tokens& t, const ColumnSet& text_co
 // nvl_comparison.cpp: runs after CompareTextAsNumber (adds text only).
 void NvlComparisons(Tokens& t);
 
-// rownum_limit.cpp
-void RownumToLimit(Tokens& t, const QueryLevel& level);
 // fetch_first.cpp
 void FetchFirst(Tokens& t, const QueryLevel& level);
 // for_update.cpp: true when the statement had the clause (now dropped).

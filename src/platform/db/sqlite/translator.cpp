@@ -89,7 +89,9 @@ Step TranslateStatement(Tokens raw, const RoutineSet& routines, const ColumnSet*
   if (step.sql_kind == SqlKind::Select) step.hold_write_lock = DropForUpdate(t);
   for (const QueryLevel& level : ScanLevels(t)) {
     CheckGrouping(t, level);
-    RownumToLimit(t, level);
+    // OFFSET 0 keeps SQLite from moving the outer ORDER BY into the derived
+    // table, which would pick the first rows by that order.
+    RownumToLimit(t, level, {"rowid", " OFFSET 0 )"});
     OrderBy(t, level);
     FetchFirst(t, level);
   }

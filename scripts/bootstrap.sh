@@ -7,6 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
   libsqlite3-dev sqlite3
+  libpq-dev postgresql-15 postgresql-15-orafce postgresql-common
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   vncsnapshot iproute2

@@ -1,122 +1,38 @@
-// PL/SQL blocks and SET ROLE:
-//   BEGIN step; ...; END;  -> one Step per routine call, DML, COMMIT,
-//                             ROLLBACK or NULL (the engine runs them inside
-//                             a savepoint)
-//   routine(args)          -> SELECT "ROUTINE"(args)
-//   SET ROLE r IDENTIFIED BY p -> a SetRole step; the password travels apart
-//                             from the text and is never cached or echoed
-// Any other PL/SQL is refused.
-#include <array>
-
+// PL/SQL blocks and SET ROLE as steps of this driver (the splitting and
+// the refusals are shared, platform/db/oracle_sql/block.cpp):
+//   routine(args) -> SELECT "ROUTINE"(args)
 #include "platform/db/sqlite/passes.h"
 
 namespace db::sqlite {
-namespace {
-
-bool PlsqlKeyword(const Token& t) {
-  static constexpr std::array<std::string_view, 17> k = {
-      "declare", "begin", "if",   "loop",  "for",   "while", "exception", "raise", "return",
-      "exit",    "goto",  "case", "execute", "open", "fetch", "close",    "elsif"};
-  for (auto w : k)
-    if (IsWord(t, w)) return true;
-  return false;
-}
-
-Step BlockStep(Tokens toks, const RoutineSet& routines, const ColumnSet* text_columns) {
-  Step step;
-  const Token& first = toks[0];
-  for (const Token& t : toks)
-    if (IsOp(t, ":=")) Refuse("PL/SQL assignment (:=)");
-  if (PlsqlKeyword(first)) Refuse("PL/SQL " + AsciiUpper(first.text));
-  if (IsWord(first, "null") && toks.size() == 1) {
-    step.kind = StepKind::Nothing;
-    return step;
-  }
-  if (IsWord(first, "select")) Refuse("SELECT INTO in a block");
-  if (IsWord(first, "insert") || IsWord(first, "update") || IsWord(first, "delete") ||
-      IsWord(first, "commit") || IsWord(first, "rollback") || IsWord(first, "merge"))
-    return TranslateStatement(std::move(toks), routines, text_columns);
-  // A routine call: a (dotted) name, optionally followed by its arguments.
-  std::size_t i = 0;
-  std::string name;
-  for (;;) {
-    if (i >= toks.size() || (toks[i].kind != Tk::Word && toks[i].kind != Tk::Quoted))
-      Fail("ORA-06550", "PLS-00103: unexpected text in block step");
-    name += toks[i].kind == Tk::Quoted ? Unquote(toks[i].text) : AsciiUpper(toks[i].text);
-    if (i + 1 < toks.size() && IsOp(toks[i + 1], ".")) {
-      name += '.';
-      i += 2;
-    } else {
-      break;
-    }
-  }
-  const std::size_t after = i + 1;
-  if (after < toks.size() && !(IsOp(toks[after], "(") && IsOp(toks.back(), ")")))
-    Fail("ORA-06550", "PLS-00103: unexpected text after " + name);
-  if (!routines.count(name)) Fail("PLS-00201", "identifier '" + name + "' must be declared");
-  Tokens call;
-  call.push_back(WordToken("SELECT"));
-  call.push_back(MakeToken(Tk::Quoted, QuoteIdentifier(name)));
-  if (after < toks.size()) {
-    call.insert(call.end(), toks.begin() + static_cast<std::ptrdiff_t>(after), toks.end());
-  } else {
-    call.push_back(OpToken("("));
-    call.push_back(OpToken(")"));
-  }
-  step = TranslateStatement(std::move(call), routines, text_columns);
-  step.sql_kind = SqlKind::Call;
-  step.keep_case.clear();
-  return step;
-}
-
-}  // namespace
 
 Translation TranslateBlock(Tokens toks, const RoutineSet& routines, const ColumnSet* text_columns) {
   Translation tr;
   tr.block = true;
-  std::size_t end = toks.size();
-  if (end > 0 && IsOp(toks[end - 1], ";")) --end;
-  if (end < 2 || !IsWord(toks[end - 1], "end")) {
-    for (std::size_t i = 1; i < toks.size(); ++i)
-      if (IsWord(toks[i], "end")) Fail("ORA-03001", "unimplemented feature: several statements in one text");
-    Fail("ORA-06550", "PLS-00103: block without END;");
-  }
-  for (std::size_t i = 1; i + 1 < end; ++i) {
-    const bool step_start = i == 1 || IsOp(toks[i - 1], ";");
-    if ((step_start && PlsqlKeyword(toks[i])) || IsWord(toks[i], "end") ||
-        IsWord(toks[i], "begin") || IsWord(toks[i], "exception"))
-      Refuse("PL/SQL " + AsciiUpper(toks[i].text));
-  }
-  std::vector<Token> cur;
-  int depth = 0;
-  for (std::size_t i = 1; i + 1 <= end - 1; ++i) {
-    Token& t = toks[i];
-    if (IsOp(t, "(")) ++depth;
-    if (IsOp(t, ")")) --depth;
-    if (depth == 0 && IsOp(t, ";")) {
-      if (!cur.empty()) tr.steps.push_back(BlockStep(std::move(cur), routines, text_columns));
-      cur.clear();
+  const auto routine_token = [](const std::string& name) { return MakeToken(Tk::Quoted, QuoteIdentifier(name)); };
+  for (BlockPart& part : SplitBlock(std::move(toks), routines, routine_token)) {
+    Step step;
+    if (part.kind == BlockPart::Kind::Nothing) {
+      step.kind = StepKind::Nothing;
     } else {
-      cur.push_back(std::move(t));
+      step = TranslateStatement(std::move(part.tokens), routines, text_columns);
+      if (part.kind == BlockPart::Kind::Call) {
+        step.sql_kind = SqlKind::Call;
+        step.keep_case.clear();
+      }
     }
+    tr.steps.push_back(std::move(step));
   }
-  if (!cur.empty()) Fail("ORA-06550", "PLS-00103: missing ';' before END");
   return tr;
 }
 
 Translation TranslateSetRole(const Tokens& toks) {
-  // SET ROLE name IDENTIFIED BY password; nothing of the text is echoed.
-  if (toks.size() != 6 || !IsWord(toks[1], "role") || toks[2].kind != Tk::Word ||
-      !IsWord(toks[3], "identified") || !IsWord(toks[4], "by") ||
-      (toks[5].kind != Tk::Word && toks[5].kind != Tk::Quoted && toks[5].kind != Tk::Number))
-    Fail("ORA-00900", "invalid SQL statement: SET ROLE expects SET ROLE <role> IDENTIFIED BY <password>");
-  if (!IsPlainIdentifier(toks[2].text)) Fail("ORA-01919", "role name is not valid");
+  const SetRoleParts parts = ParseSetRole(toks);
   Translation tr;
   tr.cacheable = false;
   Step step;
   step.kind = StepKind::SetRole;
-  step.sql = AsciiUpper(toks[2].text);
-  tr.secret = toks[5].kind == Tk::Quoted ? Unquote(toks[5].text) : toks[5].text;
+  step.sql = parts.role;
+  tr.secret = parts.secret;
   tr.steps.push_back(std::move(step));
   return tr;
 }

@@ -84,12 +84,14 @@ Step TranslateStatement(Tokens raw, const RoutineSet& routines, const ColumnSet*
   std::vector<NumericBind> numeric;
   if (text_columns) numeric = CompareTextAsNumber(t, *text_columns);
   NvlComparisons(t);
-  RewriteConcat(t);
+  RewriteConcat(t, "ora_concat(", ")");
   RewriteArithmetic(t);
   if (step.sql_kind == SqlKind::Select) step.hold_write_lock = DropForUpdate(t);
   for (const QueryLevel& level : ScanLevels(t)) {
     CheckGrouping(t, level);
-    RownumToLimit(t, level);
+    // OFFSET 0 keeps SQLite from moving the outer ORDER BY into the derived
+    // table, which would pick the first rows by that order.
+    RownumToLimit(t, level, {"rowid", " OFFSET 0 )"});
     OrderBy(t, level);
     FetchFirst(t, level);
   }

@@ -1,13 +1,13 @@
 // Grouping check, as Oracle makes it: on a level that groups (GROUP BY) or
 // aggregates, every column a select item names outside an aggregate must
 // be a GROUP BY expression. Otherwise ORA-00979 (with GROUP BY) or
-// ORA-00937 (aggregates without GROUP BY), where SQLite would quietly take
+// ORA-00937 (aggregates without GROUP BY), where an engine might quietly take
 // the value from an arbitrary row. Nothing is rewritten.
 #include <array>
 
-#include "platform/db/sqlite/passes.h"
+#include "platform/db/oracle_sql/passes.h"
 
-namespace db::sqlite {
+namespace db::oracle_sql {
 namespace {
 
 bool Keyword(const Token& t) {
@@ -124,4 +124,4 @@ void CheckGrouping(const Tokens& t, const QueryLevel& lv) {
   }
 }
 
-}  // namespace db::sqlite
+}  // namespace db::oracle_sql

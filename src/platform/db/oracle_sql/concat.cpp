@@ -1,9 +1,11 @@
-// a || b || c -> ora_concat(a, b, c): Oracle reads NULL as empty text there
-// and shows numbers its own way. `||` next to + - * / % without
-// parentheses is refused (the precedence differs between the two).
-#include "platform/db/sqlite/passes.h"
+// a || b || c -> <open>a, b, c<close>, a function call the engine gives
+// Oracle's meaning (NULL reads as empty text); each operand may be wrapped
+// too (<each_open>a<each_close>), to read it as Oracle turns it into text. `||` next to + - * / %
+// without parentheses is refused (the precedence differs between Oracle
+// and the engines).
+#include "platform/db/oracle_sql/passes.h"
 
-namespace db::sqlite {
+namespace db::oracle_sql {
 namespace {
 
 std::size_t OperandStart(const Tokens& t, std::size_t k) {
@@ -45,15 +47,18 @@ std::size_t OperandEnd(const Tokens& t, std::size_t k) {
 
 }  // namespace
 
-void RewriteConcat(Tokens& t) {
+void RewriteConcat(Tokens& t, const std::string& open, const std::string& close, const std::string& each_open,
+                   const std::string& each_close) {
   for (std::size_t i = 0; i < t.size(); ++i) {
     if (!IsOp(t[i], "||")) continue;
     if (i == 0) Fail("ORA-00936", "missing expression before '||'");
     const std::size_t start = OperandStart(t, i - 1);
+    std::vector<std::pair<std::size_t, std::size_t>> operands = {{start, i - 1}};
     std::size_t op = i, end;
     for (;;) {
       t[op].text = ",";
       end = OperandEnd(t, op + 1);
+      operands.emplace_back(op + 1, end);
       if (end + 1 < t.size() && IsOp(t[end + 1], "||")) {
         op = end + 1;
       } else {
@@ -62,10 +67,16 @@ void RewriteConcat(Tokens& t) {
     }
     if ((start > 0 && IsArith(t[start - 1])) || (end + 1 < t.size() && IsArith(t[end + 1])))
       Refuse("|| next to arithmetic operators without parentheses");
-    t[start].pre = "ora_concat(" + t[start].pre;
-    t[end].post += ")";
+    if (!each_open.empty()) {
+      for (const auto& [b, e] : operands) {
+        t[b].pre = each_open + t[b].pre;
+        t[e].post += each_close;
+      }
+    }
+    t[start].pre = open + t[start].pre;
+    t[end].post += close;
     i = end;
   }
 }
 
-}  // namespace db::sqlite
+}  // namespace db::oracle_sql

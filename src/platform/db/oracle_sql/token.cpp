@@ -1,11 +1,11 @@
-#include "platform/db/sqlite/token.h"
+#include "platform/db/oracle_sql/token.h"
 
 #include <array>
 #include <cstring>
 
 #include "platform/db/errors.h"
 
-namespace db::sqlite {
+namespace db::oracle_sql {
 
 void Fail(const std::string& code, const std::string& text) {
   throw DatabaseError(code + ": " + text, code);
@@ -83,4 +83,4 @@ std::string JoinTokens(const Tokens& t) {
   return out;
 }
 
-}  // namespace db::sqlite
+}  // namespace db::oracle_sql

@@ -1,11 +1,11 @@
 // Result column names: an unaliased select item that is not a plain column
 // is named as Oracle names it, the expression's text upper-cased without
 // white space (`nvl(uf, 'X')` -> NVL(UF,'X'), `count(*)` -> COUNT(*),
-// `seq.nextval` -> NEXTVAL), not by the rewritten SQLite text. Works on the
+// `seq.nextval` -> NEXTVAL), not by the rewritten engine text. Works on the
 // raw tokens; quoted names keep their case.
-#include "platform/db/sqlite/passes.h"
+#include "platform/db/oracle_sql/passes.h"
 
-namespace db::sqlite {
+namespace db::oracle_sql {
 namespace {
 
 bool NameToken(const Token& t) { return t.kind == Tk::Word || t.kind == Tk::Quoted; }
@@ -74,4 +74,4 @@ std::vector<std::string> OracleColumnNames(const Tokens& raw) {
   return names;
 }
 
-}  // namespace db::sqlite
+}  // namespace db::oracle_sql

@@ -3,13 +3,14 @@
 // (also `< n`, `= 1` and a bind). Oracle numbers rows before sorting,
 // grouping and DISTINCT, so there the limit applies to the rows first:
 //   ... where c and rownum <= n order by x
-//       -> SELECT * FROM ( ... where c LIMIT n ) order by x
+//       -> SELECT * FROM ( ... where c LIMIT n <tail> order by x
 //   select count(*) from t a where c and rownum <= n   (also GROUP BY, DISTINCT)
-//       -> ... where a.rowid IN ( SELECT a.rowid FROM t a WHERE c LIMIT n )
-// Other positions are refused rather than given a different meaning.
-#include "platform/db/sqlite/passes.h"
+//       -> ... where a.<row id> IN ( SELECT a.<row id> FROM t a WHERE c LIMIT n )
+// (the row id and the tail are the engine's, RownumForm). Other positions
+// are refused rather than given a different meaning.
+#include "platform/db/oracle_sql/passes.h"
 
-namespace db::sqlite {
+namespace db::oracle_sql {
 namespace {
 
 std::string Slice(const Tokens& t, std::size_t b, std::size_t e) {
@@ -17,8 +18,8 @@ std::string Slice(const Tokens& t, std::size_t b, std::size_t e) {
 }
 
 // Grouping, DISTINCT or aggregates on the level: the first n rows of the
-// single table are chosen by rowid, the rest of the query stays as it is.
-void LimitRowsByRowid(Tokens& t, const QueryLevel& lv, const std::string& limit) {
+// single table are chosen by their row id, the rest of the query stays as it is.
+void LimitRowsByRowid(Tokens& t, const QueryLevel& lv, const std::string& limit, const std::string& row_id) {
   std::size_t from = lv.end;
   int depth = 0;
   for (std::size_t i = lv.begin; i < lv.where; ++i) {
@@ -44,13 +45,14 @@ void LimitRowsByRowid(Tokens& t, const QueryLevel& lv, const std::string& limit)
   for (std::size_t k = lv.where + 1; k < cond_end; ++k) t[k].gone = true;
   Token& where = t[lv.where];
   where.gone = false;
-  where.post += " " + ref + ".rowid IN ( SELECT " + ref + ".rowid FROM " + Slice(t, from + 1, lv.where) +
+  where.post += " " + ref + "." + row_id + " IN ( SELECT " + ref + "." + row_id + " FROM " +
+                Slice(t, from + 1, lv.where) +
                 (cond.empty() ? "" : " WHERE " + cond) + " LIMIT " + limit + " )";
 }
 
 }  // namespace
 
-void RownumToLimit(Tokens& t, const QueryLevel& lv) {
+void RownumToLimit(Tokens& t, const QueryLevel& lv, const RownumForm& form) {
   const std::size_t e = lv.end, rn = lv.rownum, where = lv.where;
   if (rn == e) return;
   if (lv.set_op) Refuse("ROWNUM with UNION on the same query level");
@@ -88,7 +90,7 @@ void RownumToLimit(Tokens& t, const QueryLevel& lv) {
   if (lv.group || lv.distinct || lv.aggregate) {
     if (and_before) t[rn - 1].gone = true;
     if (!and_before && and_after) t[after].gone = true;
-    return LimitRowsByRowid(t, lv, limit);
+    return LimitRowsByRowid(t, lv, limit, form.row_id);
   }
   if (and_before) {
     t[rn - 1].gone = true;
@@ -104,9 +106,7 @@ void RownumToLimit(Tokens& t, const QueryLevel& lv) {
     std::size_t last = order_word;
     while (last > lv.begin && t[last - 1].gone) --last;
     t[lv.begin].pre = "SELECT * FROM ( " + t[lv.begin].pre;
-    // OFFSET 0 keeps SQLite from moving the outer ORDER BY into the
-    // derived table, which would pick the first rows by that order.
-    t[last - 1].post += " LIMIT " + limit + " OFFSET 0 )";
+    t[last - 1].post += " LIMIT " + limit + form.derived_tail;
     for (std::size_t k = lv.order + 1; k < e; ++k) {
       Token& item = t[k];
       const auto dot = item.text.rfind('.');
@@ -121,4 +121,4 @@ void RownumToLimit(Tokens& t, const QueryLevel& lv) {
   t[last - 1].post += " LIMIT " + limit;
 }
 
-}  // namespace db::sqlite
+}  // namespace db::oracle_sql

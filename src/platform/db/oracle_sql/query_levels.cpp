@@ -2,9 +2,9 @@
 // parenthesised subquery) and what stands on it outside nested queries:
 // WHERE, ORDER BY, rownum, grouping, DISTINCT, aggregates, set operators.
 // Only rewrite made here: UNIQUE after SELECT is spelled DISTINCT.
-#include "platform/db/sqlite/passes.h"
+#include "platform/db/oracle_sql/passes.h"
 
-namespace db::sqlite {
+namespace db::oracle_sql {
 namespace {
 
 bool QueryGroup(const Tokens& t, std::size_t open) {
@@ -61,4 +61,4 @@ std::vector<QueryLevel> ScanLevels(Tokens& t) {
   return out;
 }
 
-}  // namespace db::sqlite
+}  // namespace db::oracle_sql

@@ -1,11 +1,11 @@
 // '' -> NULL: Oracle has no empty text, an empty literal is NULL.
-#include "platform/db/sqlite/passes.h"
+#include "platform/db/oracle_sql/passes.h"
 
-namespace db::sqlite {
+namespace db::oracle_sql {
 
 void EmptyTextToNull(Tokens& t) {
   for (Token& tok : t)
     if (tok.kind == Tk::String && tok.text == "''") tok = ExprToken("NULL");
 }
 
-}  // namespace db::sqlite
+}  // namespace db::oracle_sql

@@ -1,9 +1,9 @@
-// Refusals on the raw tokens: constructs with no faithful SQLite form
+// Refusals on the raw tokens: constructs with no faithful form on the engines
 // ((+) joins, CONNECT BY, MERGE, RETURNING, ROWID, `:=`) end the
 // translation with ORA-03001 before any rewrite runs.
-#include "platform/db/sqlite/passes.h"
+#include "platform/db/oracle_sql/passes.h"
 
-namespace db::sqlite {
+namespace db::oracle_sql {
 
 void RefuseConstructs(const Tokens& raw) {
   for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -22,4 +22,4 @@ void RefuseConstructs(const Tokens& raw) {
   }
 }
 
-}  // namespace db::sqlite
+}  // namespace db::oracle_sql

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstring>
 
-#include "platform/db/sqlite/token.h"
+#include "platform/db/oracle_sql/token.h"
 
-namespace db::sqlite {
+namespace db::oracle_sql {
 namespace {
 
 bool Digit(char c) { return c >= '0' && c <= '9'; }
@@ -97,4 +97,4 @@ Tokens Tokenize(std::string_view s) {
   return out;
 }
 
-}  // namespace db::sqlite
+}  // namespace db::oracle_sql

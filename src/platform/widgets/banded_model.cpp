@@ -1,6 +1,7 @@
 #include "platform/widgets/banded_model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
@@ -556,7 +557,8 @@ bool BandedModel::setData(const QModelIndex& index, const QVariant& value, int r
       if (t.contains(QLatin1Char(','))) t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
       bool ok = false;
       const double d = t.toDouble(&ok);
-      if (!ok) throw std::runtime_error(
+      // "inf", "nan" and overflows read as numbers but are none.
+      if (!ok || !std::isfinite(d)) throw std::runtime_error(
           QString::fromStdString(ToolkitText("EditInvalidNumber", "'%1' não é um número válido")).arg(text).toStdString());
       v = db::Variant(d);
     } else {

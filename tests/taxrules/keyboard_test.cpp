@@ -5,8 +5,11 @@
 // refused with a message.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QPlainTextEdit>
+#include <QScreen>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -17,6 +20,7 @@
 #include "editor_fixture.h"
 #include "platform/widgets/banded_grid.h"
 #include "platform/widgets/grid_editors.h"
+#include "platform/widgets/tool_strip.h"
 
 namespace {
 
@@ -26,6 +30,11 @@ class KeyboardTest : public taxrules_test::EditorFixture {
  protected:
   void SetUp() override {
     EditorFixture::SetUp();
+    Activate();
+  }
+  // The editor is the active window again (a message or modal window took it).
+  void Activate() {
+    if (QApplication::activeWindow() == w.get()) return;
     w->activateWindow();
     QApplication::setActiveWindow(w.get());
     QApplication::processEvents();
@@ -47,10 +56,17 @@ class KeyboardTest : public taxrules_test::EditorFixture {
     widgets::BandedGrid& v = View(tax);
     if (row < 0) row = v.FocusedRow();
     const QModelIndex index = v.Model()->index(row, Col(tax, field));
+    Activate();
     v.View()->scrollTo(index);
     QApplication::processEvents();
     QTest::mouseClick(v.View()->viewport(), Qt::LeftButton, Qt::NoModifier,
                       v.View()->visualRect(index).center());
+    // Offscreen, the window of a list closed before may take the
+    // activation on a click; a real display gives the clicked view the keys.
+    if (QApplication::activeWindow() != w.get()) {
+      Activate();
+      v.View()->setFocus(Qt::MouseFocusReason);
+    }
   }
   // Shows the tab as a click on it does.
   void ClickTab(Tax tax) {
@@ -62,6 +78,13 @@ class KeyboardTest : public taxrules_test::EditorFixture {
     QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
   }
   std::string Text(Tax tax, const char* field) { return Q(tax).FieldByName(field).AsString(); }
+  widgets::ListCombo* OpenList(Tax tax) {
+    return qobject_cast<widgets::ListCombo*>(View(tax).View()->OpenEditor());
+  }
+  bool ListShown(Tax tax) {
+    widgets::ListCombo* combo = OpenList(tax);
+    return combo != nullptr && combo->view()->isVisible();
+  }
   // The first display row of the tax's grid whose rule governs no posted
   // item and has no end date: editing it opens no impact question.
   int FreeRow(Tax tax) {
@@ -167,6 +190,270 @@ TEST_F(KeyboardTest, EnterAfterACodeMovesToTheNextColumnOnly) {
   EXPECT_EQ(Text(Tax::ICMS, "CODIGO_SITUACAO_TRIBUTARIA"), "000");
   EXPECT_TRUE(Q(Tax::ICMS).FieldByName("ALIQUOTA").IsNull());
   ClickButton("b_cancela_", Tax::ICMS);
+}
+
+// ---- an open editor is taken by every way of saving or leaving -----------------------------
+
+TEST_F(KeyboardTest, AnOpenEditorIsTakenBySaveNavigatorTabChangeAndClose) {
+  const QString descartar = "Existem alterações não gravadas. Deseja realmente descartá-las?";
+  const int row = FreeRow(Tax::ICMS);
+  View(Tax::ICMS).SetFocusedRow(row);
+  // The save button, with the value still in the cell's editor.
+  ClickCell(Tax::ICMS, "ALIQUOTA");
+  Type("9");
+  ASSERT_TRUE(View(Tax::ICMS).IsEditorOpen());
+  ClickButton("sb_grava_", Tax::ICMS);
+  EXPECT_EQ(Q(Tax::ICMS).State(), db::DatasetState::Browse);
+  EXPECT_EQ(Stored(Tax::ICMS, "aliquota", row), "9");
+
+  // The navigator: leaving the row posts what the editor held.
+  View(Tax::ICMS).SetFocusedRow(row);
+  ClickCell(Tax::ICMS, "ALIQUOTA");
+  Type("6");
+  auto* next = View(Tax::ICMS).findChild<QToolButton*>("navNext");
+  QTest::mouseClick(next, Qt::LeftButton, Qt::NoModifier, next->rect().center());
+  EXPECT_EQ(Q(Tax::ICMS).State(), db::DatasetState::Browse);
+  EXPECT_EQ(Stored(Tax::ICMS, "aliquota", row), "6");
+
+  // A tab change keeps the edit with the editor's value; coming back asks.
+  View(Tax::ICMS).SetFocusedRow(row);
+  ClickCell(Tax::ICMS, "ALIQUOTA");
+  Type("5");
+  ClickTab(Tax::IPI);
+  EXPECT_EQ(Q(Tax::ICMS).State(), db::DatasetState::Edit);
+  EXPECT_DOUBLE_EQ(Q(Tax::ICMS).FieldByName("ALIQUOTA").AsFloat(), 5.0);
+  script.ExpectConfirmation(descartar, ui::Buttons::YesNo, ui::Result::No);
+  ClickTab(Tax::ICMS);
+  EXPECT_EQ(Q(Tax::ICMS).State(), db::DatasetState::Edit);
+  EXPECT_DOUBLE_EQ(Q(Tax::ICMS).FieldByName("ALIQUOTA").AsFloat(), 5.0);
+
+  // Closing: the editor's value is taken, then the question; No keeps it all.
+  ClickCell(Tax::ICMS, "ALIQUOTA_REDUCAO");
+  Type("4");
+  script.ExpectConfirmation(descartar, ui::Buttons::YesNo, ui::Result::No);
+  w->close();
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_DOUBLE_EQ(Q(Tax::ICMS).FieldByName("ALIQUOTA_REDUCAO").AsFloat(), 4.0);
+  script.ExpectConfirmation(descartar, ui::Buttons::YesNo, ui::Result::Yes);
+  w->close();
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(Stored(Tax::ICMS, "aliquota", row), "6");
+}
+
+// ---- values that can never be right ----------------------------------------------------------
+
+struct Refused {
+  Tax tax;
+  const char* field;
+  QString typed;
+  const char* message;
+};
+
+TEST_F(KeyboardTest, ValuesOutsideTheirColumnsRuleAreRefusedWithAMessage) {
+  const char* percent = "O valor do campo \"%1\" deve ser um número entre 0 e 100.";
+  const char* code = "O código \"%2\" não existe na lista do campo \"%1\".";
+  const Refused cases[] = {
+      {Tax::ICMS, "ALIQUOTA", "inf", percent},
+      {Tax::ICMS, "ALIQUOTA", "1e308", percent},
+      {Tax::ICMS, "ALIQUOTA", "150", percent},
+      {Tax::ICMS, "ALIQUOTA", "-5", percent},
+      {Tax::ICMS, "ALIQUOTA", "NaN", percent},
+      {Tax::ICMS, "ALIQUOTA_REDUCAO", "100,01", percent},
+      {Tax::ICMS, "PERC_ST_MVA", "-1", "O valor do campo \"%1\" deve ser um número maior ou igual a 0."},
+      {Tax::ICMS, "PERC_ST_MVA", "inf", "O valor do campo \"%1\" deve ser um número maior ou igual a 0."},
+      {Tax::ICMS, "ALIQUOTA_ORIGEM", "101", percent},
+      {Tax::ICMS, "UF_ORIGEM", "XX", code},
+      {Tax::ICMS, "UF_DESTINO", "S'P", code},
+      {Tax::ICMS, "UF_DESTINO", QString(300, QLatin1Char('Q')), code},
+      {Tax::ICMS, "CODIGO_NATUREZA_OPERACAO", "9999", code},
+      {Tax::ICMS, "CODIGO_SITUACAO_TRIBUTARIA", "999", code},
+      {Tax::IPI, "ALIQUOTA", "-0,5", percent},
+      {Tax::IPI, "CODIGO_SITUACAO_TRIBUTARIA", "77", code},
+      {Tax::PISCOFINS, "ALIQUOTA_COFINS", "101", percent},
+      {Tax::PISCOFINS, "CREDITO_PRESUMIDO", "inf", percent},
+      {Tax::PISCOFINS, "CODIGO_BASE_CREDITO", "99", code},
+  };
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.typed.left(10).toStdString());
+    ShowTab(c.tax);
+    ClickButton("b_add_", c.tax);
+    ASSERT_EQ(Q(c.tax).State(), db::DatasetState::Insert);
+    const std::string before = Text(c.tax, c.field);
+    ClickCell(c.tax, c.field);
+    Type(c.typed);
+    const QString caption = View(c.tax).Column(Col(c.tax, c.field)).caption;
+    script.ExpectWarning(QString::fromUtf8(c.message).arg(caption, c.typed), ui::Buttons::Ok, ui::Result::Ok);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Text(c.tax, c.field), before);
+    EXPECT_EQ(Focused(c.tax), c.field);  // the editor stays for a correction
+    EXPECT_TRUE(View(c.tax).IsEditorOpen());
+    Key(Qt::Key_Escape);  // the editor
+    Key(Qt::Key_Escape);  // the new rule
+    EXPECT_EQ(Q(c.tax).State(), db::DatasetState::Browse);
+  }
+}
+
+TEST_F(KeyboardTest, ValuesWithinTheRulesAndCodesOfTheListAreTaken) {
+  ClickButton("b_add_", Tax::ICMS);
+  ClickCell(Tax::ICMS, "ALIQUOTA");
+  Type("100");
+  Key(Qt::Key_Tab);
+  EXPECT_DOUBLE_EQ(Q(Tax::ICMS).FieldByName("ALIQUOTA").AsFloat(), 100.0);
+  ClickCell(Tax::ICMS, "PERC_ST_MVA");
+  Type("150,5");
+  Key(Qt::Key_Tab);
+  EXPECT_DOUBLE_EQ(Q(Tax::ICMS).FieldByName("PERC_ST_MVA").AsFloat(), 150.5);
+  ClickCell(Tax::ICMS, "ALIQUOTA_REDUCAO");
+  Type("0");
+  Key(Qt::Key_Tab);
+  EXPECT_DOUBLE_EQ(Q(Tax::ICMS).FieldByName("ALIQUOTA_REDUCAO").AsFloat(), 0.0);
+  // A list entry typed by what the cell shows is stored by its key.
+  ClickCell(Tax::ICMS, "NATUREZA_ESTABELECIMENTO");
+  Type("Fabricante");
+  Key(Qt::Key_Tab);
+  ASSERT_TRUE(w->Q_Natureza.Locate("DESCRICAO", db::Variant("Fabricante")));
+  EXPECT_EQ(Text(Tax::ICMS, "NATUREZA_ESTABELECIMENTO"), w->Q_Natureza.FieldByName("ID").AsString());
+  ClickButton("b_cancela_", Tax::ICMS);
+}
+
+// A column its state makes read-only takes nothing, by typing or by its list.
+TEST_F(KeyboardTest, ReadOnlyColumnsTakeNothingByAnyPath) {
+  const int row = FreeRow(Tax::ICMS);
+  View(Tax::ICMS).SetFocusedRow(row);
+  const std::string uf = Text(Tax::ICMS, "UF_ORIGEM");
+  ClickCell(Tax::ICMS, "UF_ORIGEM");  // read-only in browse
+  Type("XX");
+  Key(Qt::Key_F4);
+  EXPECT_FALSE(ListShown(Tax::ICMS));
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Q(Tax::ICMS).State(), db::DatasetState::Browse);
+  EXPECT_EQ(Text(Tax::ICMS, "UF_ORIGEM"), uf);
+
+  ShowTab(Tax::IPI);
+  View(Tax::IPI).SetFocusedRow(FreeRow(Tax::IPI));
+  const std::string ncm = Text(Tax::IPI, "ID_CLASSIFICACAO_FISCAL");
+  ClickButton("b_modifica_", Tax::IPI);
+  ClickCell(Tax::IPI, "ID_CLASSIFICACAO_FISCAL");  // read-only unless inserting
+  Type("1");
+  Key(Qt::Key_F4);
+  EXPECT_FALSE(ListShown(Tax::IPI));
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(Text(Tax::IPI, "ID_CLASSIFICACAO_FISCAL"), ncm);
+  ClickButton("b_cancela_", Tax::IPI);
+}
+
+// ---- Esc leaves an edit as the cancel button does --------------------------------------------
+
+TEST_F(KeyboardTest, EscAndLocalizaAfterAFailedInsertLeaveNothingBehind) {
+  host.Exec("insert into \"KOVRA_MAT.CATEGORIA_NOTA_ENTRADA\" (sequencial_categoria_entrada, "
+            "descricao) values (90, 'Categoria de Teste')");
+  host.Exec("CREATE TRIGGER keyboard_refuse BEFORE INSERT ON \"KOVRA_FIS.PARAMETRO_IMP_ENT_IPI\" "
+            "BEGIN SELECT RAISE(ABORT, 'inclusão recusada'); END");
+  ShowTab(Tax::IPI);
+  const int row = FreeRow(Tax::IPI);
+  const std::string id = View(Tax::IPI).RowValue(row, "ID_PARAMETRO_IMP_ENT_IPI").AsString();
+  for (const bool by_esc : {true, false}) {
+    SCOPED_TRACE(by_esc ? "Esc" : "Localiza");
+    // A new rule whose write fails goes back into edit, still an insert.
+    ClickButton("b_add_", Tax::IPI);
+    db::Query& q = Q(Tax::IPI);
+    q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(90);
+    q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("00");
+    q.FieldByName("ALIQUOTA").SetAsFloat(5);
+    q.FieldByName("DATA_INICIAL").SetAsDateTime(db::DateTime::ParseBrazilian("01/01/2031").value());
+    script.ExpectModal("F_Erro").Close(ui::Result::Ok);
+    ClickButton("sb_grava_", Tax::IPI);
+    ASSERT_EQ(q.State(), db::DatasetState::Edit);
+    if (by_esc) {
+      Activate();
+      View(Tax::IPI).View()->setFocus();
+      Key(Qt::Key_Escape);
+    } else {
+      script.ExpectConfirmation("Existem alterações não gravadas. Deseja realmente descartá-las?",
+                                ui::Buttons::YesNo, ui::Result::Yes);
+      w->B_Novo->click();
+    }
+    EXPECT_EQ(q.State(), db::DatasetState::Browse);
+    EXPECT_FALSE(q.UpdatesPending());
+    // The next change of a stored rule is an edit, not a second insert.
+    View(Tax::IPI).SetFocusedRow(View(Tax::IPI).ViewRowCount() > row ? row : 0);
+    ASSERT_TRUE(q.Locate("ID_PARAMETRO_IMP_ENT_IPI", db::Variant(id)));
+    ClickCell(Tax::IPI, "ALIQUOTA");
+    Type(by_esc ? "3" : "2");
+    ClickButton("sb_grava_", Tax::IPI);
+    EXPECT_EQ(q.State(), db::DatasetState::Browse);
+    EXPECT_EQ(One("select aliquota from \"KOVRA_FIS.PARAMETRO_IMP_ENT_IPI\" where id_parametro_imp_ent_ipi = " + id),
+              by_esc ? "3" : "2");
+  }
+}
+
+// ---- the drop-downs open with their rows -------------------------------------------------------
+
+struct ListCase {
+  Tax tax;
+  const char* field;
+};
+
+TEST_F(KeyboardTest, EveryDropDownOpensShowingItsRows) {
+  const ListCase cases[] = {
+      {Tax::ICMS, "UF_ORIGEM"}, {Tax::ICMS, "UF_DESTINO"}, {Tax::ICMS, "ID_CLASSIFICACAO_FISCAL"},
+      {Tax::ICMS, "NATUREZA_ESTABELECIMENTO"}, {Tax::ICMS, "ENQUADRAMENTO_ESTABELECIMENTO"},
+      {Tax::ICMS, "CODIGO_NATUREZA_OPERACAO"}, {Tax::ICMS, "CODIGO_SITUACAO_TRIBUTARIA"},
+      {Tax::ICMS, "FORMATO_ICMS_ST_RETIDO"}, {Tax::ICMS, "DIFAL_FORMA_CALCULO"},
+      {Tax::IPI, "ID_CLASSIFICACAO_FISCAL"}, {Tax::IPI, "CODIGO_SITUACAO_TRIBUTARIA"},
+      {Tax::PISCOFINS, "ENQUADRAMENTO_ESTABELECIMENTO"}, {Tax::PISCOFINS, "ID_CLASSIFICACAO_FISCAL"},
+      {Tax::PISCOFINS, "CODIGO_BASE_CREDITO"}, {Tax::PISCOFINS, "CODIGO_TIPO_CREDITO"},
+      {Tax::PISCOFINS, "CODIGO_SITUACAO_TRIBUTARIA"},
+  };
+  int n = 0;
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(std::string(taxrules::Profile(c.tax).suffix) + " " + c.field);
+    ShowTab(c.tax);
+    ClickButton("b_add_", c.tax);
+    ClickCell(c.tax, c.field);
+    // F4 opens the list; so does Down in the cell's editor.
+    if (n++ % 2 == 0) {
+      Key(Qt::Key_F4);
+    } else {
+      Key(Qt::Key_F2);
+      Key(Qt::Key_Down);
+    }
+    ASSERT_TRUE(ListShown(c.tax));
+    widgets::ListCombo* combo = OpenList(c.tax);
+    const int rows = combo->model()->rowCount();
+    ASSERT_GT(rows, 0);
+    EXPECT_EQ(static_cast<int>(combo->VisibleRows().size()), std::min(rows, combo->maxVisibleItems()));
+    const QWidget* popup = combo->view()->window();
+    EXPECT_LE(popup->width(), combo->screen()->availableGeometry().width());
+    Key(Qt::Key_Escape);  // the list
+    Key(Qt::Key_Escape);  // the editor
+    Key(Qt::Key_Escape);  // the new rule
+    EXPECT_EQ(Q(c.tax).State(), db::DatasetState::Browse);
+  }
+}
+
+// ---- PIS/COFINS regime: Tab takes the highlighted entry ------------------------------------------
+
+TEST_F(KeyboardTest, TabInTheRegimeListTakesTheHighlightedEntry) {
+  ShowTab(Tax::PISCOFINS);
+  ClickButton("b_add_", Tax::PISCOFINS);
+  // Selection waits for the edit: its buttons say so.
+  for (const char* b : {"b_SelecionarTodos_", "b_DesmarcarTodos_", "b_InverterSelecao_"})
+    EXPECT_FALSE(Button(b, Tax::PISCOFINS)->isEnabled()) << b;
+  ClickCell(Tax::PISCOFINS, "ENQUADRAMENTO_ESTABELECIMENTO");
+  Key(Qt::Key_F4);
+  ASSERT_TRUE(ListShown(Tax::PISCOFINS));
+  widgets::ListCombo* combo = OpenList(Tax::PISCOFINS);
+  Key(Qt::Key_Down);
+  const QModelIndex highlighted = combo->view()->currentIndex();
+  ASSERT_TRUE(highlighted.isValid());
+  const QString key = combo->model()->index(highlighted.row(), 0).data().toString();
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(QString::fromStdString(Text(Tax::PISCOFINS, "ENQUADRAMENTO_ESTABELECIMENTO")), key);
+  EXPECT_EQ(Focused(Tax::PISCOFINS), "ID_CLASSIFICACAO_FISCAL");
+  ClickButton("b_cancela_", Tax::PISCOFINS);
+  for (const char* b : {"b_SelecionarTodos_", "b_DesmarcarTodos_", "b_InverterSelecao_"})
+    EXPECT_TRUE(Button(b, Tax::PISCOFINS)->isEnabled()) << b;
 }
 
 }  // namespace

@@ -242,6 +242,8 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
   if (auto* combo = qobject_cast<ListCombo*>(editor)) {
     if (combo->lineEdit()->isModified()) return;
     combo->setEditText(text);
+    // Typing over the cell replaces its code, as in the other editors.
+    combo->lineEdit()->selectAll();
   } else if (auto* edit = qobject_cast<CellEdit*>(editor)) {
     if (edit->Line()->isModified()) return;
     edit->SetText(text);
@@ -371,6 +373,16 @@ void BandedTableView::keyPressEvent(QKeyEvent* e) {
       grid_->CancelEdit();
       e->accept();
       return;
+    case Qt::Key_F4:
+      // F4 opens the cell's list, as the list's own button does.
+      if (e->modifiers() == Qt::NoModifier && currentIndex().isValid() &&
+          grid_->Column(currentIndex().column()).editor == EditorKind::DropDown) {
+        if (delegate_->Current() == nullptr || !Editing()) edit(currentIndex(), EditKeyPressed, e);
+        if (auto* combo = qobject_cast<ListCombo*>(OpenEditor())) combo->showPopup();
+        e->accept();
+        return;
+      }
+      break;
     default:
       break;
   }

@@ -57,10 +57,13 @@ class KeyboardTest : public taxrules_test::EditorFixture {
     if (row < 0) row = v.FocusedRow();
     const QModelIndex index = v.Model()->index(row, Col(tax, field));
     Activate();
-    v.View()->scrollTo(index);
+    // Scrolled sideways, the fixed band's cells are those of its overlay.
+    auto* overlay = qobject_cast<QAbstractItemView*>(v.FixedOverlay());
+    const bool fixed = v.Bands()[static_cast<std::size_t>(v.Column(Col(tax, field)).band)].fixed_left;
+    QAbstractItemView* shown = fixed && overlay->isVisible() ? overlay : v.View();
+    if (shown == v.View()) v.View()->scrollTo(index);
     QApplication::processEvents();
-    QTest::mouseClick(v.View()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      v.View()->visualRect(index).center());
+    QTest::mouseClick(shown->viewport(), Qt::LeftButton, Qt::NoModifier, shown->visualRect(index).center());
     // Offscreen, the window of a list closed before may take the
     // activation on a click; a real display gives the clicked view the keys.
     if (QApplication::activeWindow() != w.get()) {

@@ -105,16 +105,19 @@ void Runner::ClickCell(const QStringList& a) {
   if (row < 0) throw StepError("grid " + Std(a[0]) + " has no row to stand on");
   widgets::BandedTableView* view = grid->View();
   const QModelIndex index = grid->Model()->index(row, c);
-  view->scrollTo(index);
+  const int band = grid->Column(c).band;
+  const bool fixed_band = band >= 0 && band < static_cast<int>(grid->Bands().size()) &&
+                          grid->Bands()[static_cast<std::size_t>(band)].fixed_left;
+  // Scrolled sideways, the fixed band's cells are those of its overlay.
+  auto* overlay = qobject_cast<QTableView*>(grid->FixedOverlay());
+  QAbstractItemView* shown = fixed_band && overlay != nullptr && overlay->isVisible()
+                                 ? static_cast<QAbstractItemView*>(overlay)
+                                 : view;
+  if (shown == view) view->scrollTo(index);
   ProcessMessages();
   // A real click: the widget under the point takes the focus and the press.
-  const QPoint global = view->viewport()->mapToGlobal(view->visualRect(index).center());
-  QWidget* under = view->viewport();
-  if (QWidget* overlay = grid->FixedOverlay(); overlay->isVisible()) {
-    auto* fixed = qobject_cast<QTableView*>(overlay);
-    if (fixed != nullptr && fixed->viewport()->rect().contains(fixed->viewport()->mapFromGlobal(global)))
-      under = fixed->viewport();
-  }
+  QWidget* under = shown->viewport();
+  const QPoint global = under->mapToGlobal(shown->visualRect(index).center());
   TakeFocus(view, Qt::MouseFocusReason);
   const QPointer<QWidget> guard(under);
   const QPointF local = under->mapFromGlobal(global);

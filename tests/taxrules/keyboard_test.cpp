@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QLineEdit>
@@ -457,6 +458,33 @@ TEST_F(KeyboardTest, TabInTheRegimeListTakesTheHighlightedEntry) {
   ClickButton("b_cancela_", Tax::PISCOFINS);
   for (const char* b : {"b_SelecionarTodos_", "b_DesmarcarTodos_", "b_InverterSelecao_"})
     EXPECT_TRUE(Button(b, Tax::PISCOFINS)->isEnabled()) << b;
+}
+
+// With DROPDOWN_SCREENSHOTS naming a folder, saves the whole screen with
+// each grid drop-down open (run under a real X server: xvfb-run with
+// QT_QPA_PLATFORM=xcb), for people to look at.
+TEST_F(KeyboardTest, ScreenshotsOfEveryDropDownOpen) {
+  const QByteArray dir = qgetenv("DROPDOWN_SCREENSHOTS");
+  if (dir.isEmpty()) GTEST_SKIP() << "DROPDOWN_SCREENSHOTS is not set";
+  for (Tax tax : taxrules::kTaxes) {
+    ShowTab(tax);
+    for (const taxrules::ColumnProfile& c : taxrules::Profile(tax).columns) {
+      if (c.editor != widgets::EditorKind::DropDown) continue;
+      ClickButton("b_add_", tax);
+      ClickCell(tax, c.field);
+      Key(Qt::Key_F4);
+      QTest::qWait(300);
+      EXPECT_TRUE(ListShown(tax)) << c.field;
+      const QString file = QDir(QString::fromLocal8Bit(dir))
+                               .filePath(QStringLiteral("lista_%1_%2.png")
+                                             .arg(QString::fromLatin1(taxrules::Profile(tax).suffix),
+                                                  QString::fromLatin1(c.field)));
+      EXPECT_TRUE(w->screen()->grabWindow(0).save(file)) << file.toStdString();
+      Key(Qt::Key_Escape);
+      Key(Qt::Key_Escape);
+      Key(Qt::Key_Escape);
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -485,6 +489,76 @@ TEST_F(KeyboardTest, ScreenshotsOfEveryDropDownOpen) {
       Key(Qt::Key_Escape);
     }
   }
+}
+
+// ---- no English reaches a Portuguese session -----------------------------------------------------
+
+TEST_F(KeyboardTest, NoEnglishReachesTheUserInLanguageOne) {
+  ASSERT_EQ(Language(), 1);
+  // Qt's own texts: a cell's context menu, a text box's, standard buttons.
+  auto texts = [](QMenu* menu) {
+    QStringList out;
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator()) out << a->text().remove(QLatin1Char('&')).remove(QRegularExpression("\t.*"));
+    delete menu;
+    return out;
+  };
+  QLineEdit line;
+  line.setText("x");
+  const QStringList line_menu = texts(line.createStandardContextMenu());
+  EXPECT_EQ(line_menu, (QStringList{"Desfazer", "Refazer", "Recortar", "Copiar", "Colar", "Excluir",
+                                    "Selecionar tudo"}));
+  QPlainTextEdit plain;
+  const QStringList plain_menu = texts(plain.createStandardContextMenu());
+  EXPECT_EQ(plain_menu, (QStringList{"Desfazer", "Refazer", "Recortar", "Copiar", "Colar", "Excluir",
+                                     "Selecionar tudo"}));
+  QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes |
+                       QDialogButtonBox::No | QDialogButtonBox::Close);
+  QStringList buttons;
+  for (QAbstractButton* b : box.buttons()) buttons << b->text().remove(QLatin1Char('&'));
+  buttons.sort();
+  EXPECT_EQ(buttons, (QStringList{"Cancelar", "Fechar", "Não", "OK", "Sim"}));
+
+  // The data layer's texts, as the error window shows them.
+  auto error_window = [this](QString* shown) {
+    script.ExpectModal("F_Erro")
+        .Run([shown](QWidget* window) { *shown = window->findChild<QPlainTextEdit*>("Memo1")->toPlainText(); })
+        .Close(ui::Result::Ok);
+  };
+  QString shown;
+  ShowTab(Tax::IPI);
+  ClickButton("b_add_", Tax::IPI);
+  ClickCell(Tax::IPI, "CGC");
+  Type("12.345.678/0001-90");
+  error_window(&shown);
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(shown, "'12.345.678/0001-90' não é um número válido");
+  Activate();
+  ClickCell(Tax::IPI, "SEQUENCIAL_CATEGORIA_ENTRADA");
+  Type("8'");
+  error_window(&shown);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(shown, "'8'' não é um valor válido para o campo \"Categoria\"");
+  Activate();
+  Key(Qt::Key_Escape);
+  ClickButton("b_cancela_", Tax::IPI);
+
+  // A rule deleted by another session while it was being edited (rule 27
+  // of the demo governs no posted item: the save asks nothing about an impact).
+  ShowTab(Tax::ICMS);
+  db::Query& icms = Q(Tax::ICMS);
+  ASSERT_TRUE(icms.Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(std::int64_t{27})));
+  ClickCell(Tax::ICMS, "ALIQUOTA");
+  Type("2");
+  host.Exec("delete from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" where id_parametro_imp_ent_icms = 27");
+  error_window(&shown);
+  ClickButton("sb_grava_", Tax::ICMS);
+  EXPECT_TRUE(shown.contains("O registro não foi gravado: a alteração atingiu 0 registros em vez de 1."))
+      << shown.toStdString();
+  for (const char* english : {"Update failed", "statement", "rows instead", "is not a valid", "field '"})
+    EXPECT_FALSE(shown.contains(english)) << english;
+  Activate();
+  ClickButton("b_cancela_", Tax::ICMS);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/db/errors.h"
 #include "platform/db/field.h"
 #include "platform/db/text.h"
 #include "platform/widgets/localizer.h"
@@ -569,7 +570,16 @@ bool BandedModel::setData(const QModelIndex& index, const QVariant& value, int r
   }
   if (r != dataset_->RecNo() - 1) dataset_->SetRecNo(r + 1);
   dataset_->Edit();
-  dataset_->Fields(field).SetValue(v);
+  try {
+    dataset_->Fields(field).SetValue(v);
+  } catch (const db::DatabaseError&) {
+    // The field's own text names the field, not the column the user sees.
+    const QString caption = col.caption.isEmpty() ? QString::fromStdString(col.field) : col.caption;
+    throw std::runtime_error(QString::fromStdString(ToolkitText("EditInvalidValue",
+                                                                "'%1' não é um valor válido para o campo \"%2\""))
+                                 .arg(value.toString(), caption)
+                                 .toStdString());
+  }
   return true;
 }
 

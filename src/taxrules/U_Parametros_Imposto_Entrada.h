@@ -11,7 +11,8 @@
 // editor_lookups.cpp (pickers, drop-downs, leaving a column),
 // editor_selection.cpp (selection), editor_saving.cpp (the rule query's
 // steps, the write, deletion), editor_validation.cpp (checks before a rule
-// is stored, the DIFAL differential), editor_conflicts.cpp and
+// is stored, the DIFAL differential), editor_values.cpp (what a cell
+// takes, by its column's value rule), editor_conflicts.cpp and
 // editor_impact.cpp (competing rules, effect of a change on posted items).
 #include <QPointer>
 #include <array>

@@ -325,6 +325,8 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
     // The list popup takes the focus while it is open.
     if (auto* combo = qobject_cast<ListCombo*>(editor); combo != nullptr && combo->view()->isVisible()) return false;
+    // An editor already committed and closed loses the focus on its way out.
+    if (grid_->View()->OpenEditor() != editor) return false;
     return QStyledItemDelegate::eventFilter(editor, event);
   }
   return false;

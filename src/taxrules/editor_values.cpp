@@ -40,7 +40,7 @@ db::Variant ChaveDaLista(const widgets::GridColumn& col, const QString& typed) {
   const bool numeric = LeNumero(wanted, number) && std::isfinite(number);
   for (int r = 0, n = list->RecordCount(); r < n; ++r) {
     const db::Variant k = list->CellValue(r, key->Index());
-    if (QString::fromStdString(list->CellText(r, key->Index())) == wanted) return k;
+    if (QString::fromStdString(list->CellText(r, key->Index())).compare(wanted, Qt::CaseInsensitive) == 0) return k;
     if (numeric && (k.integer() != nullptr || k.real() != nullptr) && k.AsFloat() == number) return k;
   }
   if (shown == nullptr) return {};

@@ -201,7 +201,7 @@ void TF_Parametros_Imposto_Entrada::Atualiza(Tax tax) {
 
 void TF_Parametros_Imposto_Entrada::pgImpostosChange() {
   // The tab left keeps its edit, with what its cell's editor still held.
-  if (aba_anterior_ >= 0 && aba_anterior_ < 3) ui::Guard([&] { View(static_cast<Tax>(aba_anterior_))->CommitEditor(); });
+  if (aba_anterior_ >= 0 && aba_anterior_ < 3) View(static_cast<Tax>(aba_anterior_))->CommitEditor();
   aba_anterior_ = pgImpostos->currentIndex();
   B_NovoClick();
 }

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "platform/ui/interaction.h"
 #include "platform/ui/named_datasets.h"
 #include "platform/widgets/banded_grid.h"
 #include "platform/widgets/date_edit.h"
@@ -14,6 +15,11 @@
 constinit QPointer<TF_Parametros_Imposto_Entrada> F_Parametros_Imposto_Entrada;
 
 using taxrules::Tax;
+
+namespace {
+// Asked before an edit in progress would be lost.
+constexpr const char* kDescartar = "Existem alterações não gravadas. Deseja realmente descartá-las?";
+}  // namespace
 
 TF_Parametros_Imposto_Entrada::TF_Parametros_Imposto_Entrada(QWidget* parent)
     : TF_DetailGrid5(parent, kDeferCreate) {
@@ -160,6 +166,7 @@ void TF_Parametros_Imposto_Entrada::FormShow() {
     const QSignalBlocker quiet(pgImpostos);
     pgImpostos->setCurrentIndex(0);
   }
+  aba_anterior_ = 0;
   B_NovoClick();
   for (Tax tax : taxrules::kTaxes) AjustaColunas(tax);
 }
@@ -167,11 +174,22 @@ void TF_Parametros_Imposto_Entrada::FormShow() {
 void TF_Parametros_Imposto_Entrada::B_NovoClick() {
   vSelecao = false;
   Tax tax;
-  if (AbaAtiva(tax)) Atualiza(tax);
+  if (AbaAtiva(tax) && DescartaEdicao(tax)) Atualiza(tax);
+}
+
+bool TF_Parametros_Imposto_Entrada::DescartaEdicao(Tax tax) {
+  if (!Regras(tax).Editing()) return true;
+  if (ui::MessageConfirmation(QString::fromUtf8(kDescartar)) != ui::Result::Yes) return false;
+  CancelaRegra(tax);
+  return true;
 }
 
 void TF_Parametros_Imposto_Entrada::Atualiza(Tax tax) {
   db::Query& q = Regras(tax);
+  // Re-reading ends an edit: through the cancel path, so nothing of a
+  // failed write (its retry flag, its cached change) outlives it.
+  if (q.Editing()) CancelaRegra(tax);
+  insercao_pendente_[static_cast<std::size_t>(tax)] = false;
   if (!q.Active()) {
     q.Open();
     return;
@@ -182,10 +200,30 @@ void TF_Parametros_Imposto_Entrada::Atualiza(Tax tax) {
   });
 }
 
-void TF_Parametros_Imposto_Entrada::pgImpostosChange() { B_NovoClick(); }
+void TF_Parametros_Imposto_Entrada::pgImpostosChange() {
+  // The tab left keeps its edit, with what its cell's editor still held.
+  if (aba_anterior_ >= 0 && aba_anterior_ < 3) View(static_cast<Tax>(aba_anterior_))->CommitEditor();
+  aba_anterior_ = pgImpostos->currentIndex();
+  B_NovoClick();
+}
 
 void TF_Parametros_Imposto_Entrada::B_GravaClick() {}
 
-void TF_Parametros_Imposto_Entrada::FormClose(TCloseAction& /*Action*/) {}
+void TF_Parametros_Imposto_Entrada::FormClose(TCloseAction& Action) {
+  bool editando = false;
+  for (Tax tax : taxrules::kTaxes) {
+    if (!View(tax)->CommitEditor()) {
+      Action = TCloseAction::caNone;
+      return;
+    }
+    editando = editando || Regras(tax).Editing();
+  }
+  if (!editando) return;
+  if (ui::MessageConfirmation(QString::fromUtf8(kDescartar)) != ui::Result::Yes) {
+    Action = TCloseAction::caNone;
+    return;
+  }
+  for (Tax tax : taxrules::kTaxes) CancelaRegra(tax);
+}
 
 void TF_Parametros_Imposto_Entrada::FormKeyPress(QChar& /*Key*/) {}

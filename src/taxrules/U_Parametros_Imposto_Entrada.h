@@ -11,7 +11,8 @@
 // editor_lookups.cpp (pickers, drop-downs, leaving a column),
 // editor_selection.cpp (selection), editor_saving.cpp (the rule query's
 // steps, the write, deletion), editor_validation.cpp (checks before a rule
-// is stored, the DIFAL differential), editor_conflicts.cpp and
+// is stored, the DIFAL differential), editor_values.cpp (what a cell
+// takes, by its column's value rule), editor_conflicts.cpp and
 // editor_impact.cpp (competing rules, effect of a change on posted items).
 #include <QPointer>
 #include <array>
@@ -60,7 +61,8 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
 
   // ---- replaced inherited behaviour ----
   void FormShow() override;
-  void FormClose(TCloseAction& Action) override;  // asks nothing, saves nothing
+  // Asks before an edit in progress is dropped; saves nothing.
+  void FormClose(TCloseAction& Action) override;
   void FormKeyPress(QChar& Key) override;         // no Enter-as-Tab here
   void B_NovoClick() override;                    // "&Localiza": the refresh
   void B_GravaClick() override;                   // "&Imprime": nothing
@@ -166,6 +168,12 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
   void CancelaRegra(Tax tax);
   void EstadoAlterado(Tax tax);
   void AjustaColunas(Tax tax);
+  // True when the tax's rule query is not in edit or insert, or the user
+  // agreed to drop that edit (it is then cancelled).
+  bool DescartaEdicao(Tax tax);
+  // The value rule of the column (tax_table.h): false after a warning
+  // when `value` breaks it; a list column's value becomes the list's key.
+  bool ValidaValor(Tax tax, int column, QString& value);
   void SaiuDaColuna(Tax tax, int previous);
   void PesquisaCategoria(Tax tax);
   void PesquisaFornecedor(Tax tax);
@@ -260,6 +268,8 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
   std::array<bool, 3> insercao_pendente_{};
   // The state of the rule being posted (insert or edit).
   std::array<db::DatasetState, 3> estado_gravado_{};
+  // The tax tab shown before the current one (its editor is committed on a change).
+  int aba_anterior_ = 0;
 };
 
 // The most recently created editor; cleared when that window is destroyed.

@@ -159,7 +159,8 @@ void TF_Parametros_Imposto_Entrada::SaiuDaColuna(Tax tax, int previous) {
     categoria.Open();
     if (!categoria.IsEmpty()) {
       q.FieldByName("DESCRICAO_CATEGORIA_ENTRADA").SetValue(categoria.FieldByName("descricao").Value());
-      if (tax == Tax::ICMS) FocaColuna(tax, "UF_ORIGEM");
+      // A click on another cell left the category: the focus stays there.
+      if (tax == Tax::ICMS && !view->Clicking()) FocaColuna(tax, "UF_ORIGEM");
     } else {
       ui::MessageInformation(QString::fromUtf8("Categoria não encontrada."));
       q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Clear();
@@ -192,5 +193,5 @@ void TF_Parametros_Imposto_Entrada::SaiuDaColuna(Tax tax, int previous) {
     q.FieldByName("ID_ENTIDADE").SetValue(f.id_entidade);
     q.FieldByName("RAZAO_SOCIAL").SetValue(f.razao_social);
   }
-  FocaColuna(tax, profile.after_supplier_lookup);
+  if (!view->Clicking()) FocaColuna(tax, profile.after_supplier_lookup);
 }

@@ -173,6 +173,9 @@ void TF_Parametros_Imposto_Entrada::EstadoAlterado(Tax tax) {
   p.b_exclui->setEnabled(browse && !q.IsEmpty());
   p.sb_grava->setEnabled(q.Editing());
   p.b_cancela->setEnabled(q.Editing());
+  // Selection waits for the edit to end; disabled, the buttons say so.
+  for (QToolButton* b : {p.b_SelecionarTodos, p.b_DesmarcarTodos, p.b_InverterSelecao})
+    b->setEnabled(!q.Editing());
   AplicaDireitos(tax);
   AjustaColunas(tax);
 }

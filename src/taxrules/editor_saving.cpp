@@ -51,11 +51,15 @@ void TF_Parametros_Imposto_Entrada::AttachSaving(Tax tax) {
   q.BeforeDelete = [this, tax](db::Dataset&) { AntesExcluir(tax); };
   q.AfterDelete = [this, tax](db::Dataset&) { AposExcluir(tax); };
   ui::Connect(PageOf(tax).b_exclui, &QToolButton::clicked, this, [this, tax] { ExcluiRegras(tax); });
+  widgets::BandedGrid* view = View(tax);
+  // Every value typed or picked passes its column's rule first.
+  view->SetOnValidate([this, tax](int column, QString& value, QString& error) {
+    if (!ValidaValor(tax, column, value)) return false;
+    return !Profile(tax).has_difal || ValidaAliquotaDifal(tax, column, value, error);
+  });
+  // Esc on the grid leaves an edit as the cancel button does.
+  view->SetOnCancel([this, tax] { CancelaRegra(tax); });
   if (Profile(tax).has_difal) {
-    widgets::BandedGrid* view = View(tax);
-    view->SetOnValidate([this, tax](int column, QString& value, QString& error) {
-      return ValidaAliquotaDifal(tax, column, value, error);
-    });
     ui::Connect(view, &widgets::BandedGrid::EditValueChanged, this,
                 [this, tax](int column) { RecalculaDiferencial(tax, column); });
   }
@@ -212,11 +216,15 @@ void TF_Parametros_Imposto_Entrada::AplicaAtualizacoes(db::Query& query) {
 
 void TF_Parametros_Imposto_Entrada::GravaRegra(Tax tax) {
   db::Query& q = Regras(tax);
+  // The button takes no focus: what is still in the cell's editor is
+  // taken first, as leaving the cell would.
+  if (!View(tax)->CommitEditor()) return;
   if (q.Editing()) q.Post();
 }
 
 void TF_Parametros_Imposto_Entrada::CancelaRegra(Tax tax) {
   db::Query& q = Regras(tax);
+  View(tax)->CloseEditor(false);
   if (!q.Editing()) return;
   q.Cancel();
   // Changes still cached are those of a write that failed: the user drops

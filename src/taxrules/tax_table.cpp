@@ -1,5 +1,8 @@
 #include "taxrules/tax_table.h"
 
+#include <string_view>
+#include <utility>
+
 namespace taxrules {
 namespace {
 
@@ -311,10 +314,31 @@ TaxProfile BuildPisCofins() {
   return s;
 }
 
+// The value rules, one table for the three taxes: rates and reductions are
+// percentages, the ST margin is any amount from 0, and every drop-down
+// column takes only a code of its list.
+TaxProfile WithValueRules(TaxProfile s) {
+  static const std::pair<const char*, ValueRule> kRules[] = {
+      {"ALIQUOTA", ValueRule::Percent},          {"ALIQUOTA_REDUCAO", ValueRule::Percent},
+      {"PERC_ST_INTERNO", ValueRule::Percent},   {"PERC_ST_MVA", ValueRule::NonNegative},
+      {"PERC_ST_REDUCAO", ValueRule::Percent},   {"ALIQUOTA_DIFERIMENTO", ValueRule::Percent},
+      {"ALIQUOTA_ORIGEM", ValueRule::Percent},   {"ALIQUOTA_ICMS_INTERNO", ValueRule::Percent},
+      {"ALIQUOTA_DIFERENCIAL", ValueRule::Percent}, {"ALIQUOTA_PIS", ValueRule::Percent},
+      {"ALIQUOTA_COFINS", ValueRule::Percent},   {"CREDITO_PRESUMIDO", ValueRule::Percent},
+  };
+  for (ColumnProfile& c : s.columns) {
+    if (c.editor == E::DropDown) c.rule = ValueRule::ListCode;
+    for (const auto& [field, rule] : kRules)
+      if (std::string_view(c.field) == field) c.rule = rule;
+  }
+  return s;
+}
+
 }  // namespace
 
 const TaxProfile& Profile(Tax tax) {
-  static const TaxProfile specs[] = {BuildIcms(), BuildIpi(), BuildPisCofins()};
+  static const TaxProfile specs[] = {WithValueRules(BuildIcms()), WithValueRules(BuildIpi()),
+                                     WithValueRules(BuildPisCofins())};
   return specs[static_cast<int>(tax)];
 }
 

@@ -23,6 +23,14 @@ enum class Lock {
   NotInserting,  // only a new rule may set it
   NotEditing,    // read-only in browse
 };
+// What a value typed or picked into a column must be, checked as the value
+// is committed to the rule, whatever the path.
+enum class ValueRule {
+  Any,
+  Percent,      // a finite number from 0 to 100 (rates, reductions)
+  NonNegative,  // a finite number, 0 or more (margins)
+  ListCode,     // a key of the column's drop-down list
+};
 
 struct ColumnProfile {
   const char* field;
@@ -42,6 +50,7 @@ struct ColumnProfile {
   bool upper_case = false;
   const char* hint = nullptr;
   const char* display_format = nullptr;
+  ValueRule rule = ValueRule::Any;
 };
 
 // A drop-down whose choice moves the focus on.

@@ -109,7 +109,9 @@ TEST_F(EditorTest, ScreenshotsOfEveryTab) {
   }
 }
 
-TEST_F(EditorTest, TabChangeReadsOnlyTheNewTabAndLocalizaDropsAnEdit) {
+const QString kDescartar = "Existem alterações não gravadas. Deseja realmente descartá-las?";
+
+TEST_F(EditorTest, TabChangeReadsOnlyTheNewTabAndAsksBeforeDroppingAnEdit) {
   db::Query& icms = Q(Tax::ICMS);
   w->b_modifica_ICMS->click();
   ASSERT_EQ(icms.State(), db::DatasetState::Edit);
@@ -123,7 +125,13 @@ TEST_F(EditorTest, TabChangeReadsOnlyTheNewTabAndLocalizaDropsAnEdit) {
   w->B_Novo->click();
   EXPECT_EQ(icms.State(), db::DatasetState::Edit);
 
-  ShowTab(Tax::ICMS);  // re-reads ICMS: the edit is dropped without a question
+  // Re-reading ICMS would drop its edit: the user is asked first, and No keeps it.
+  script.ExpectConfirmation(kDescartar, ui::Buttons::YesNo, ui::Result::No);
+  ShowTab(Tax::ICMS);
+  EXPECT_EQ(icms.State(), db::DatasetState::Edit);
+  EXPECT_DOUBLE_EQ(icms.FieldByName("ALIQUOTA").AsFloat(), aliquota + 1);
+  script.ExpectConfirmation(kDescartar, ui::Buttons::YesNo, ui::Result::Yes);
+  w->B_Novo->click();
   EXPECT_EQ(icms.State(), db::DatasetState::Browse);
   EXPECT_DOUBLE_EQ(icms.FieldByName("ALIQUOTA").AsFloat(), aliquota);
 
@@ -249,9 +257,15 @@ TEST_F(EditorTest, SavingANewRuleWritesItAndTheReReadShowsItsId) {
             "Transferência entre Filiais");
 }
 
-TEST_F(EditorTest, ClosingAsksNothingAndDropsTheEdit) {
+TEST_F(EditorTest, ClosingAsksBeforeDroppingAnEdit) {
   w->b_modifica_ICMS->click();
   Q(Tax::ICMS).FieldByName("ALIQUOTA").SetAsFloat(99);
+  script.ExpectConfirmation(kDescartar, ui::Buttons::YesNo, ui::Result::No);
+  w->B_Sair->click();
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(Q(Tax::ICMS).State(), db::DatasetState::Edit);
+  EXPECT_DOUBLE_EQ(Q(Tax::ICMS).FieldByName("ALIQUOTA").AsFloat(), 99);
+  script.ExpectConfirmation(kDescartar, ui::Buttons::YesNo, ui::Result::Yes);
   w->B_Sair->click();
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(Count("from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" where aliquota = 99"), 0);

@@ -94,7 +94,7 @@ double Field::AsFloat() const {
   try {
     return Value().AsFloat();
   } catch (const DatabaseError& e) {
-    throw DatabaseError(std::string(e.what()) + " (field '" + name_ + "')");
+    throw DatabaseError(std::string(e.what()) + " (campo '" + name_ + "')");
   }
 }
 
@@ -102,7 +102,7 @@ std::int64_t Field::AsInteger() const {
   try {
     return Value().AsInteger();
   } catch (const DatabaseError& e) {
-    throw DatabaseError(std::string(e.what()) + " (field '" + name_ + "')");
+    throw DatabaseError(std::string(e.what()) + " (campo '" + name_ + "')");
   }
 }
 
@@ -110,7 +110,7 @@ DateTime Field::AsDateTime() const {
   try {
     return Value().AsDateTime();
   } catch (const DatabaseError& e) {
-    throw DatabaseError(std::string(e.what()) + " (field '" + name_ + "')");
+    throw DatabaseError(std::string(e.what()) + " (campo '" + name_ + "')");
   }
 }
 
@@ -145,7 +145,7 @@ Variant Field::Convert(const Variant& v) const {
         if (text) {
           // Text must name a date; a bare number is not one.
           if (!DateTime::ParseCanonical(*text) && !DateTime::ParseBrazilian(*text))
-            throw DatabaseError("'" + *text + "' is not a valid date");
+            throw DatabaseError("'" + *text + "' não é uma data válida");
         }
         return Variant(v.AsDateTime());
       case FieldType::String:
@@ -158,8 +158,9 @@ Variant Field::Convert(const Variant& v) const {
     }
   } catch (const DatabaseError&) {
     const std::string shown = v.AsString();
-    const char* what = type_ == FieldType::DateTime ? "date" : "number";
-    throw DatabaseError("'" + shown + "' is not a valid " + what + " for field '" + name_ + "'");
+    // Reaches users as typed: in their language, as the rest of the system.
+    const char* what = type_ == FieldType::DateTime ? "uma data válida" : "um número válido";
+    throw DatabaseError("'" + shown + "' não é " + what + " para o campo '" + name_ + "'");
   }
   return v;
 }

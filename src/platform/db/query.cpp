@@ -15,6 +15,16 @@ const char* KindName(UpdateKind k) {
   return "";
 }
 
+// The same, as a user reads it.
+const char* KindCaption(UpdateKind k) {
+  switch (k) {
+    case UpdateKind::Insert: return "inclusão";
+    case UpdateKind::Modify: return "alteração";
+    case UpdateKind::Delete: return "exclusão";
+  }
+  return "";
+}
+
 void BindTyped(Param& p, FieldType type, const Variant& v) {
   switch (type) {
     case FieldType::Float:
@@ -241,9 +251,11 @@ void Query::RunUpdate(UpdateKind kind, NewFn new_value, OldFn old_value) {
     BindTyped(ps.Add(name), f->DataType(), old ? old_value(f->Index()) : new_value(f->Index()));
   }
   const std::int64_t n = GetConnection().Execute(text, ps, nullptr);
+  // Reaches users (a rule changed or deleted by another session meanwhile).
   if (n != 1)
-    Fail(std::string("Update failed: the ") + KindName(kind) + " statement changed " +
-         std::to_string(n) + " rows instead of 1");
+    Fail(std::string("O registro não foi gravado: a ") + KindCaption(kind) + " atingiu " +
+         std::to_string(n) + " registros em vez de 1. Ele pode ter sido alterado ou excluído "
+         "por outro usuário.");
 }
 
 Query::LogEntry* Query::FindLog(std::uint32_t rec) {

@@ -195,7 +195,7 @@ double Variant::AsFloat() const {
       double out = 0;
       auto res = std::from_chars(sv.data(), sv.data() + sv.size(), out);
       if (res.ec != std::errc() || res.ptr != sv.data() + sv.size())
-        throw DatabaseError("'" + s + "' is not a valid number");
+        throw DatabaseError("'" + s + "' não é um número válido");
       return out;
     }
   }
@@ -216,7 +216,7 @@ DateTime Variant::AsDateTime() const {
     case VarType::Text: {
       if (auto d = DateTime::ParseCanonical(*text())) return *d;
       if (auto d = DateTime::ParseBrazilian(*text())) return *d;
-      throw DatabaseError("'" + *text() + "' is not a valid date");
+      throw DatabaseError("'" + *text() + "' não é uma data válida");
     }
   }
   return DateTime();

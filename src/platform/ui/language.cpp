@@ -1,5 +1,7 @@
 #include "platform/ui/language.h"
 
+#include "platform/ui/qt_texts.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QGroupBox>
@@ -81,13 +83,17 @@ const QString& Texts::In(int language) const {
 
 // ---- LanguageDispatcher -----------------------------------------------------
 
+LanguageDispatcher::LanguageDispatcher() { UseQtPortuguese(active_ == 1); }
+
 LanguageDispatcher::~LanguageDispatcher() {
   for (Translator* translator : translators_) translator->dispatcher_ = nullptr;
+  UseQtPortuguese(false);
 }
 
 void LanguageDispatcher::SetActiveLanguage(int language) {
   CheckLanguage(language);
   active_ = language;
+  UseQtPortuguese(language == 1);
   std::exception_ptr first_error;
   // A copy: a translator's window may react by creating or dropping others.
   const std::vector<Translator*> translators = translators_;

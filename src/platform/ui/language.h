@@ -42,7 +42,8 @@ class Translator;
 // the data module owns the library's one instance.
 class LanguageDispatcher {
  public:
-  LanguageDispatcher() = default;
+  // Qt's own texts follow the language (Portuguese for 1).
+  LanguageDispatcher();
   ~LanguageDispatcher();
   LanguageDispatcher(const LanguageDispatcher&) = delete;
   LanguageDispatcher& operator=(const LanguageDispatcher&) = delete;

@@ -159,6 +159,8 @@ void BandedGrid::BuildViews(const QString& name) {
   frozen_->setModel(model_);
   frozen_->setSelectionModel(view_->selectionModel());
   frozen_->setItemDelegate(view_->Delegate());  // painting only: editing happens in the view
+  // The view's editors are not the overlay's business.
+  QObject::disconnect(view_->Delegate(), nullptr, frozen_, nullptr);
   frozen_->setFocusPolicy(Qt::NoFocus);
   frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   frozen_->verticalHeader()->hide();
@@ -483,7 +485,7 @@ void BandedGrid::SetFocusedRow(int display_row) {
 void BandedGrid::SetFocusedColumn(int column) {
   if (column < 0 || column >= ColumnCount() || view_->isColumnHidden(column)) return;
   if (column == FocusedColumn()) return;
-  CloseEditor(true);
+  if (!CommitEditor()) return;
   int row = FocusedRow();
   if (row < 0) row = model_->CurrentDisplayRow();
   if (row < 0) {
@@ -519,6 +521,23 @@ void BandedGrid::CloseEditor(bool commit) {
   if (commit) view_->Delegate()->Commit(editor);
   emit view_->Delegate()->closeEditor(editor, commit ? QAbstractItemDelegate::NoHint
                                                      : QAbstractItemDelegate::RevertModelCache);
+}
+
+bool BandedGrid::CommitEditor() {
+  QWidget* editor = view_->OpenEditor();
+  if (editor == nullptr) return true;
+  if (!view_->Delegate()->Commit(editor)) return false;
+  emit view_->Delegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+  return true;
+}
+
+void BandedGrid::CancelEdit() {
+  ui::Guard([&] {
+    db::Dataset* ds = Dataset();
+    if (ds == nullptr || !ds->Editing() || !editing_) return;
+    if (on_cancel_) on_cancel_();
+    else ds->Cancel();
+  });
 }
 
 void BandedGrid::OnCurrentChanged(int prev_row, int prev_col, int row, int col) {

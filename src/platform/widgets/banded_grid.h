@@ -112,6 +112,13 @@ class BandedGrid : public QWidget {
   void FocusNextCell(bool forward = true);
   bool IsEditorOpen() const;
   void CloseEditor(bool commit);
+  // Commits the open in-place editor, as leaving the cell does, and closes
+  // it; false when the value was refused (the editor then stays open).
+  // Buttons that do not take the focus call it before they act.
+  bool CommitEditor();
+  // True while a mouse press is moving the focus to the clicked cell:
+  // handlers of the move leave the focus where the user put it.
+  bool Clicking() const { return clicking_; }
 
   // ---- updates ----
   void BeginUpdate();
@@ -127,6 +134,10 @@ class BandedGrid : public QWidget {
   // editor open. An exception refuses it too (db::Abort silently).
   using ValidateHandler = std::function<bool(int column, QString& value, QString& error)>;
   void SetOnValidate(ValidateHandler h) { on_validate_ = std::move(h); }
+  // What Esc on the grid does to a record in edit or insert; by default
+  // the dataset's cancel. Windows give the path their cancel button runs.
+  void SetOnCancel(std::function<void()> h) { on_cancel_ = std::move(h); }
+  void CancelEdit();
 
   // Called by the editors.
   bool CommitValue(int display_row, int column, QString value);
@@ -187,6 +198,8 @@ class BandedGrid : public QWidget {
   QWidget* navigator_ = nullptr;
   QLabel* nav_info_ = nullptr;
   ValidateHandler on_validate_;
+  std::function<void()> on_cancel_;
+  bool clicking_ = false;
   bool immediate_post_ = true;
   bool editing_ = true;
   int update_count_ = 0;

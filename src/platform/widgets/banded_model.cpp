@@ -1,10 +1,12 @@
 #include "platform/widgets/banded_model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
 
+#include "platform/db/errors.h"
 #include "platform/db/field.h"
 #include "platform/db/text.h"
 #include "platform/widgets/localizer.h"
@@ -556,7 +558,8 @@ bool BandedModel::setData(const QModelIndex& index, const QVariant& value, int r
       if (t.contains(QLatin1Char(','))) t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
       bool ok = false;
       const double d = t.toDouble(&ok);
-      if (!ok) throw std::runtime_error(
+      // "inf", "nan" and overflows read as numbers but are none.
+      if (!ok || !std::isfinite(d)) throw std::runtime_error(
           QString::fromStdString(ToolkitText("EditInvalidNumber", "'%1' não é um número válido")).arg(text).toStdString());
       v = db::Variant(d);
     } else {
@@ -567,7 +570,16 @@ bool BandedModel::setData(const QModelIndex& index, const QVariant& value, int r
   }
   if (r != dataset_->RecNo() - 1) dataset_->SetRecNo(r + 1);
   dataset_->Edit();
-  dataset_->Fields(field).SetValue(v);
+  try {
+    dataset_->Fields(field).SetValue(v);
+  } catch (const db::DatabaseError&) {
+    // The field's own text names the field, not the column the user sees.
+    const QString caption = col.caption.isEmpty() ? QString::fromStdString(col.field) : col.caption;
+    throw std::runtime_error(QString::fromStdString(ToolkitText("EditInvalidValue",
+                                                                "'%1' não é um valor válido para o campo \"%2\""))
+                                 .arg(value.toString(), caption)
+                                 .toStdString());
+  }
   return true;
 }
 

@@ -2,12 +2,15 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStandardItemModel>
+#include <QScreen>
 #include <QToolButton>
+#include <algorithm>
 
 #include "platform/db/field.h"
 #include "platform/widgets/banded_grid.h"
@@ -44,6 +47,7 @@ CellEdit::CellEdit(QWidget* parent, EditorKind kind, bool read_only, bool button
       if (upper != text) {
         const int pos = line_->cursorPosition();
         line_->setText(upper);
+        line_->setModified(true);  // still the user's text
         line_->setCursorPosition(pos);
       }
     }
@@ -66,7 +70,31 @@ ListCombo::ListCombo(QWidget* parent, BandedGrid* grid, int column)
   table->setShowGrid(false);
   setView(table);
   setModel(new QStandardItemModel(this));
+  // A choice is a pick from the list. The combo would also call typed text
+  // that matches an entry a choice when Enter is pressed or the editor
+  // closes, and the focus would move on twice.
+  QObject::disconnect(lineEdit(), SIGNAL(editingFinished()), this, nullptr);
+  QObject::disconnect(lineEdit(), SIGNAL(returnPressed()), this, nullptr);
+  if (completer() != nullptr) QObject::disconnect(completer(), nullptr, this, nullptr);
+  // Tab in the open list takes the highlighted entry, as Enter does.
+  table->installEventFilter(this);
   Fill();
+}
+
+bool ListCombo::eventFilter(QObject* object, QEvent* event) {
+  if (object == view() && event->type() == QEvent::KeyPress && view()->isVisible()) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+      const QModelIndex current = view()->currentIndex();
+      hidePopup();
+      if (current.isValid()) {
+        setEditText(itemText(current.row()));
+        emit activated(current.row());
+      }
+      return true;
+    }
+  }
+  return QComboBox::eventFilter(object, event);
 }
 
 void ListCombo::Fill() {
@@ -99,15 +127,21 @@ void ListCombo::Fill() {
   auto* table = static_cast<QTableView*>(view());
   const bool key_shown = std::any_of(col.list_columns.begin(), col.list_columns.end(),
                                      [&](const ListColumn& lc) { return lc.field == col.list_key; });
-  // The key column shows only when no chosen column shows it already.
-  table->setColumnHidden(0, key_shown || !col.list_columns.empty());
   table->horizontalHeader()->setVisible(col.list_header);
   table->resizeColumnsToContents();
+  // Long descriptions are cut rather than widen the list past a screen.
+  for (int c = 1; c < m->columnCount(); ++c) table->setColumnWidth(c, std::min(table->columnWidth(c), 420));
+  // The key column shows only when no chosen column shows it already. It
+  // stays in the view with no width: the combo measures the popup's rows
+  // by it, and a hidden column measures none (an empty popup).
+  if (key_shown || !col.list_columns.empty()) table->setColumnWidth(0, 0);
   setCurrentIndex(-1);
   setEditText(keep);
 }
 
 void ListCombo::showPopup() {
+  // A cell its state makes read-only offers no choice.
+  if (lineEdit() != nullptr && lineEdit()->isReadOnly()) return;
   const bool ok = ui::Guard([&] { grid_->EmitDropDownOpening(column_); });
   if (!ok) return;
   Fill();
@@ -116,10 +150,24 @@ void ListCombo::showPopup() {
   for (int c = 0; c < model()->columnCount(); ++c) {
     if (!table->isColumnHidden(c)) width += table->columnWidth(c);
   }
-  table->setMinimumWidth(width + 24);
+  // As wide as its columns, never wider than the screen it opens on.
+  const QScreen* on = screen();
+  const int room = on != nullptr ? on->availableGeometry().width() - 16 : width + 24;
+  table->setMinimumWidth(std::min(width + 24, room));
   const int found = findText(currentText(), Qt::MatchFixedString);
   if (found >= 0) setCurrentIndex(found);
   QComboBox::showPopup();
+}
+
+std::vector<int> ListCombo::VisibleRows() const {
+  std::vector<int> rows;
+  if (!view()->isVisible()) return rows;
+  const QRect area = view()->viewport()->rect();
+  for (int r = 0; r < model()->rowCount(); ++r) {
+    const QRect cell = view()->visualRect(model()->index(r, modelColumn()));
+    if (cell.height() > 0 && area.contains(QRect(area.left(), cell.top(), 1, cell.height()))) rows.push_back(r);
+  }
+  return rows;
 }
 
 // ---- GridDelegate ---------------------------------------------------------------
@@ -140,6 +188,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
       if (upper && text != text.toUpper()) {
         const int pos = combo->lineEdit()->cursorPosition();
         combo->setEditText(text.toUpper());
+        combo->lineEdit()->setModified(true);  // still the user's text
         combo->lineEdit()->setCursorPosition(pos);
       }
       grid_->StartEdit(row);
@@ -186,10 +235,17 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 }
 
 void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  // The view refreshes open editors whenever their record changes; the
+  // first key typed starts the edit, whose stamp changes the record: what
+  // the user has typed so far stays.
   const QString text = index.data(Qt::EditRole).toString();
   if (auto* combo = qobject_cast<ListCombo*>(editor)) {
+    if (combo->lineEdit()->isModified()) return;
     combo->setEditText(text);
+    // Typing over the cell replaces its code, as in the other editors.
+    combo->lineEdit()->selectAll();
   } else if (auto* edit = qobject_cast<CellEdit*>(editor)) {
+    if (edit->Line()->isModified()) return;
     edit->SetText(text);
   }
 }
@@ -253,6 +309,14 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
       case Qt::Key_Escape:
         emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
         return true;
+      case Qt::Key_Down:
+        // Down opens a closed list, as F4 does, rather than step the value.
+        if (auto* combo = qobject_cast<ListCombo*>(editor);
+            combo != nullptr && !combo->view()->isVisible() && key->modifiers() == Qt::NoModifier) {
+          combo->showPopup();
+          return true;
+        }
+        break;
       default:
         break;
     }
@@ -261,6 +325,8 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
     // The list popup takes the focus while it is open.
     if (auto* combo = qobject_cast<ListCombo*>(editor); combo != nullptr && combo->view()->isVisible()) return false;
+    // An editor already committed and closed loses the focus on its way out.
+    if (grid_->View()->OpenEditor() != editor) return false;
     return QStyledItemDelegate::eventFilter(editor, event);
   }
   return false;
@@ -305,12 +371,20 @@ void BandedTableView::keyPressEvent(QKeyEvent* e) {
         return;
       }
       break;
-    case Qt::Key_Escape: {
-      db::Dataset* ds = grid_->Dataset();
-      if (ds != nullptr && ds->Editing() && grid_->EditingAllowed()) ds->Cancel();
+    case Qt::Key_Escape:
+      grid_->CancelEdit();
       e->accept();
       return;
-    }
+    case Qt::Key_F4:
+      // F4 opens the cell's list, as the list's own button does.
+      if (e->modifiers() == Qt::NoModifier && currentIndex().isValid() &&
+          grid_->Column(currentIndex().column()).editor == EditorKind::DropDown) {
+        if (delegate_->Current() == nullptr || !Editing()) edit(currentIndex(), EditKeyPressed, e);
+        if (auto* combo = qobject_cast<ListCombo*>(OpenEditor())) combo->showPopup();
+        e->accept();
+        return;
+      }
+      break;
     default:
       break;
   }
@@ -326,7 +400,18 @@ void BandedTableView::mousePressEvent(QMouseEvent* e) {
     e->accept();
     return;
   }
-  QTableView::mousePressEvent(e);
+  {
+    grid_->clicking_ = true;
+    struct Done {
+      BandedGrid* grid;
+      ~Done() { grid->clicking_ = false; }
+    } done{grid_};
+    QTableView::mousePressEvent(e);
+  }
+  // A handler that moved the focus elsewhere (a refused value) moves the
+  // highlight with it: the keys go where the highlight is.
+  if (currentIndex().isValid() && at.isValid() && currentIndex() != at)
+    selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
   if (at.isValid() && e->button() == Qt::LeftButton && currentIndex() == at &&
       grid_->Column(at.column()).editor == EditorKind::CheckBox) {
     grid_->ToggleCheck(at.row(), at.column());

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <vector>
 
 #include "platform/ui/application.h"
 #include "platform/widgets/banded_model.h"
@@ -40,7 +41,12 @@ class ListCombo : public QComboBox {
   ListCombo(QWidget* parent, BandedGrid* grid, int column);
   void showPopup() override;
   void Fill();
+  // Rows of the list wholly inside the open popup, in display order.
+  std::vector<int> VisibleRows() const;
   QString Text() const { return currentText(); }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override;
 
  private:
   BandedGrid* grid_;

@@ -337,7 +337,7 @@ TYPED_TEST(DatasetSemantics, FieldWritesNeedEditAndConvertValues) {
     d.FieldByName("VALOR").SetAsString("12,5");
     FAIL() << "no conversion error";
   } catch (const DatabaseError& e) {
-    EXPECT_STREQ(e.what(), "'12,5' is not a valid number for field 'VALOR'");
+    EXPECT_STREQ(e.what(), "'12,5' não é um número válido para o campo 'VALOR'");
   }
   EXPECT_EQ(d.FieldByName("VALOR").AsFloat(), 10.5) << "a refused value loses nothing";
   d.FieldByName("VALOR").SetAsString(" 12.5 ");

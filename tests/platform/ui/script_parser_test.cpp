@@ -2,6 +2,8 @@
 // that stop a bad script before its first line runs.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/ui/script/script_parser.h"
 
 namespace {
@@ -9,6 +11,8 @@ namespace {
 using ui::script::ParseScript;
 using ui::script::Quote;
 using ui::script::ScriptError;
+using ui::script::KeyStroke;
+using ui::script::SplitKeys;
 using ui::script::SplitWords;
 
 TEST(ScriptWords, QuotesEscapesAndComments) {
@@ -70,6 +74,11 @@ TEST(ScriptCheck, EveryLineIsCheckedBeforeRunning) {
       {"wait B_OK enabled soon", 1, "wait: 'soon' is not a number of seconds from 0 to 3600"},
       {"clock 2024-01-31", 1, "clock takes dd/mm/yyyy [hh:mm:ss], not '2024-01-31'"},
       {"clock 31/01/2024 10:00", 1, "clock takes dd/mm/yyyy [hh:mm:ss], not '10:00'"},
+      {"keys view 12{Return}", 1, "keys knows {Enter} {Tab} {Esc} {F2} {F4} {Down} {Up} {Del}, not '{Return}'"},
+      {"keys view \"a{Tab\"", 1, "keys knows {Enter} {Tab} {Esc} {F2} {F4} {Down} {Up} {Del}, not '{Tab'"},
+      {"keys view", 1, "keys takes 2 arguments, not 1"},
+      {"clickcell view", 1, "clickcell takes 2 arguments, not 1"},
+      {"popup view A B", 1, "popup takes 2 arguments, not 3"},
   };
   for (const auto& c : cases) {
     try {
@@ -91,6 +100,19 @@ TEST(ScriptCheck, KeepsCommentsAndLineNumbersLeavesBlankLinesOut) {
   EXPECT_EQ(lines[1].number, 3);
   EXPECT_EQ(lines[1].text, "open modal");
   EXPECT_EQ(lines[2].words, (QStringList{"row", "view", "2"}));
+}
+
+TEST(ScriptKeys, NamedKeysAndTypedCharacters) {
+  const std::vector<KeyStroke> keys = SplitKeys(QStringLiteral("7,5{Enter}{F4}{Down}{Tab}{Esc}{F2}{Up}{Del}"));
+  std::vector<int> codes;
+  QString typed;
+  for (const KeyStroke& k : keys) {
+    codes.push_back(k.key);
+    typed += k.text;
+  }
+  EXPECT_EQ(typed, "7,5");
+  EXPECT_EQ(codes, (std::vector<int>{0, 0, 0, Qt::Key_Return, Qt::Key_F4, Qt::Key_Down, Qt::Key_Tab,
+                                     Qt::Key_Escape, Qt::Key_F2, Qt::Key_Up, Qt::Key_Delete}));
 }
 
 TEST(ScriptQuote, EscapesLineBreaksQuotesAndBackslashes) {

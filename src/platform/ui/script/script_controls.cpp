@@ -2,6 +2,7 @@
 // (so focus-change and exit handlers run), typing goes key by key through
 // the control (or the grid's in-place editor) and Enter commits.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractProxyModel>
 #include <QAction>
 #include <QApplication>
@@ -318,15 +319,29 @@ void Runner::Choose(const QStringList& a) {
   const QPointer<widgets::ListCombo> guard(combo);
   combo->showPopup();  // the list is re-read here
   if (guard.isNull()) throw StepError("the drop-down of " + Std(a[1]) + " closed while opening");
+  // What a user sees: the popup open, with rows in it.
+  QAbstractItemView* list = combo->view();
+  if (!list->isVisible() || combo->VisibleRows().empty()) {
+    combo->hidePopup();
+    grid->CloseEditor(false);
+    throw StepError("the drop-down of " + Std(a[1]) + " in " + Std(a[0]) + " opened showing no rows");
+  }
   int found = -1;
   for (int i = 0; i < combo->count() && found < 0; ++i)
     if (combo->model()->index(i, 0).data().toString() == a[2]) found = i;
-  combo->hidePopup();
   if (found < 0) {
+    combo->hidePopup();
     grid->CloseEditor(false);
     throw StepError("the list of " + Std(a[1]) + " in " + Std(a[0]) + " has no entry " + Std(a[2]));
   }
-  emit combo->activated(found);
+  // Picked in the list: highlighted, then Enter, as the keyboard does.
+  list->setCurrentIndex(combo->model()->index(found, combo->modelColumn()));
+  list->scrollTo(list->currentIndex());
+  SendKey(list, Qt::Key_Return);
+  if (!guard.isNull() && list->isVisible()) {
+    combo->hidePopup();
+    throw StepError("the drop-down of " + Std(a[1]) + " in " + Std(a[0]) + " did not take the entry");
+  }
 }
 
 void Runner::Tick(const QStringList& a) {

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 
 #include <map>
+#include <qnamespace.h>
+#include <stdexcept>
 
 namespace ui::script {
 namespace {
@@ -27,6 +29,7 @@ const std::map<QString, Arity>& Commands() {
       {"dataset", {1, 2}}, {"value", {2, 2}},  {"state", {1, 1}},      {"enabled", {1, 1}},
       {"visible", {1, 1}}, {"text?", {1, 1}},  {"screenshot", {1, 1}}, {"clock", {1, 2}},
       {"signal", {1, 1}},  {"await", {1, 2}},
+      {"keys", {2, 2}},    {"clickcell", {2, 2}}, {"popup", {2, 2}},
   };
   return commands;
 }
@@ -62,6 +65,13 @@ void CheckForms(const Line& line) {
     if (args.size() == 3 && (args[2].toDouble(&ok) <= 0 || !ok || args[2].toDouble() > 3600))
       Bad(n, QStringLiteral("wait: '%1' is not a number of seconds from 0 to 3600").arg(args[2]));
   }
+  if (cmd == "keys") {
+    try {
+      if (SplitKeys(args[1]).empty()) Bad(n, QStringLiteral("keys needs at least one key"));
+    } catch (const std::invalid_argument& e) {
+      Bad(n, QString::fromStdString(e.what()));
+    }
+  }
   if (cmd == "clock") {
     if (!Matches(args[0], "\\d{2}/\\d{2}/\\d{4}"))
       Bad(n, QStringLiteral("clock takes dd/mm/yyyy [hh:mm:ss], not '%1'").arg(args[0]));
@@ -71,6 +81,31 @@ void CheckForms(const Line& line) {
 }
 
 }  // namespace
+
+std::vector<KeyStroke> SplitKeys(const QString& text) {
+  static const std::map<QString, int> named = {
+      {"Enter", Qt::Key_Return}, {"Tab", Qt::Key_Tab},   {"Esc", Qt::Key_Escape},
+      {"F2", Qt::Key_F2},        {"F4", Qt::Key_F4},     {"Down", Qt::Key_Down},
+      {"Up", Qt::Key_Up},        {"Del", Qt::Key_Delete},
+  };
+  std::vector<KeyStroke> keys;
+  for (int i = 0; i < text.size(); ++i) {
+    if (text[i] != QLatin1Char('{')) {
+      keys.push_back({0, QString(text[i])});
+      continue;
+    }
+    const int end = static_cast<int>(text.indexOf(QLatin1Char('}'), i));
+    const QString name = end < 0 ? text.mid(i) : text.mid(i + 1, end - i - 1);
+    const auto it = named.find(name);
+    if (end < 0 || it == named.end())
+      throw std::invalid_argument(
+          "keys knows {Enter} {Tab} {Esc} {F2} {F4} {Down} {Up} {Del}, not '" +
+          (end < 0 ? name : "{" + name + "}").toStdString() + "'");
+    keys.push_back({it->second, QString()});
+    i = end;
+  }
+  return keys;
+}
 
 QStringList SplitWords(const QString& text, int number) {
   QStringList words;

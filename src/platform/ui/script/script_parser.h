@@ -39,6 +39,17 @@ QStringList SplitWords(const QString& text, int number);
 // each checked. Throws ScriptError for the first bad line.
 std::vector<Line> ParseScript(const QString& text);
 
+// One key of a `keys` argument: a named key (`{Enter}`) or a typed character.
+struct KeyStroke {
+  int key = 0;   // Qt::Key of a named key; 0 for a typed character
+  QString text;  // the character typed
+};
+
+// The keys of a `keys` argument: characters as typed, `{Enter}`, `{Tab}`,
+// `{Esc}`, `{F2}`, `{F4}`, `{Down}`, `{Up}`, `{Del}` as those keys. Throws
+// std::invalid_argument naming a `{...}` that is none of them.
+std::vector<KeyStroke> SplitKeys(const QString& text);
+
 // `text` in double quotes with line breaks, quotes and backslashes escaped
 // (\n, \", \\), as the transcript writes message texts.
 QString Quote(const QString& text);

@@ -203,6 +203,7 @@ void Runner::Execute(const Line& line) {
       {"dataset", &Runner::PrintDataset}, {"value", &Runner::Value}, {"state", &Runner::State},
       {"enabled", &Runner::Enabled}, {"visible", &Runner::Visible}, {"text?", &Runner::TextOf},
       {"screenshot", &Runner::Screenshot}, {"answer", &Runner::QueueAnswer},
+      {"keys", &Runner::Keys},       {"clickcell", &Runner::ClickCell}, {"popup", &Runner::Popup},
   };
   const QString& name = line.words[0];
   if (name == "sql" || name == "clock" || name == "signal" || name == "await")

@@ -121,6 +121,10 @@ class Runner : public Interaction {
   void Cell(const QStringList& a);
   void Type(const QStringList& a);
   void Choose(const QStringList& a);
+  // ---- keyboard and mouse (script_keys.cpp) ----
+  void Keys(const QStringList& a);
+  void ClickCell(const QStringList& a);
+  void Popup(const QStringList& a);
   void Tick(const QStringList& a);
   void Picker(const QStringList& a);
   void Pick(const QStringList& a);

@@ -551,12 +551,11 @@ TEST_F(KeyboardTest, NoEnglishReachesTheUserInLanguageOne) {
   ClickCell(Tax::ICMS, "ALIQUOTA");
   Type("2");
   host.Exec("delete from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" where id_parametro_imp_ent_icms = 27");
-  error_window(&shown);
+  script.ExpectWarning(
+      "A regra foi excluída por outro usuário e não pode ser gravada.\n"
+      "Suas alterações continuam na tela; clique em \"Localiza\" para atualizar as regras.",
+      ui::Buttons::Ok, ui::Result::Ok);
   ClickButton("sb_grava_", Tax::ICMS);
-  EXPECT_TRUE(shown.contains("O registro não foi gravado: a alteração atingiu 0 registros em vez de 1."))
-      << shown.toStdString();
-  for (const char* english : {"Update failed", "statement", "rows instead", "is not a valid", "field '"})
-    EXPECT_FALSE(shown.contains(english)) << english;
   Activate();
   ClickButton("b_cancela_", Tax::ICMS);
 }

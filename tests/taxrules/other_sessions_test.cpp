@@ -249,7 +249,10 @@ TEST_F(OtherSessionTest, EditOfARuleChangedOrDeletedMeanwhileIsRefusedAndKept) {
       EXPECT_EQ(q.State(), db::DatasetState::Edit);
       EXPECT_EQ(q.FieldByName(r.rate).AsFloat(), 9);
       EXPECT_FALSE(Database().InTransaction());
-      w->B_NovoClick();  // "Localiza"
+      // "Localiza" drops the kept edit only when the user says so.
+      script.ExpectConfirmation("Existem alterações não gravadas. Deseja realmente descartá-las?",
+                                ui::Buttons::YesNo, ui::Result::Yes);
+      w->B_NovoClick();
       if (motivo == M::Excluida) {
         EXPECT_EQ(stored("count(*)"), "0");
         EXPECT_FALSE(q.Locate(id_col, db::Variant(r.id)));

@@ -187,6 +187,14 @@ int erp_hostdb_server_set_user(pg_conn* conn, const char* name) {
   std::string user = name;
   try {
     db::postgres::SetSessionUser(conn, db::AsciiUpper(user));
+    // The user's role when there is one (its grants follow its rights), else
+    // the connection's own.
+    RunParams(conn,
+              "SELECT CASE WHEN EXISTS (SELECT 1 FROM pg_roles WHERE rolname = lower($1)) "
+              "AND pg_has_role(session_user, lower($1), 'MEMBER') "
+              "THEN set_config('role', lower($1), false) ELSE set_config('role', 'none', false) END "
+              "WHERE $2 = $2",
+              user, user);
   } catch (const std::exception& e) {
     return HostDbFail(e.what());
   }

@@ -27,6 +27,10 @@ bool IsHostDatabase(PGconn* conn);
 // be installed. Throws HostError.
 void CreateFrom(PGconn* conn, sqlite3* source);
 
+// Makes each user of kovra.usuario_direito a role whose grants on the rule
+// tables match its rights.
+void GrantRights(PGconn* conn);
+
 // (Re)creates the routines only.
 void InstallRoutines(PGconn* conn);
 

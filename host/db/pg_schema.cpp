@@ -258,6 +258,41 @@ void CreateFrom(PGconn* conn, sqlite3* source) {
         "EXECUTE FUNCTION kovra_mat.ctb_online_trigger();\n";
   Run(conn, tg);
   CopyRows(conn, source);
+  GrantRights(conn);
+}
+
+void GrantRights(PGconn* conn) {
+  // Each user of the rights table is a role (cluster-wide, so it may exist
+  // already; NOLOGIN: hosts connect as themselves and take the user's role
+  // with SET ROLE). The role may read and write the host's tables, but the
+  // rule tables only as far as its rights go, so a client that skips the
+  // library's checks is refused by the server as well.
+  Run(conn, R"SQL(
+GRANT USAGE ON SCHEMA kovra, kovra_fis, kovra_mat, kovra_ven, ora_compat TO PUBLIC;
+DO $$
+DECLARE
+  r record;
+  t text;
+BEGIN
+  FOR r IN SELECT lower(usuario) AS u, coalesce(no_insert, 0) = 1 AS no_ins,
+                  coalesce(no_update, 0) = 1 AS no_upd, coalesce(no_delete, 0) = 1 AS no_del
+             FROM kovra.usuario_direito LOOP
+    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r.u) THEN
+      EXECUTE format('CREATE ROLE %I NOLOGIN', r.u);
+    END IF;
+    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA kovra, kovra_fis, kovra_mat, kovra_ven TO %I', r.u);
+    EXECUTE format('GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA kovra_fis, kovra_mat TO %I', r.u);
+    FOREACH t IN ARRAY ARRAY['kovra_fis.parametro_imp_ent_icms', 'kovra_fis.parametro_imp_ent_ipi',
+                             'kovra_fis.parametro_imp_ent_piscofins'] LOOP
+      IF r.no_ins THEN EXECUTE format('REVOKE INSERT ON %s FROM %I', t, r.u); END IF;
+      IF r.no_upd THEN EXECUTE format('REVOKE UPDATE ON %s FROM %I', t, r.u); END IF;
+      IF r.no_del THEN EXECUTE format('REVOKE DELETE ON %s FROM %I', t, r.u); END IF;
+    END LOOP;
+    -- The creator (not always a superuser) may take the role.
+    EXECUTE format('GRANT %I TO %I', r.u, current_user);
+  END LOOP;
+END $$;
+)SQL");
 }
 
 void CopyRows(PGconn* conn, sqlite3* source) {

@@ -148,6 +148,28 @@ TEST_F(PgHostTest, CompanyRightsAndRoleOfTheSession) {
   EXPECT_EQ(Q("SELECT ora_set_role('OUTRO', 'x')"), "ERR ORA-01919: role 'OUTRO' does not exist");
 }
 
+TEST_F(PgHostTest, TheServerRefusesRuleWritesTheUsersRoleLacks) {
+  const std::string insert =
+      "INSERT INTO kovra_fis.parametro_imp_ent_ipi (sequencial_categoria_entrada) VALUES (1)";
+  const std::string update = "UPDATE kovra_fis.parametro_imp_ent_ipi SET aliquota = aliquota";
+  const std::string remove = "DELETE FROM kovra_fis.parametro_imp_ent_ipi WHERE id_parametro_imp_ent_ipi = 1";
+  const std::string denied = "ERR permission denied for table parametro_imp_ent_ipi";
+  const struct { const char* user; bool ins, upd, del; } cases[] = {
+      {"FISCAL", true, true, true}, {"ESTAGIARIO", false, true, true}, {"AUDITOR", false, false, false},
+      {"NINGUEM", true, true, true}};  // no row, no role: the connection's own rights
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user);
+    ASSERT_EQ(erp_hostdb_server_set_user(conn_, c.user), 0) << erp_hostdb_last_error();
+    EXPECT_EQ(Q(insert) == denied, !c.ins) << Q(insert);
+    EXPECT_EQ(Q(update) == denied, !c.upd);
+    EXPECT_EQ(Q(remove) == denied, !c.del);
+    // What the library reads and writes besides the rules stays open.
+    EXPECT_EQ(Q("SELECT count(*) FROM kovra_mat.nota_entrada"), "48");
+    EXPECT_EQ(Q("DELETE FROM kovra.kovra_session WHERE name LIKE '*BDE*%'"), "");
+    EXPECT_EQ(Q("SELECT nextval('kovra_fis.sq_parametro_imp_ent_icms') > 0"), "t");
+  }
+}
+
 TEST_F(PgHostTest, ErrorMessagesAreTranslatedAsOnTheEmbeddedDatabase) {
   const char* raw[] = {
       "ORA-00001: unique constraint (KOVRA_FIS.UK_ICMS) violated",

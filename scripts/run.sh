@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Builds the product (Release) and starts it on the demo database.
 #
-#   scripts/run.sh [--db FILE] [ARGS...]
+#   scripts/run.sh [--db FILE|postgresql://...] [--postgres] [ARGS...]
 #
 # The database is FILE, else $ERP_DB, else
 # ${XDG_DATA_HOME:-$HOME/.local/share}/erp-demo/demo.db; it is created with
-# the demo data when missing. ARGS go to the host program.
+# the demo data when missing. A postgresql:// address names a server
+# database instead (an empty one gets the host's objects and the demo data).
+# --postgres starts (or reuses) a local demo server under
+# ${XDG_DATA_HOME:-$HOME/.local/share}/erp-demo/postgres (Unix socket only, no
+# port), creates its database "erp" on the first run and opens the editor on
+# it. ARGS go to the host program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 db="${ERP_DB:-${XDG_DATA_HOME:-$HOME/.local/share}/erp-demo/demo.db}"
 args=()
+postgres=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --db)
@@ -23,6 +29,10 @@ while [ $# -gt 0 ]; do
       ;;
     --db=*)
       db="${1#--db=}"
+      shift
+      ;;
+    --postgres)
+      postgres=1
       shift
       ;;
     *)
@@ -41,7 +51,41 @@ cmake --build "$build" -j "$(nproc)"
 erp_db="$build/host/erp-db/erp-db"
 host="$build/host/erp-host/erp-host"
 
-if [ ! -f "$db" ]; then
+# A local demo server, reused while it runs. initdb refuses root: as root
+# the server runs as the postgres user, in a folder it owns.
+if [ "$postgres" = 1 ]; then
+  pgbin=/usr/lib/postgresql/15/bin
+  pgdir="${XDG_DATA_HOME:-$HOME/.local/share}/erp-demo/postgres"
+  as_owner=()
+  mkdir -p "$pgdir"
+  if [ "$(id -u)" = 0 ]; then
+    chown postgres "$pgdir"
+    as_owner=(runuser -u postgres --)
+  fi
+  if [ ! -f "$pgdir/data/PG_VERSION" ]; then
+    "${as_owner[@]}" "$pgbin/initdb" -D "$pgdir/data" -A trust -U postgres -E UTF8 \
+      --locale=C.UTF-8 >"$pgdir/initdb.log"
+  fi
+  if ! "${as_owner[@]}" "$pgbin/pg_ctl" -D "$pgdir/data" status >/dev/null 2>&1; then
+    "${as_owner[@]}" "$pgbin/pg_ctl" -D "$pgdir/data" -w -l "$pgdir/server.log" \
+      -o "-k $pgdir -c listen_addresses=''" start >/dev/null
+  fi
+  psql_() { "$pgbin/psql" -X -q -h "$pgdir" -U postgres "$@"; }
+  if [ -z "$(psql_ -d postgres -tAc "select 1 from pg_database where datname = 'erp'")" ]; then
+    psql_ -d postgres -c "CREATE DATABASE erp TEMPLATE template0 ENCODING 'UTF8'
+      LOCALE_PROVIDER icu ICU_LOCALE 'pt-BR' LOCALE 'C.UTF-8'"
+    "$erp_db" init "postgresql:///erp?host=$pgdir&user=postgres"
+  fi
+  db="postgresql:///erp?host=$pgdir&user=postgres"
+  echo "Server database: $db (stop the server with: ${as_owner[*]} $pgbin/pg_ctl -D $pgdir/data stop)"
+fi
+
+case "$db" in
+  postgresql://* | postgres://*) server=1 ;;
+  *) server=0 ;;
+esac
+
+if [ "$server" = 0 ] && [ ! -f "$db" ]; then
   if [ ! -x "$erp_db" ]; then
     echo "run.sh: $erp_db was not built; cannot create $db" >&2
     exit 1

@@ -151,6 +151,9 @@ void CloseHandle(sqlite3* db) {
 
 }  // namespace
 
+// The server's C interface (pg_hostdb.cpp) reports through the same slot.
+int HostDbFail(const std::string& text) { return Fail(text); }
+
 extern "C" {
 
 int erp_hostdb_open(const char* path, sqlite3** out) {

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "host/db/erp_hostdb.h"
+#include "host/db/erp_hostdb_pg.h"
 #include "host/erp-db/command_line.h"
 #include "host/erp-db/row_printer.h"
 #include "platform/db/errors.h"
+#include "platform/db/postgres/postgres_engine.h"
 #include "platform/db/sqlite/sqlite_engine.h"
 
 namespace fs = std::filesystem;
@@ -118,7 +120,40 @@ class PartialFile {
   bool done_ = false;
 };
 
+// A server database: the objects are made in one transaction there.
+int RunInitServer(const InitCommand& cmd) {
+  const int rules = static_cast<int>(cmd.rules.value_or(0));
+  const int items = static_cast<int>(cmd.items.value_or(0));
+  if (erp_hostdb_create_server(cmd.file.c_str(), cmd.force ? 1 : 0, rules, items,
+                               static_cast<unsigned>(cmd.seed)) != 0)
+    throw RunError(HostError("cannot create the host database"));
+  // The address is not printed: it may hold a password.
+  std::printf("created the host database on the server%s\n",
+              cmd.Generates() ? " with the demo data and a generated set" : " with the demo data");
+  return 0;
+}
+
+int RunSqlServer(const SqlCommand& cmd) {
+  pg_conn* conn = nullptr;
+  // Opens a host database as it is; an empty database gets one first.
+  if (erp_hostdb_open_server(cmd.file.c_str(), 0, &conn) != 0)
+    throw RunError(HostError("cannot open the host database"));
+  RowPrinter printer(stdout);
+  std::int64_t changed = 0;
+  try {
+    db::postgres::PgEngine engine(conn, /*owns=*/true);
+    changed = engine.Execute(cmd.statement, cmd.params, &printer);
+  } catch (...) {
+    printer.Flush();
+    throw;
+  }
+  printer.Flush();
+  if (!printer.IsQuery()) std::printf("%lld rows\n", static_cast<long long>(changed));
+  return 0;
+}
+
 int RunInit(const InitCommand& cmd) {
+  if (erp_hostdb_is_server_address(cmd.file.c_str())) return RunInitServer(cmd);
   std::error_code ec;
   const fs::file_status status = fs::status(cmd.file, ec);
   if (fs::is_directory(status)) throw RunError("'" + cmd.file + "' is a folder");
@@ -160,6 +195,7 @@ int RunInit(const InitCommand& cmd) {
 }
 
 int RunSql(const SqlCommand& cmd) {
+  if (erp_hostdb_is_server_address(cmd.file.c_str())) return RunSqlServer(cmd);
   std::error_code ec;
   const fs::file_status status = fs::status(cmd.file, ec);
   if (fs::is_directory(status))

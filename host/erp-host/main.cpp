@@ -15,14 +15,18 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUrl>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "host/db/erp_hostdb.h"
+#include "host/db/erp_hostdb_pg.h"
+#include "platform/db/errors.h"
 #include "host/erp-host/command_line.h"
 #include "host/erp-host/display.h"
+#include "host/erp-host/host_database.h"
 #include "host/erp-host/script_host.h"
 #include "library/script_export.h"
 
@@ -40,6 +44,7 @@ using LastErrorFn = const char* (*)();
 struct Plugin {
   void* handle = nullptr;
   DBSyncFn db_sync = nullptr;
+  DBSyncFn db_sync_server = nullptr;  // for a server database; older plug-ins lack it
   ExFn open_editor = nullptr;
   LibExitFn lib_exit = nullptr;
   LastErrorFn last_error = nullptr;
@@ -51,6 +56,7 @@ struct Plugin {
       return false;
     }
     db_sync = reinterpret_cast<DBSyncFn>(dlsym(handle, "DBSync"));
+    db_sync_server = reinterpret_cast<DBSyncFn>(dlsym(handle, "DBSyncServer"));
     open_editor = reinterpret_cast<ExFn>(dlsym(handle, "Ex_F_Parametros_Imposto_Entrada"));
     lib_exit = reinterpret_cast<LibExitFn>(dlsym(handle, "LibExit"));
     last_error = reinterpret_cast<LastErrorFn>(dlsym(handle, "LibLastError"));
@@ -117,6 +123,40 @@ bool WriteSessionRows(sqlite3* db, const QString& file, const QString& user, int
               error);
 }
 
+// The same rows on a server, through the server driver.
+bool WriteSessionRows(const erphost::HostDatabase& db, const QString& address, const QString& user,
+                      int language, int company, QString& error) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"SERVER NAME", address.toStdString()},
+      {"USER NAME", user.toStdString()},
+      {"NET PROTOCOL", "TNS"},
+      {"OPEN MODE", "READ/WRITE"},
+      {"LANGDRIVER", "BLLT1PT0"},
+      {"SQLPASSTHRU MODE", "SHARED AUTOCOMMIT"},
+      {"LANGUAGE", std::to_string(language)},
+      {"DEFAULT COMPANY", std::to_string(company)},
+  };
+  try {
+    auto engine = db.Engine();
+    int order = 1;
+    for (const auto& [name, value] : rows) {
+      db::Params params;
+      params.Add("name").SetString("*BDE*" + name);
+      params.Add("c_value").SetString(value);
+      params.Add("n_value").SetInteger(order++);
+      engine->Execute("insert into kovra.kovra_session (name, c_value, n_value) values (:name, :c_value, :n_value)",
+                      params, nullptr);
+    }
+    db::Params empresa;
+    empresa.Add("empresa").SetInteger(company);
+    engine->Execute("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;", empresa, nullptr);
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+    return false;
+  }
+  return true;
+}
+
 QString DefaultDatabase() {
   const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                       "/erp-demo";
@@ -173,17 +213,20 @@ int main(int argc, char** argv) {
   const QString file = options.db.isEmpty() ? DefaultDatabase() : options.db;
   const QString user = options.user;
 
-  sqlite3* db = nullptr;
-  if (erp_hostdb_open(file.toUtf8().constData(), &db) != 0) {
-    std::fprintf(stderr, "erp-host: %s\n", erp_hostdb_last_error());
+  const bool server = erp_hostdb_is_server_address(file.toUtf8().constData()) != 0;
+  erphost::HostDatabase database;
+  if (std::string why; !database.Open(file.toStdString(), why)) {
+    std::fprintf(stderr, "erp-host: %s\n", why.c_str());
     return 1;
   }
-  erp_hostdb_set_user(db, user.toUtf8().constData());
+  database.SetUser(user.toStdString());
 
   QString error;
-  if (!WriteSessionRows(db, file, user, language, company, error)) {
+  const bool written = server ? WriteSessionRows(database, file, user, language, company, error)
+                              : WriteSessionRows(static_cast<sqlite3*>(database.Handle()), file, user,
+                                                 language, company, error);
+  if (!written) {
     std::fprintf(stderr, "erp-host: cannot write the session rows: %s\n", qPrintable(error));
-    erp_hostdb_close(db);
     return 1;
   }
 
@@ -191,10 +234,14 @@ int main(int argc, char** argv) {
   std::string load_error;
   if (!plugin.Load(options.plugin.toStdString(), load_error)) {
     std::fprintf(stderr, "erp-host: cannot load the plug-in: %s\n", load_error.c_str());
-    erp_hostdb_close(db);
     return 1;
   }
-  plugin.db_sync(nullptr, db, nullptr);
+  if (server && !plugin.db_sync_server) {
+    std::fprintf(stderr, "erp-host: the plug-in cannot work on a server database (no DBSyncServer)\n");
+    plugin.Unload();
+    return 1;
+  }
+  (server ? plugin.db_sync_server : plugin.db_sync)(nullptr, database.Handle(), nullptr);
   if (QString e = plugin.TakeError(); !e.isEmpty())
     std::fprintf(stderr, "erp-host: DBSync: %s\n", qPrintable(e));
 
@@ -205,7 +252,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "erp-host: the plug-in cannot run scripts (no LibRunScript)\n");
       status = 1;
     } else {
-      erphost::ScriptHost host(db, [&](bool modal) {
+      erphost::ScriptHost host(database, [&](bool modal) {
         plugin.open_editor(nullptr, modal ? 1 : 0);
         return plugin.TakeError().toStdString();
       });
@@ -234,7 +281,7 @@ int main(int argc, char** argv) {
     window.resize(900, 600);
     auto* label = new QLabel(QObject::tr("Empresa %1 · usuário %2 · %3")
                                  .arg(company)
-                                 .arg(user, QFileInfo(file).fileName()));
+                                 .arg(user, server ? QUrl(file).path().mid(1) : QFileInfo(file).fileName()));
     label->setAlignment(Qt::AlignCenter);
     window.setCentralWidget(label);
     QMenu* fiscal = window.menuBar()->addMenu("&Fiscal");
@@ -249,7 +296,9 @@ int main(int argc, char** argv) {
     QObject::connect(nonmodal, &QAction::triggered, [&] { open(false); });
     fiscal->addSeparator();
     QObject::connect(fiscal->addAction("Sai&r"), &QAction::triggered, &window, &QWidget::close);
-    window.statusBar()->showMessage(QFileInfo(file).absoluteFilePath());
+    // A server's address may carry a password: never shown.
+    window.statusBar()->showMessage(server ? QUrl(file).toString(QUrl::RemovePassword)
+                                           : QFileInfo(file).absoluteFilePath());
     if (options.vnc_port != 0) window.setWindowState(Qt::WindowMaximized);
     window.show();
     if (!display.notice.isEmpty()) {
@@ -264,6 +313,6 @@ int main(int argc, char** argv) {
   }
 
   plugin.Unload();
-  erp_hostdb_close(db);
+  database.Close();
   return status;
 }

@@ -12,12 +12,12 @@
 #include "host/db/erp_hostdb.h"
 #include "host/erp-db/command_line.h"
 #include "host/erp-db/row_printer.h"
-#include "platform/db/sqlite/sqlite_engine.h"
+#include "host/erp-host/host_database.h"
 #include "platform/db/variant.h"
 
 namespace erphost {
 
-ScriptHost::ScriptHost(sqlite3* db, std::function<std::string(bool modal)> open)
+ScriptHost::ScriptHost(const HostDatabase& db, std::function<std::string(bool modal)> open)
     : db_(db), open_(std::move(open)) {
   table_.context = this;
   table_.open_editor = &ScriptHost::OpenEditor;
@@ -79,8 +79,7 @@ std::string ScriptHost::Sql(const std::vector<std::string>& words, std::string& 
   std::string failure;
   try {
     erpdb::RowPrinter printer(memory);
-    db::sqlite::SqliteEngine engine(db_, /*owns=*/false);
-    changed = engine.Execute(statement, params, &printer);
+    changed = db_.Engine()->Execute(statement, params, &printer);
     printer.Flush();
     query = printer.IsQuery();
   } catch (const std::exception& e) {
@@ -104,7 +103,7 @@ std::string ScriptHost::Clock(const std::vector<std::string>& words) {
   if (!when || (text.size() != 10 && text.size() != 19))
     return "clock: '" + text + "' is not a date and time (dd/mm/yyyy [hh:mm:ss])";
   const double seconds = std::round((when->days - db::DateTime::Now().days) * 86400.0);
-  if (erp_hostdb_set_clock_offset(db_, seconds) != 0) return std::string("clock: ") + erp_hostdb_last_error();
+  if (!db_.SetClockOffset(seconds)) return std::string("clock: ") + erp_hostdb_last_error();
   return {};
 }
 

@@ -8,14 +8,14 @@
 
 #include "library/script_export.h"
 
-struct sqlite3;
-
 namespace erphost {
+
+class HostDatabase;
 
 class ScriptHost {
  public:
   // `open` calls the editor export and returns the error it reported.
-  ScriptHost(sqlite3* db, std::function<std::string(bool modal)> open);
+  ScriptHost(const HostDatabase& db, std::function<std::string(bool modal)> open);
 
   const LibScriptHost* Table() const { return &table_; }
 
@@ -34,7 +34,7 @@ class ScriptHost {
   static const char* OpenEditor(void* context, int modal);
   static const char* Command(void* context, int argc, const char* const* argv, const char** output);
 
-  sqlite3* db_;
+  const HostDatabase& db_;
   std::function<std::string(bool)> open_;
   LibScriptHost table_{};
   std::string error_;

@@ -8,9 +8,12 @@
 
 #include "data/library_settings.h"
 #include "host/db/erp_hostdb.h"
+#include "host/db/erp_hostdb_pg.h"
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
+#include "platform/db/postgres/postgres_engine.h"
 #include "platform/db/sqlite/sqlite_engine.h"
+#include "platform/db/text.h"
 
 constinit TDataModule_Library* DataModule_Library = nullptr;
 
@@ -36,14 +39,27 @@ std::string ParamOf(const db::Connection::ParamList& params, std::string_view na
 
 }  // namespace
 
-void InstallEngineFactories(db::Connection& connection) {
-  connection.SetEngineFactory([](void* handle) -> std::unique_ptr<db::Engine> {
+void InstallEngineFactories(db::Connection& connection, bool server_handles) {
+  connection.SetEngineFactory([server_handles](void* handle) -> std::unique_ptr<db::Engine> {
     if (!handle) throw db::DatabaseError("No database handle to adopt");
+    if (server_handles) return std::make_unique<db::postgres::PgEngine>(static_cast<pg_conn*>(handle), false);
     return std::make_unique<db::sqlite::SqliteEngine>(static_cast<sqlite3*>(handle), false);
   });
   connection.SetOpener([](const db::Connection::ParamList& params) -> std::unique_ptr<db::Engine> {
     const std::string file = ParamOf(params, "SERVER NAME");
     if (file.empty()) throw db::DatabaseError("The connection has no SERVER NAME");
+    // A server's address: a connection of our own there, closed with the engine.
+    if (erp_hostdb_is_server_address(file.c_str())) {
+      pg_conn* conn = db::postgres::Connect(file);
+      const std::string user = ParamOf(params, "USER NAME");
+      try {
+        if (!user.empty()) db::postgres::SetSessionUser(conn, db::AsciiUpper(user));
+      } catch (...) {
+        erp_hostdb_close_server(conn);
+        throw;
+      }
+      return std::make_unique<db::postgres::PgEngine>(conn, true);
+    }
     // Never create a database by accident: the host owns it.
     if (!QFileInfo::exists(QString::fromStdString(file)))
       throw db::DatabaseError("Database file not found: " + file);

@@ -40,5 +40,6 @@ extern TDataModule_Library* DataModule_Library;
 namespace data {
 // Engine factories for Database1: adopt a host sqlite3* handle, or open the
 // database file named by SERVER NAME with the host routines installed.
-void InstallEngineFactories(db::Connection& connection);
+// `server_handles`: an adopted handle is a PGconn*, not a sqlite3*.
+void InstallEngineFactories(db::Connection& connection, bool server_handles = false);
 }  // namespace data

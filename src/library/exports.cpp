@@ -51,7 +51,13 @@ __attribute__((destructor)) void OnUnload() {
 }  // namespace
 
 IMPOSTOS_API void IMPOSTOS_CALL DBSync(void* /*application*/, void* handle, void* /*unused*/) {
-  Boundary("DBSync", [&] { library::DBSync(handle); });
+  Boundary("DBSync", [&] { library::DBSync(handle, library::HandleKind::Embedded); });
+}
+
+// DBSync for a host whose database is a PostgreSQL server: `handle` is its
+// open PGconn*. Everything else is as DBSync.
+IMPOSTOS_API void IMPOSTOS_CALL DBSyncServer(void* /*application*/, void* handle, void* /*unused*/) {
+  Boundary("DBSyncServer", [&] { library::DBSync(handle, library::HandleKind::Server); });
 }
 
 IMPOSTOS_API void IMPOSTOS_CALL Ex_F_Parametros_Imposto_Entrada(void* /*application*/,

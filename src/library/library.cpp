@@ -99,7 +99,7 @@ void Shutdown() {
 
 bool Loaded() { return g_app != nullptr; }
 
-void DBSync(void* host_handle) {
+void DBSync(void* host_handle, HandleKind kind) {
   if (!g_app || !DataModule_Library) throw std::logic_error("The library is not loaded");
   g_app->SetExceptionHook([](const std::exception& e) {
     if (F_Erro) F_Erro->Translate(nullptr, e);
@@ -107,6 +107,7 @@ void DBSync(void* host_handle) {
   db::Connection& database = DataModule_Library->Database1;
   database.CloseDatasets();
   database.Close();
+  data::InstallEngineFactories(database, kind == HandleKind::Server);
   database.AdoptHandle(host_handle);
   const std::string params = DataModule_Library->LeParametrosSessao();
   database.ReleaseHandle();

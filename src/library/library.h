@@ -17,8 +17,12 @@ void Startup();
 void Shutdown();
 bool Loaded();
 
+// What the host's handle is: an embedded database's sqlite3* (DBSync) or a
+// server connection's PGconn* (DBSyncServer).
+enum class HandleKind { Embedded, Server };
+
 // Attaches the library to the host's connection and session.
-void DBSync(void* host_handle);
+void DBSync(void* host_handle, HandleKind kind = HandleKind::Embedded);
 // Creates a new editor and opens it through ExibeTela.
 void OpenEditor(bool modal);
 // Modal: behind the server-clock guard, destroyed afterwards. Non-modal:

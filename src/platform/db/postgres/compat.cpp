@@ -45,10 +45,13 @@ constexpr const char* kFunctions = R"SQL(
 CREATE EXTENSION IF NOT EXISTS orafce;
 CREATE SCHEMA IF NOT EXISTS ora_compat;
 
--- sysdate: the statement's time in whole seconds, or the session's fixed clock.
+-- sysdate: the statement's time in whole seconds (shifted by the session's
+-- clock offset in seconds, when one is set), or the session's fixed clock.
 CREATE OR REPLACE FUNCTION ora_compat.sysdate() RETURNS timestamp LANGUAGE sql STABLE AS $$
   SELECT coalesce(nullif(current_setting('ora_compat.clock', true), '')::timestamp,
-                  date_trunc('second', statement_timestamp()::timestamp)) $$;
+                  date_trunc('second', statement_timestamp()::timestamp +
+                    coalesce(nullif(current_setting('ora_compat.clock_offset', true), '')::float8, 0)
+                    * interval '1 second')) $$;
 CREATE OR REPLACE FUNCTION ora_compat.ora_user() RETURNS text LANGUAGE sql STABLE AS $$
   SELECT coalesce(nullif(current_setting('ora_compat.user', true), ''), upper(session_user::text)) $$;
 

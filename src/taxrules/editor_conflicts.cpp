@@ -15,6 +15,7 @@
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_ConflitosCopia.h"
 #include "taxrules/existing_rule.h"
+#include "taxrules/rule_schema.h"
 
 using taxrules::Busca;
 using taxrules::RegraNova;
@@ -30,25 +31,6 @@ void CarregaOriginal(db::MemTable& mem, const db::Query& origem) {
   mem.Insert();
   mem.CopyFieldsFrom(origem);
   mem.Post();
-}
-
-// Fields highlighted on the new side when a conflict is reviewed.
-const char* CamposChave(Tax tax) {
-  switch (tax) {
-    case Tax::ICMS:
-      return "SEQUENCIAL_CATEGORIA_ENTRADA_NEW,UF_ORIGEM_NEW,UF_DESTINO_NEW,"
-             "ID_CLASSIFICACAO_FISCAL_NEW,NATUREZA_ESTABELECIMENTO_NEW,"
-             "ENQUADRAMENTO_ESTABELECIMENTO_NEW,DESCRICAO_CATEGORIA_ENTRADA_NEW,CODIGO_NCM_NEW,"
-             "DESCRICAO_NATUREZA_NEW,DESCRICAO_ENQUADRAMENTO_NEW";
-    case Tax::IPI:
-      return "SEQUENCIAL_CATEGORIA_ENTRADA_NEW,DESCRICAO_CATEGORIA_ENTRADA_NEW,"
-             "ID_CLASSIFICACAO_FISCAL_NEW,ID_ENTIDADE_NEW,CGC_NEW,RAZAO_SOCIAL_NEW,CODIGO_NCM_NEW";
-    case Tax::PISCOFINS:
-      break;
-  }
-  return "SEQUENCIAL_CATEGORIA_ENTRADA_NEW,DESCRICAO_CATEGORIA_ENTRADA_NEW,"
-         "ID_CLASSIFICACAO_FISCAL_NEW,ID_ENTIDADE_NEW,CGC_NEW,RAZAO_SOCIAL_NEW,"
-         "ENQUADRAMENTO_ESTABELECIMENTO_NEW,CODIGO_NCM_NEW";
 }
 
 // Base fields the new side takes from the rule query, in order.
@@ -181,7 +163,7 @@ void TF_Parametros_Imposto_Entrada::VerificaConflitoRegra(Tax tax) {
   if (ui::MessageWarning(QString::fromUtf8("Esta regra está em conflito com uma regra já existente.\n"
                                            "Deseja visualizar os detalhes do conflito?"),
                          ui::Buttons::YesNo) == ui::Result::Yes)
-    MostraConflitos("Registro Novo", CamposChave(tax), true);
+    MostraConflitos("Registro Novo", taxrules::ConflictMarkedFields(tax), true);
   FocaColuna(tax, "SEQUENCIAL_CATEGORIA_ENTRADA");
   throw db::Abort();
 }

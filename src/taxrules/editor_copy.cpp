@@ -22,6 +22,7 @@
 #include "taxrules/U_Parametros_Imposto_Entrada_CopiaIPI.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_CopiaPISCOFINS.h"
 #include "taxrules/existing_rule.h"
+#include "taxrules/rule_schema.h"
 
 using taxrules::Destino;
 using taxrules::EscolhaCopia;
@@ -113,63 +114,23 @@ RegraNova ChaveDaCopia(Tax tax, const db::Dataset& regra, const EscolhaCopia& e)
 
 // ---- the insert ----
 
-enum class Valor {
-  Id, Categoria, UfOrigem, UfDestino, Natureza, Enquadramento, Ncm, Fornecedor,
-  Fonte,        // the source rule's value; empty stays empty
-  FonteOuZero,  // the source rule's number; empty gives 0
-  Usuario, Momento,
-};
-
-struct Coluna {
-  const char* nome;
-  Valor valor;
-};
-
-const std::vector<Coluna>& Colunas(Tax tax) {
-  using V = Valor;
-  static const std::vector<Coluna> icms = {
-      {"ID_PARAMETRO_IMP_ENT_ICMS", V::Id}, {"SEQUENCIAL_CATEGORIA_ENTRADA", V::Categoria},
-      {"UF_ORIGEM", V::UfOrigem}, {"UF_DESTINO", V::UfDestino},
-      {"NATUREZA_ESTABELECIMENTO", V::Natureza},
-      {"ENQUADRAMENTO_ESTABELECIMENTO", V::Enquadramento}, {"DATA_INICIAL", V::Fonte},
-      {"DATA_FINAL", V::Fonte}, {"CODIGO_NATUREZA_OPERACAO", V::Fonte},
-      {"CODIGO_SITUACAO_TRIBUTARIA", V::Fonte}, {"ID_CLASSIFICACAO_FISCAL", V::Ncm},
-      {"ALIQUOTA", V::FonteOuZero}, {"ALIQUOTA_REDUCAO", V::FonteOuZero},
-      {"PERC_ST_INTERNO", V::FonteOuZero}, {"PERC_ST_MVA", V::FonteOuZero},
-      {"PERC_ST_REDUCAO", V::FonteOuZero}, {"ALIQUOTA_DIFERIMENTO", V::FonteOuZero},
-      {"ALIQUOTA_DIFERENCIAL", V::FonteOuZero}, {"USUARIO_CRIACAO", V::Usuario},
-      {"DATA_CRIACAO", V::Momento}, {"DIFAL_FORMA_CALCULO", V::Fonte},
-      {"ALIQUOTA_ORIGEM", V::FonteOuZero}, {"ALIQUOTA_ICMS_INTERNO", V::FonteOuZero}};
-  static const std::vector<Coluna> ipi = {
-      {"ID_PARAMETRO_IMP_ENT_IPI", V::Id}, {"SEQUENCIAL_CATEGORIA_ENTRADA", V::Categoria},
-      {"ID_ENTIDADE", V::Fornecedor}, {"DATA_INICIAL", V::Fonte}, {"DATA_FINAL", V::Fonte},
-      {"CODIGO_SITUACAO_TRIBUTARIA", V::Fonte}, {"ALIQUOTA", V::FonteOuZero},
-      {"ID_CLASSIFICACAO_FISCAL", V::Ncm}, {"USUARIO_CRIACAO", V::Usuario},
-      {"DATA_CRIACAO", V::Momento}};
-  static const std::vector<Coluna> pis = {
-      {"ID_PARAMETRO_IMP_ENT_PISCOFINS", V::Id}, {"SEQUENCIAL_CATEGORIA_ENTRADA", V::Categoria},
-      {"ENQUADRAMENTO_ESTABELECIMENTO", V::Enquadramento}, {"ID_ENTIDADE", V::Fornecedor},
-      {"DATA_INICIAL", V::Fonte}, {"DATA_FINAL", V::Fonte},
-      {"CODIGO_BASE_CREDITO", V::FonteOuZero}, {"CODIGO_TIPO_CREDITO", V::FonteOuZero},
-      {"CODIGO_SITUACAO_TRIBUTARIA", V::Fonte}, {"ID_CLASSIFICACAO_FISCAL", V::Ncm},
-      {"ALIQUOTA_PIS", V::FonteOuZero}, {"ALIQUOTA_COFINS", V::FonteOuZero},
-      {"CREDITO_PRESUMIDO", V::FonteOuZero}, {"USUARIO_CRIACAO", V::Usuario},
-      {"DATA_CRIACAO", V::Momento}};
-  switch (tax) {
-    case Tax::ICMS: return icms;
-    case Tax::IPI: return ipi;
-    case Tax::PISCOFINS: break;
-  }
-  return pis;
+// The columns a copy writes: every column but the alteration stamp and the
+// settings, which a new copy takes from the table's defaults.
+std::vector<const taxrules::RuleColumn*> Colunas(Tax tax) {
+  std::vector<const taxrules::RuleColumn*> out;
+  for (const taxrules::RuleColumn& c : taxrules::RuleColumns(tax))
+    if (c.role != taxrules::Role::Alteration && c.role != taxrules::Role::Setting)
+      out.push_back(&c);
+  return out;
 }
 
 // The insert of one tax, prepared once per run and run once per copy.
 class Insercao {
  public:
-  explicit Insercao(Tax tax) : tax_(tax), usuario_(UsuarioAtual()) {
+  explicit Insercao(Tax tax) : tax_(tax), colunas_(Colunas(tax)), usuario_(UsuarioAtual()) {
     std::string colunas, valores;
-    for (const Coluna& c : Colunas(tax)) {
-      const std::string nome = db::AsciiLower(c.nome);
+    for (const taxrules::RuleColumn* c : colunas_) {
+      const std::string nome = db::AsciiLower(c->name);
       colunas += (colunas.empty() ? "" : ", ") + nome;
       valores += (valores.empty() ? ":" : ", :") + nome;
     }
@@ -183,40 +144,53 @@ class Insercao {
   double Executa(const db::Dataset& fonte, const RegraNova& chave, Destino destino) {
     const double id = ProximoSequencial(taxrules::Profile(tax_).sequence);
     const db::DateTime agora = DataServidor();
-    for (const Coluna& c : Colunas(tax_)) {
-      db::Param& p = q_.ParamByName(c.nome);
-      switch (c.valor) {
-        case Valor::Id: p.SetFloat(id); break;
-        case Valor::Categoria: p.SetInteger(db::Variant(chave.categoria).AsInteger()); break;
-        case Valor::UfOrigem: p.SetString(chave.uf_origem); break;
-        case Valor::UfDestino: p.SetString(chave.uf_destino); break;
-        case Valor::Natureza:
-          Opcional(p, fonte, c.nome, destino == Destino::Natureza, chave.natureza);
+    for (const taxrules::RuleColumn* c : colunas_) {
+      const char* nome = c->name;
+      db::Param& p = q_.ParamByName(db::AsciiLower(nome));
+      const std::string coluna(nome);
+      switch (c->role) {
+        case taxrules::Role::Id: p.SetFloat(id); break;
+        case taxrules::Role::Key:
+          if (coluna == "SEQUENCIAL_CATEGORIA_ENTRADA") {
+            p.SetInteger(db::Variant(chave.categoria).AsInteger());
+          } else if (coluna == "UF_ORIGEM") {
+            p.SetString(chave.uf_origem);
+          } else if (coluna == "UF_DESTINO") {
+            p.SetString(chave.uf_destino);
+          } else if (coluna == "NATUREZA_ESTABELECIMENTO") {
+            Opcional(p, fonte, nome, destino == Destino::Natureza, chave.natureza);
+          } else if (coluna == "ENQUADRAMENTO_ESTABELECIMENTO") {
+            Opcional(p, fonte, nome, destino == Destino::Enquadramento, chave.enquadramento);
+          } else if (coluna == "ID_CLASSIFICACAO_FISCAL") {
+            Numero(p, chave.id_ncm);
+          } else {
+            Numero(p, chave.fornecedor);
+          }
           break;
-        case Valor::Enquadramento:
-          Opcional(p, fonte, c.nome, destino == Destino::Enquadramento, chave.enquadramento);
-          break;
-        case Valor::Ncm: Numero(p, chave.id_ncm); break;
-        case Valor::Fornecedor: Numero(p, chave.fornecedor); break;
-        case Valor::Fonte: {
-          const db::Field& f = fonte.FieldByName(c.nome);
+        case taxrules::Role::Start:
+        case taxrules::Role::End:
+        case taxrules::Role::Value: {
+          const db::Field& f = fonte.FieldByName(nome);
           if (f.DataType() == db::FieldType::DateTime) {
             if (f.IsNull()) p.SetNull(db::ParamType::DateTime);
             else p.SetDateTime(f.AsDateTime());
+          } else if (c->zero_when_empty) {
+            p.SetFloat(f.IsNull() ? 0.0 : f.AsFloat());
           } else if (f.IsNull()) {
-            p.SetNull(db::ParamType::String);
-          } else {
+            p.SetNull(c->as_text ? db::ParamType::String : db::ParamType::Float);
+          } else if (c->as_text) {
             p.SetString(f.AsString());
+          } else {
+            p.SetFloat(f.AsFloat());
           }
           break;
         }
-        case Valor::FonteOuZero: {
-          const db::Field& f = fonte.FieldByName(c.nome);
-          p.SetFloat(f.IsNull() ? 0.0 : f.AsFloat());
+        case taxrules::Role::Creation:
+          if (c->type == db::FieldType::DateTime) p.SetDateTime(agora);
+          else p.SetString(usuario_);
           break;
-        }
-        case Valor::Usuario: p.SetString(usuario_); break;
-        case Valor::Momento: p.SetDateTime(agora); break;
+        case taxrules::Role::Setting:
+        case taxrules::Role::Alteration: break;
       }
     }
     q_.ExecSQL();
@@ -239,38 +213,12 @@ class Insercao {
   }
 
   Tax tax_;
+  std::vector<const taxrules::RuleColumn*> colunas_;
   std::string usuario_;
   db::Query q_;
 };
 
 // ---- the comparison record ----
-
-const std::vector<const char*>& CamposLocalizados(Tax tax) {
-  static const std::vector<const char*> icms = {
-      "ID_PARAMETRO_IMP_ENT_ICMS", "SEQUENCIAL_CATEGORIA_ENTRADA", "UF_ORIGEM", "UF_DESTINO",
-      "NATUREZA_ESTABELECIMENTO", "ENQUADRAMENTO_ESTABELECIMENTO", "DATA_INICIAL", "DATA_FINAL",
-      "CODIGO_NATUREZA_OPERACAO", "CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA", "ALIQUOTA_REDUCAO",
-      "PERC_ST_INTERNO", "PERC_ST_MVA", "PERC_ST_REDUCAO", "ALIQUOTA_DIFERIMENTO",
-      "ID_CLASSIFICACAO_FISCAL", "ALIQUOTA_DIFERENCIAL", "DESCRICAO_CATEGORIA_ENTRADA",
-      "DESCRICAO_NATUREZA", "DESCRICAO_ENQUADRAMENTO", "CODIGO_NCM",
-      "DESCRICAO_DIFAL_FORMA_CALCULO", "ALIQUOTA_ORIGEM", "ALIQUOTA_ICMS_INTERNO"};
-  static const std::vector<const char*> ipi = {
-      "ID_PARAMETRO_IMP_ENT_IPI", "SEQUENCIAL_CATEGORIA_ENTRADA", "ID_ENTIDADE", "DATA_INICIAL",
-      "DATA_FINAL", "CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA", "ID_CLASSIFICACAO_FISCAL",
-      "DESCRICAO_CATEGORIA_ENTRADA", "RAZAO_SOCIAL", "CGC", "CODIGO_NCM"};
-  static const std::vector<const char*> pis = {
-      "ID_PARAMETRO_IMP_ENT_PISCOFINS", "SEQUENCIAL_CATEGORIA_ENTRADA", "ID_ENTIDADE",
-      "DATA_INICIAL", "DATA_FINAL", "CODIGO_SITUACAO_TRIBUTARIA", "ID_CLASSIFICACAO_FISCAL",
-      "DESCRICAO_CATEGORIA_ENTRADA", "RAZAO_SOCIAL", "CGC", "ENQUADRAMENTO_ESTABELECIMENTO",
-      "CODIGO_BASE_CREDITO", "CODIGO_TIPO_CREDITO", "ALIQUOTA_PIS", "ALIQUOTA_COFINS",
-      "CREDITO_PRESUMIDO", "DESCRICAO_ENQUADRAMENTO", "CODIGO_NCM"};
-  switch (tax) {
-    case Tax::ICMS: return icms;
-    case Tax::IPI: return ipi;
-    case Tax::PISCOFINS: break;
-  }
-  return pis;
-}
 
 // The new side shows the destination as the dialog's list names it, so the
 // review compares it with the located rule's description.
@@ -301,14 +249,20 @@ void DestinoNoLadoNovo(db::MemTable& mem, const EscolhaCopia& e) {
 void TF_Parametros_Imposto_Entrada::PreencheRegraLocalizada(Tax tax) {
   db::MemTable& mem = MemOriginal(tax);
   const db::Query& existente = RegraExistente(tax);
+  // Every _LOC field of the record, from the namesake of the stored rule.
+  static const std::string kSufixo = "_LOC";
   mem.Edit();
-  for (const char* base : CamposLocalizados(tax)) {
+  for (int i = 0; i < mem.FieldCount(); ++i) {
+    db::Field& destino = mem.Fields(i);
+    const std::string& nome = destino.FieldName();
+    if (nome.size() <= kSufixo.size() ||
+        nome.compare(nome.size() - kSufixo.size(), kSufixo.size(), kSufixo) != 0)
+      continue;
+    const std::string base = nome == "DESCRICAO_DIFAL_FORMA_CALC_LOC"
+                                 ? std::string("DESCRICAO_DIFAL_FORMA_CALCULO")
+                                 : nome.substr(0, nome.size() - kSufixo.size());
     const db::Field& origem = existente.FieldByName(base);
-    if (origem.IsNull()) continue;
-    const std::string destino = std::string(base) == "DESCRICAO_DIFAL_FORMA_CALCULO"
-                                    ? std::string("DESCRICAO_DIFAL_FORMA_CALC_LOC")
-                                    : std::string(base) + "_LOC";
-    mem.FieldByName(destino).SetValue(origem.Value());
+    if (!origem.IsNull()) destino.SetValue(origem.Value());
   }
   mem.Post();
 }

@@ -26,52 +26,9 @@
 #include "taxrules/U_Parametros_Imposto_Entrada_AlteracaoOpcoes.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_Reprocesso.h"
 #include "taxrules/rule_period.h"
+#include "taxrules/rule_versioning.h"
 
 using taxrules::Tax;
-
-namespace {
-
-enum class Tipo { Numero, Texto, Chave, Data };
-
-struct Coluna {
-  const char* nome;
-  Tipo tipo = Tipo::Numero;
-};
-
-// Columns of a new version, in statement order; the id, the dates and the
-// creation stamp are set apart.
-const std::vector<Coluna>& ColunasVersao(Tax tax) {
-  static const std::vector<Coluna> icms = {
-      {"sequencial_categoria_entrada"}, {"uf_origem", Tipo::Texto}, {"uf_destino", Tipo::Texto},
-      {"natureza_estabelecimento", Tipo::Chave}, {"enquadramento_estabelecimento", Tipo::Chave},
-      {"data_inicial", Tipo::Data}, {"data_final", Tipo::Data},
-      {"codigo_natureza_operacao", Tipo::Texto}, {"codigo_situacao_tributaria", Tipo::Texto},
-      {"id_classificacao_fiscal", Tipo::Chave}, {"aliquota"}, {"aliquota_reducao"},
-      {"perc_st_interno"}, {"perc_st_mva"}, {"perc_st_reducao"}, {"aliquota_diferimento"},
-      {"aliquota_diferencial"}, {"usuario_criacao", Tipo::Texto}, {"data_criacao", Tipo::Data},
-      {"difal_forma_calculo", Tipo::Texto}, {"aliquota_origem"}, {"aliquota_icms_interno"}};
-  static const std::vector<Coluna> ipi = {
-      {"sequencial_categoria_entrada"}, {"id_entidade", Tipo::Chave},
-      {"data_inicial", Tipo::Data}, {"data_final", Tipo::Data},
-      {"codigo_situacao_tributaria", Tipo::Texto}, {"aliquota"},
-      {"id_classificacao_fiscal", Tipo::Chave}, {"usuario_criacao", Tipo::Texto},
-      {"data_criacao", Tipo::Data}};
-  static const std::vector<Coluna> pis = {
-      {"sequencial_categoria_entrada"}, {"enquadramento_estabelecimento", Tipo::Chave},
-      {"id_entidade", Tipo::Chave}, {"data_inicial", Tipo::Data}, {"data_final", Tipo::Data},
-      {"codigo_base_credito"}, {"codigo_tipo_credito"},
-      {"codigo_situacao_tributaria", Tipo::Texto}, {"id_classificacao_fiscal", Tipo::Chave},
-      {"aliquota_pis"}, {"aliquota_cofins"}, {"credito_presumido"},
-      {"usuario_criacao", Tipo::Texto}, {"data_criacao", Tipo::Data}};
-  switch (tax) {
-    case Tax::ICMS: return icms;
-    case Tax::IPI: return ipi;
-    case Tax::PISCOFINS: break;
-  }
-  return pis;
-}
-
-}  // namespace
 
 namespace taxrules {
 
@@ -246,54 +203,9 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
   const db::Variant ativacao = DataAtivacao();
   const double nova = ProximoSequencial(profile.sequence);
 
-  {
-    db::Transaction transacao(regra.GetConnection());
-    db::Query fecha;
-    fecha.SetDatabaseName("Data_Base");
-    fecha.SQL().SetText(std::string("update ") + profile.table +
-                        " set data_final = :data_final,"
-                        " data_inicial = nvl(data_inicial, :data_ativacao)\nwhere " +
-                        db::AsciiLower(profile.id_field) + " = :id");
-    fecha.ParamByName("data_final").SetDate(fim_anterior);
-    if (ativacao.IsNull()) fecha.ParamByName("data_ativacao").SetNull(db::ParamType::Date);
-    else fecha.ParamByName("data_ativacao").SetDate(ativacao.AsDateTime());
-    fecha.ParamByName("id").SetFloat(fechada);
-    fecha.ExecSQL();
-
-    std::string colunas = db::AsciiLower(profile.id_field), valores = ":" + colunas;
-    for (const Coluna& c : ColunasVersao(tax)) {
-      colunas += std::string(", ") + c.nome;
-      valores += std::string(", :") + c.nome;
-    }
-    db::Query insere;
-    insere.SetDatabaseName("Data_Base");
-    insere.SQL().SetText(std::string("insert into ") + profile.table + " (" + colunas +
-                         ")\nvalues (" + valores + ")");
-    insere.ParamByName(profile.id_field).SetFloat(nova);
-    for (const Coluna& c : ColunasVersao(tax)) {
-      db::Param& p = insere.ParamByName(c.nome);
-      const std::string nome(c.nome);
-      const db::Field& f = alteracao.FieldByName(db::AsciiUpper(nome));
-      if (nome == "data_inicial") {
-        p.SetDate(inicio);
-      } else if (nome == "data_final") {
-        if (f.IsNull()) p.SetNull(db::ParamType::Date);
-        else p.SetDate(f.AsDateTime());
-      } else if (nome == "usuario_criacao") {
-        p.SetString(UsuarioAtual());
-      } else if (nome == "data_criacao") {
-        p.SetDateTime(DataServidor());
-      } else if (c.tipo == Tipo::Texto) {
-        p.SetString(f.AsString());
-      } else if (c.tipo == Tipo::Chave && f.IsNull()) {
-        p.SetNull(db::ParamType::Float);
-      } else {
-        p.SetFloat(f.IsNull() ? 0.0 : f.AsFloat());
-      }
-    }
-    insere.ExecSQL();
-    transacao.Commit();
-  }
+  // The version carries the values being saved: the record itself, which
+  // holds every column (the change record keeps the edited ones only).
+  taxrules::VersionaRegra(regra.GetConnection(), tax, {fechada, inicio, ativacao}, nova, regra);
   vSequencial(tax) = nova;
   vAtualiza = true;
 

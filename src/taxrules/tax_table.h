@@ -76,7 +76,6 @@ struct TaxProfile {
   std::vector<const char*> bands;  // band 0 is the fixed band
   std::vector<ColumnProfile> columns;
   bool alternating_rows;
-  std::vector<const char*> rate_fields;     // display format "#,0.00"
   std::vector<const char*> reread_lists;    // fields whose list is re-read on drop-down
   std::vector<CloseUpMove> close_up_moves;
   const char* after_category;  // column focused after the category picker

@@ -339,6 +339,16 @@ TEST_F(ImpactTest, FutureVersionClosesTheStoredRuleAndAddsTheEditedOne) {
                                        "coalesce(icms,'') || ':' || coalesce(ipi,'')) from "
                                        "\"KOVRA_MAT.ITEM_ENTRADA\"");
     const std::string valor_antigo = Regra(c.tax, c.campo, id);
+    // Settings the version must carry although the edit did not touch them.
+    const std::string tabela = "\"" + db::AsciiUpper(taxrules::Profile(c.tax).table) + "\"";
+    const char* const ajustes = c.tax == Tax::ICMS ? "credita_icms = 1, credita_icms_st = 1, "
+                                                     "credita_diferencial_aliquota = 1, "
+                                                     "formato_icms_st_retido = 2"
+                                : c.tax == Tax::IPI ? "credita_ipi = 1, debita_ipi = 1"
+                                                    : "credita_pis = 1, credita_cofins = 1";
+    host.Exec("update " + tabela + " set " + ajustes + " where " +
+              taxrules::Profile(c.tax).id_field + " = " + id);
+    w->Atualiza(c.tax);
     db::Query& q = Edita(c.tax, c.id, [&](db::Query& r) {
       r.FieldByName(c.campo).SetAsFloat(3.5);
       r.FieldByName("DATA_FINAL").SetValue(*db::DateTime::ParseBrazilian("31/12/2030"));
@@ -386,8 +396,16 @@ TEST_F(ImpactTest, FutureVersionClosesTheStoredRuleAndAddsTheEditedOne) {
               Regra(c.tax, "sequencial_categoria_entrada", id));
     EXPECT_EQ(Regra(c.tax, "usuario_alteracao", nova), "NULL");
     EXPECT_NE(Regra(c.tax, "usuario_criacao", nova), "");
-    if (c.tax == Tax::ICMS) {
-      EXPECT_EQ(Regra(c.tax, "credita_icms", nova), "NULL");
+    const std::vector<const char*> flags =
+        c.tax == Tax::ICMS
+            ? std::vector<const char*>{"credita_icms", "credita_icms_st",
+                                       "credita_diferencial_aliquota", "formato_icms_st_retido"}
+        : c.tax == Tax::IPI ? std::vector<const char*>{"credita_ipi", "debita_ipi"}
+                            : std::vector<const char*>{"credita_pis", "credita_cofins"};
+    for (const char* flag : flags) {
+      SCOPED_TRACE(flag);
+      EXPECT_EQ(db::Variant(Regra(c.tax, flag, nova)).AsFloat(),
+                std::string(flag) == "formato_icms_st_retido" ? 2 : 1);
     }
     // No item changes.
     EXPECT_EQ(Um("select group_concat(sequencial_item_entrada || ':' || coalesce(icms,'') || ':' "

@@ -24,6 +24,10 @@ class QTabWidget;
 class TF_Parametros_Imposto_Entrada_AlteracaoOpcoes;
 class QToolButton;
 
+namespace taxrules {
+struct RegraNova;
+}
+
 namespace widgets {
 class BandedGrid;
 class DateEdit;
@@ -136,6 +140,9 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
                                    const std::string& razao_social, const std::string& cgc,
                                    const std::string& id_ncm, const std::string& codigo_ncm,
                                    const std::string& enquadramento);
+  // The fill routine of `tax` with a rule's key as the checks and the copy
+  // pass it: ICMS "0" for an absent optional key, the others empty text.
+  void PreencheComChave(Tax tax, const taxrules::RegraNova& regra);
   // Shows the active tax's comparison record in the review window, modally.
   // `destino`: caption of the chosen destination ("? = ?" when empty);
   // `campos`: the destination's base field name (copy) or the list of key

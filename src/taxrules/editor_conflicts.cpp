@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QString>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -129,26 +131,27 @@ void TF_Parametros_Imposto_Entrada::PreencheRegraNova_PISCOFINS(
                      {"DESCRICAO_ENQUADRAMENTO_NEW", &enquadramento}});
 }
 
-namespace {
-
-// The fill routine of `tax` with the key values as the checks pass them.
-void PreencheComChave(TF_Parametros_Imposto_Entrada& w, Tax tax, const RegraNova& r) {
+void TF_Parametros_Imposto_Entrada::PreencheComChave(Tax tax, const RegraNova& r) {
+  TF_Parametros_Imposto_Entrada& w = *this;
+  const taxrules::RuleKey& k = r.chave;
+  const std::string categoria = std::to_string(k.categoria);
   if (tax == Tax::ICMS) {
-    w.PreencheRegraNova_ICMS(r.categoria, r.uf_origem, r.uf_destino, r.id_ncm, r.codigo_ncm,
-                             r.natureza, r.enquadramento);
+    w.PreencheRegraNova_ICMS(categoria, k.uf_origem, k.uf_destino, taxrules::ChaveTexto(k.ncm),
+                             r.codigo_ncm, taxrules::ChaveTexto(k.natureza),
+                             taxrules::ChaveTexto(k.enquadramento));
     return;
   }
-  const auto vazio = [](const std::string& v) { return v == "0" ? std::string() : v; };
+  const auto vazio = [](const std::optional<std::int64_t>& v) {
+    return v ? std::to_string(*v) : std::string();
+  };
   if (tax == Tax::IPI) {
-    w.PreencheRegraNova_IPI(r.categoria, vazio(r.fornecedor), r.razao_social, r.cgc,
-                            vazio(r.id_ncm), r.codigo_ncm);
+    w.PreencheRegraNova_IPI(categoria, vazio(k.fornecedor), r.razao_social, r.cgc, vazio(k.ncm),
+                            r.codigo_ncm);
   } else {
-    w.PreencheRegraNova_PISCOFINS(r.categoria, vazio(r.fornecedor), r.razao_social, r.cgc,
-                                  vazio(r.id_ncm), r.codigo_ncm, r.enquadramento);
+    w.PreencheRegraNova_PISCOFINS(categoria, vazio(k.fornecedor), r.razao_social, r.cgc,
+                                  vazio(k.ncm), r.codigo_ncm, vazio(k.enquadramento));
   }
 }
-
-}  // namespace
 
 // ---- the checks -------------------------------------------------------------------------
 
@@ -159,7 +162,7 @@ void TF_Parametros_Imposto_Entrada::VerificaConflitoRegra(Tax tax) {
   if (existente.IsEmpty()) return;
 
   CarregaOriginal(MemOriginal(tax), existente);
-  PreencheComChave(*this, tax, nova);
+  PreencheComChave(tax, nova);
   if (ui::MessageWarning(QString::fromUtf8("Esta regra está em conflito com uma regra já existente.\n"
                                            "Deseja visualizar os detalhes do conflito?"),
                          ui::Buttons::YesNo) == ui::Result::Yes)
@@ -173,7 +176,7 @@ void TF_Parametros_Imposto_Entrada::VerificaSobreposicaoRegra(Tax tax) {
   db::Query& existente = RegraExistente(tax);
   taxrules::AbreRegraExistente(existente, tax, Busca::Sobreposicao, nova);
   CarregaOriginal(MemOriginal(tax), existente);
-  PreencheComChave(*this, tax, nova);
+  PreencheComChave(tax, nova);
   VerificaImpactoAlteracao(tax);
 }
 

@@ -73,37 +73,33 @@ bool Marcado(const db::Variant& v) {
   return !v.IsNull() && v.AsString() == "1";
 }
 
-// A key of none ("0") shows as nothing on the new side.
-std::string Vazio(const std::string& chave) { return chave == "0" ? std::string() : chave; }
-
-std::string Texto(const db::Field& f, const char* vazio) {
-  return f.IsNull() ? std::string(vazio) : f.AsString();
-}
-
 // The copy's key: the source rule's, with the chosen destination's value.
 RegraNova ChaveDaCopia(Tax tax, const db::Dataset& regra, const EscolhaCopia& e) {
   RegraNova r = taxrules::LeRegraNova(tax, regra);
-  if (tax == Tax::PISCOFINS) {
-    // A regime of none ("0") restricts nothing in a copy.
-    r.enquadramento = Texto(regra.FieldByName("ENQUADRAMENTO_ESTABELECIMENTO"), "0");
-    if (r.enquadramento.empty()) r.enquadramento = "0";
-    r.com_enquadramento = r.enquadramento != "0";
-  }
+  taxrules::RuleKey& k = r.chave;
+  // A regime of none (0) restricts nothing in a copy.
+  if (k.enquadramento == 0) k.enquadramento.reset();
+  // Every destination but the UFs is a number.
+  const bool numero = e.destino != Destino::UFOrigem && e.destino != Destino::UFDestino &&
+                      e.destino != Destino::Nenhum;
+  const std::int64_t valor = numero ? db::Variant(e.valor).AsInteger() : 0;
+  const std::optional<std::int64_t> opcional =
+      valor == 0 ? std::nullopt : std::optional<std::int64_t>(valor);
   switch (e.destino) {
-    case Destino::Categoria: r.categoria = e.valor; break;
-    case Destino::UFOrigem: r.uf_origem = e.valor; break;
-    case Destino::UFDestino: r.uf_destino = e.valor; break;
+    case Destino::Categoria: k.categoria = valor; break;
+    case Destino::UFOrigem: k.uf_origem = e.valor; break;
+    case Destino::UFDestino: k.uf_destino = e.valor; break;
     case Destino::NCM:
-      r.id_ncm = e.valor;
+      k.ncm = opcional;
       r.codigo_ncm = e.codigo_ncm;
       break;
-    case Destino::Natureza: r.natureza = e.valor; break;
+    case Destino::Natureza: k.natureza = opcional; break;
     case Destino::Enquadramento:
-      r.enquadramento = e.valor;
-      r.com_enquadramento = true;
+      // A chosen PIS/COFINS regime restricts, the general one (0) included.
+      k.enquadramento = tax == Tax::PISCOFINS ? std::optional<std::int64_t>(valor) : opcional;
       break;
     case Destino::Fornecedor:
-      r.fornecedor = e.valor;
+      k.fornecedor = opcional;
       r.razao_social = e.razao_social;
       r.cgc = e.cgc;
       break;
@@ -141,7 +137,7 @@ class Insercao {
   }
 
   // Inserts the copy of `fonte` with key `chave`; returns the new id.
-  double Executa(const db::Dataset& fonte, const RegraNova& chave, Destino destino) {
+  double Executa(const db::Dataset& fonte, const taxrules::RuleKey& chave, const EscolhaCopia& e) {
     const double id = ProximoSequencial(taxrules::Profile(tax_).sequence);
     const db::DateTime agora = DataServidor();
     for (const taxrules::RuleColumn* c : colunas_) {
@@ -152,17 +148,17 @@ class Insercao {
         case taxrules::Role::Id: p.SetFloat(id); break;
         case taxrules::Role::Key:
           if (coluna == "SEQUENCIAL_CATEGORIA_ENTRADA") {
-            p.SetInteger(db::Variant(chave.categoria).AsInteger());
+            p.SetInteger(chave.categoria);
           } else if (coluna == "UF_ORIGEM") {
             p.SetString(chave.uf_origem);
           } else if (coluna == "UF_DESTINO") {
             p.SetString(chave.uf_destino);
           } else if (coluna == "NATUREZA_ESTABELECIMENTO") {
-            Opcional(p, fonte, nome, destino == Destino::Natureza, chave.natureza);
+            Opcional(p, fonte, nome, e.destino == Destino::Natureza, e.valor);
           } else if (coluna == "ENQUADRAMENTO_ESTABELECIMENTO") {
-            Opcional(p, fonte, nome, destino == Destino::Enquadramento, chave.enquadramento);
+            Opcional(p, fonte, nome, e.destino == Destino::Enquadramento, e.valor);
           } else if (coluna == "ID_CLASSIFICACAO_FISCAL") {
-            Numero(p, chave.id_ncm);
+            Numero(p, chave.ncm);
           } else {
             Numero(p, chave.fornecedor);
           }
@@ -198,10 +194,10 @@ class Insercao {
   }
 
  private:
-  // A key number, empty for "0".
-  static void Numero(db::Param& p, const std::string& valor) {
-    if (valor.empty() || valor == "0") p.SetNull(db::ParamType::Float);
-    else p.SetFloat(db::Variant(valor).AsFloat());
+  // A key number, empty when absent.
+  static void Numero(db::Param& p, const std::optional<std::int64_t>& valor) {
+    if (!valor) p.SetNull(db::ParamType::Float);
+    else p.SetFloat(static_cast<double>(*valor));
   }
   // The destination's value, else the source rule's own (empty stays empty).
   static void Opcional(db::Param& p, const db::Dataset& fonte, const char* campo, bool destino,
@@ -330,7 +326,8 @@ void TF_Parametros_Imposto_Entrada::CopiaRegras(Tax tax) {
             mem.CopyFieldsFrom(q);
             mem.Post();
             bool bloqueada = false;
-            RegraNova chave;
+            // The source rule's key until the copy's is read.
+            RegraNova chave{taxrules::ReadRuleKey(tax, q), {}, {}, {}, {}, {}};
             try {
               chave = ChaveDaCopia(tax, q, escolha);
               db::Query& existente = RegraExistente(tax);
@@ -344,31 +341,14 @@ void TF_Parametros_Imposto_Entrada::CopiaRegras(Tax tax) {
             }
             if (bloqueada || nao_copiou) {
               nao_copiou = true;
-              switch (tax) {
-                case Tax::ICMS:
-                  PreencheRegraNova_ICMS(chave.categoria, chave.uf_origem, chave.uf_destino,
-                                         chave.id_ncm, chave.codigo_ncm, chave.natureza,
-                                         chave.enquadramento);
-                  break;
-                case Tax::IPI:
-                  PreencheRegraNova_IPI(chave.categoria, Vazio(chave.fornecedor),
-                                        chave.razao_social, chave.cgc, Vazio(chave.id_ncm),
-                                        chave.codigo_ncm);
-                  break;
-                case Tax::PISCOFINS:
-                  PreencheRegraNova_PISCOFINS(chave.categoria, Vazio(chave.fornecedor),
-                                              chave.razao_social, chave.cgc,
-                                              Vazio(chave.id_ncm), chave.codigo_ncm,
-                                              Vazio(chave.enquadramento));
-                  break;
-              }
+              PreencheComChave(tax, chave);
               DestinoNoLadoNovo(mem, escolha);
             } else {
               if (!conexao.InTransaction()) conexao.StartTransaction();
               const bool nada_pendente = !q.UpdatesPending();
               try {
                 db::Savepoint passo(conexao, "copia_regra");
-                vSequencial(tax) = insercao.Executa(q, chave, escolha.destino);
+                vSequencial(tax) = insercao.Executa(q, chave.chave, escolha);
                 // Unselecting the source is a selection-only change: it
                 // goes through the query without writing the rule.
                 vSelecao = true;

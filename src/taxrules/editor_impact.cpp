@@ -25,6 +25,8 @@
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_AlteracaoOpcoes.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_Reprocesso.h"
+#include "taxrules/existing_rule.h"
+#include "taxrules/rule_schema.h"
 #include "taxrules/rule_period.h"
 #include "taxrules/rule_versioning.h"
 
@@ -35,22 +37,14 @@ namespace taxrules {
 ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double preferida) {
   const taxrules::TaxProfile& profile = taxrules::Profile(tax);
   const std::string id = db::AsciiLower(profile.id_field);
-  // A key given as 0 matches any value: nvl(col,0) = decode(:p,0,nvl(col,0),:p)
-  // holds for every row when :p is 0 and means col = :p otherwise. The
-  // statement says so directly, so a given key reaches the key index and a
-  // wildcard costs nothing per row.
-  std::vector<std::pair<std::string, std::int64_t>> chaves;  // column, value
-  const auto chave = [&](const char* coluna, const char* campo) {
-    const std::int64_t valor = regra.FieldByName(campo).AsInteger();
-    if (valor != 0) chaves.emplace_back(coluna, valor);
-  };
-  if (tax == Tax::ICMS) {
-    chave("p.natureza_estabelecimento", "NATUREZA_ESTABELECIMENTO");
-    chave("p.enquadramento_estabelecimento", "ENQUADRAMENTO_ESTABELECIMENTO");
-  } else {
-    chave("p.id_entidade", "ID_ENTIDADE");
-  }
-  const std::int64_t ncm = regra.FieldByName("ID_CLASSIFICACAO_FISCAL").AsInteger();
+  // The key of the record being saved; an absent optional key matches any
+  // value, so a given key reaches the key index and a wildcard costs
+  // nothing per row. The PIS/COFINS count compares no regime.
+  taxrules::RuleKey chave = taxrules::ReadRuleKey(tax, regra);
+  if (tax == Tax::PISCOFINS) chave.enquadramento.reset();
+  taxrules::BoundValues valores;
+  const std::string condicoes = taxrules::KeyConditions(valores, chave, "p", false);
+  const std::string ncm = taxrules::ItemNcmCondition(valores, chave, "pr");
 
   // Grouped by rule, one group is read: a broad key (a category without
   // supplier) can match tens of thousands of stored rules. So the statement
@@ -58,10 +52,9 @@ ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double
   // keeps it outside, so each rule meets the period test once) and stops at
   // the first one governing items; those items are counted through the
   // index on their rule id and material, never their rows.
-  const std::string itens = "from kovra_mat.item_entrada i inner join kovra_mat.material pr"
-                            " on pr.codigo_material = i.codigo_material where i." + id +
-                            " = p." + id +
-                            (ncm != 0 ? " and pr.id_classificacao_fiscal = :ncm" : "");
+  const std::string itens = "from kovra_mat.item_entrada i " +
+                            taxrules::ItemMaterialJoin("i", "pr") + " where i." + id + " = p." +
+                            id + (ncm.empty() ? "" : " and " + ncm);
   // The earlier of the two ends and the day after the later one, when both
   // are given.
   std::optional<db::DateTime> minimo, depois_maximo;
@@ -75,11 +68,8 @@ ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double
   const auto conta = [&](bool so_preferida) -> ItensRelacionados {
     std::string s = "select (select count(*) " + itens + ") N, p." + id +
                     "\nfrom kovra.config_kovra f\ncross join " + profile.table + " p" +
-                    "\nwhere p.sequencial_categoria_entrada = :sequencial_categoria_entrada";
+                    "\nwhere " + condicoes;
     if (so_preferida) s += "\nand p." + id + " = :preferida";
-    if (tax == Tax::ICMS) s += "\nand p.uf_origem = :uf_origem\nand p.uf_destino = :uf_destino";
-    for (std::size_t k = 0; k < chaves.size(); ++k)
-      s += "\nand " + chaves[k].first + " = :chave" + std::to_string(k);
     // With both ends given, a rule that starts after the later end, or ends
     // and starts before the earlier one, cannot overlap: plain comparisons
     // on the key index's columns drop it before the period test's
@@ -97,16 +87,8 @@ ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double
     db::Query q;
     q.SetDatabaseName("Data_Base");
     q.SQL().SetText(s);
-    q.ParamByName("sequencial_categoria_entrada")
-        .SetFloat(regra.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat());
+    taxrules::BindValues(q, valores);
     if (so_preferida) q.ParamByName("preferida").SetFloat(preferida);
-    if (tax == Tax::ICMS) {
-      q.ParamByName("uf_origem").SetString(regra.FieldByName("UF_ORIGEM").AsString());
-      q.ParamByName("uf_destino").SetString(regra.FieldByName("UF_DESTINO").AsString());
-    }
-    for (std::size_t k = 0; k < chaves.size(); ++k)
-      q.ParamByName("chave" + std::to_string(k)).SetInteger(chaves[k].second);
-    if (ncm != 0) q.ParamByName("ncm").SetInteger(ncm);
     taxrules::DefinePeriodo(q, regra.FieldByName("DATA_INICIAL").Value(),
                             regra.FieldByName("DATA_FINAL").Value());
     if (minimo) {

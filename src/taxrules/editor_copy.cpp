@@ -4,15 +4,18 @@
 // on nothing more is copied; the rules not copied are collected in the
 // comparison record and shown in the conflict review.
 //
-// Each rule's insert and unselection run under a savepoint, so a failing
-// rule undoes only its own work: the copies made before it stay and are
-// committed with the rest.
+// The run owns its transaction, which takes the rule-change lock first; each
+// rule's insert and unselection run under a savepoint, so a failing rule
+// undoes only its own work: the copies made before it stay and are
+// committed with the rest (PIS/COFINS commits each row's work at its end).
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/U_Funcoes_Banco.h"
+#include "data/rule_lock.h"
 #include "platform/db/text.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/interaction.h"
@@ -73,147 +76,6 @@ bool Marcado(const db::Variant& v) {
   return !v.IsNull() && v.AsString() == "1";
 }
 
-// The copy's key: the source rule's, with the chosen destination's value.
-RegraNova ChaveDaCopia(Tax tax, const db::Dataset& regra, const EscolhaCopia& e) {
-  RegraNova r = taxrules::LeRegraNova(tax, regra);
-  taxrules::RuleKey& k = r.chave;
-  // A regime of none (0) restricts nothing in a copy.
-  if (k.enquadramento == 0) k.enquadramento.reset();
-  // Every destination but the UFs is a number.
-  const bool numero = e.destino != Destino::UFOrigem && e.destino != Destino::UFDestino &&
-                      e.destino != Destino::Nenhum;
-  const std::int64_t valor = numero ? db::Variant(e.valor).AsInteger() : 0;
-  const std::optional<std::int64_t> opcional =
-      valor == 0 ? std::nullopt : std::optional<std::int64_t>(valor);
-  switch (e.destino) {
-    case Destino::Categoria: k.categoria = valor; break;
-    case Destino::UFOrigem: k.uf_origem = e.valor; break;
-    case Destino::UFDestino: k.uf_destino = e.valor; break;
-    case Destino::NCM:
-      k.ncm = opcional;
-      r.codigo_ncm = e.codigo_ncm;
-      break;
-    case Destino::Natureza: k.natureza = opcional; break;
-    case Destino::Enquadramento:
-      // A chosen PIS/COFINS regime restricts, the general one (0) included.
-      k.enquadramento = tax == Tax::PISCOFINS ? std::optional<std::int64_t>(valor) : opcional;
-      break;
-    case Destino::Fornecedor:
-      k.fornecedor = opcional;
-      r.razao_social = e.razao_social;
-      r.cgc = e.cgc;
-      break;
-    case Destino::Nenhum: break;
-  }
-  return r;
-}
-
-// ---- the insert ----
-
-// The columns a copy writes: every column but the alteration stamp and the
-// settings, which a new copy takes from the table's defaults.
-std::vector<const taxrules::RuleColumn*> Colunas(Tax tax) {
-  std::vector<const taxrules::RuleColumn*> out;
-  for (const taxrules::RuleColumn& c : taxrules::RuleColumns(tax))
-    if (c.role != taxrules::Role::Alteration && c.role != taxrules::Role::Setting)
-      out.push_back(&c);
-  return out;
-}
-
-// The insert of one tax, prepared once per run and run once per copy.
-class Insercao {
- public:
-  explicit Insercao(Tax tax) : tax_(tax), colunas_(Colunas(tax)), usuario_(UsuarioAtual()) {
-    std::string colunas, valores;
-    for (const taxrules::RuleColumn* c : colunas_) {
-      const std::string nome = db::AsciiLower(c->name);
-      colunas += (colunas.empty() ? "" : ", ") + nome;
-      valores += (valores.empty() ? ":" : ", :") + nome;
-    }
-    q_.SetName("Q_InsereCopia");
-    q_.SetDatabaseName("Data_Base");
-    q_.SQL().SetText(std::string("insert into ") + taxrules::Profile(tax).table + "\n(" + colunas +
-                     ")\nvalues (" + valores + ")");
-  }
-
-  // Inserts the copy of `fonte` with key `chave`; returns the new id.
-  double Executa(const db::Dataset& fonte, const taxrules::RuleKey& chave, const EscolhaCopia& e) {
-    const double id = ProximoSequencial(taxrules::Profile(tax_).sequence);
-    const db::DateTime agora = DataServidor();
-    for (const taxrules::RuleColumn* c : colunas_) {
-      const char* nome = c->name;
-      db::Param& p = q_.ParamByName(db::AsciiLower(nome));
-      const std::string coluna(nome);
-      switch (c->role) {
-        case taxrules::Role::Id: p.SetFloat(id); break;
-        case taxrules::Role::Key:
-          if (coluna == "SEQUENCIAL_CATEGORIA_ENTRADA") {
-            p.SetInteger(chave.categoria);
-          } else if (coluna == "UF_ORIGEM") {
-            p.SetString(chave.uf_origem);
-          } else if (coluna == "UF_DESTINO") {
-            p.SetString(chave.uf_destino);
-          } else if (coluna == "NATUREZA_ESTABELECIMENTO") {
-            Opcional(p, fonte, nome, e.destino == Destino::Natureza, e.valor);
-          } else if (coluna == "ENQUADRAMENTO_ESTABELECIMENTO") {
-            Opcional(p, fonte, nome, e.destino == Destino::Enquadramento, e.valor);
-          } else if (coluna == "ID_CLASSIFICACAO_FISCAL") {
-            Numero(p, chave.ncm);
-          } else {
-            Numero(p, chave.fornecedor);
-          }
-          break;
-        case taxrules::Role::Start:
-        case taxrules::Role::End:
-        case taxrules::Role::Value: {
-          const db::Field& f = fonte.FieldByName(nome);
-          if (f.DataType() == db::FieldType::DateTime) {
-            if (f.IsNull()) p.SetNull(db::ParamType::DateTime);
-            else p.SetDateTime(f.AsDateTime());
-          } else if (c->zero_when_empty) {
-            p.SetFloat(f.IsNull() ? 0.0 : f.AsFloat());
-          } else if (f.IsNull()) {
-            p.SetNull(c->as_text ? db::ParamType::String : db::ParamType::Float);
-          } else if (c->as_text) {
-            p.SetString(f.AsString());
-          } else {
-            p.SetFloat(f.AsFloat());
-          }
-          break;
-        }
-        case taxrules::Role::Creation:
-          if (c->type == db::FieldType::DateTime) p.SetDateTime(agora);
-          else p.SetString(usuario_);
-          break;
-        case taxrules::Role::Setting:
-        case taxrules::Role::Alteration: break;
-      }
-    }
-    q_.ExecSQL();
-    return id;
-  }
-
- private:
-  // A key number, empty when absent.
-  static void Numero(db::Param& p, const std::optional<std::int64_t>& valor) {
-    if (!valor) p.SetNull(db::ParamType::Float);
-    else p.SetFloat(static_cast<double>(*valor));
-  }
-  // The destination's value, else the source rule's own (empty stays empty).
-  static void Opcional(db::Param& p, const db::Dataset& fonte, const char* campo, bool destino,
-                       const std::string& chave) {
-    const db::Field& f = fonte.FieldByName(campo);
-    if (destino) p.SetInteger(db::Variant(chave).AsInteger());
-    else if (f.IsNull()) p.SetNull(db::ParamType::Integer);
-    else p.SetInteger(f.AsInteger());
-  }
-
-  Tax tax_;
-  std::vector<const taxrules::RuleColumn*> colunas_;
-  std::string usuario_;
-  db::Query q_;
-};
-
 // ---- the comparison record ----
 
 // The new side shows the destination as the dialog's list names it, so the
@@ -238,6 +100,15 @@ void DestinoNoLadoNovo(db::MemTable& mem, const EscolhaCopia& e) {
   for (const auto& [campo, valor] : campos)
     if (db::Field* f = mem.FindField(campo)) f->SetAsString(valor);
   mem.Post();
+}
+
+// Writes the copy run's cached changes, which commits the run's transaction
+// with them, and ends the transaction.
+void Conclui(TF_Parametros_Imposto_Entrada& w, db::Query& q,
+             std::optional<db::Transaction>& transacao) {
+  w.AplicaAtualizacoes(q);
+  if (transacao) transacao->Commit();
+  transacao.reset();
 }
 
 }  // namespace
@@ -313,7 +184,8 @@ void TF_Parametros_Imposto_Entrada::CopiaRegras(Tax tax) {
       if (linhas > 0) {
         mem.Close();
         mem.Open();
-        Insercao insercao(tax);
+        taxrules::CopiaDeRegras copia(tax, escolha);
+        std::optional<db::Transaction> transacao;
         const int selecionado = q.FieldByName("SELECIONADO").Index();
         // Rows as the grid shows them now: unselecting a copied rule must
         // not move the rows still to come.
@@ -329,10 +201,8 @@ void TF_Parametros_Imposto_Entrada::CopiaRegras(Tax tax) {
             // The source rule's key until the copy's is read.
             RegraNova chave{taxrules::ReadRuleKey(tax, q), {}, {}, {}, {}, {}};
             try {
-              chave = ChaveDaCopia(tax, q, escolha);
-              db::Query& existente = RegraExistente(tax);
-              taxrules::AbreRegraExistente(existente, tax, taxrules::Busca::Copia, chave);
-              if (!existente.IsEmpty()) {
+              chave = copia.Chave(q);
+              if (copia.Bloqueada(RegraExistente(tax), chave)) {
                 bloqueada = true;
                 PreencheRegraLocalizada(tax);
               }
@@ -344,11 +214,14 @@ void TF_Parametros_Imposto_Entrada::CopiaRegras(Tax tax) {
               PreencheComChave(tax, chave);
               DestinoNoLadoNovo(mem, escolha);
             } else {
-              if (!conexao.InTransaction()) conexao.StartTransaction();
               const bool nada_pendente = !q.UpdatesPending();
               try {
+                if (!transacao) {
+                  transacao.emplace(conexao);
+                  data::LockRuleChanges(conexao);
+                }
                 db::Savepoint passo(conexao, "copia_regra");
-                vSequencial(tax) = insercao.Executa(q, chave.chave, escolha);
+                vSequencial(tax) = copia.Insere(q, chave.chave);
                 // Unselecting the source is a selection-only change: it
                 // goes through the query without writing the rule.
                 vSelecao = true;
@@ -368,10 +241,10 @@ void TF_Parametros_Imposto_Entrada::CopiaRegras(Tax tax) {
             if (!nao_copiou && !mem.IsEmpty()) mem.Delete();
             // PIS/COFINS commits each rule's work at the end of its row (a row
             // not selected has nothing to write).
-            if (tax == Tax::PISCOFINS) AplicaAtualizacoes(q);
+            if (tax == Tax::PISCOFINS) Conclui(*this, q, transacao);
           }
         }
-        if (tax != Tax::PISCOFINS) AplicaAtualizacoes(q);
+        if (tax != Tax::PISCOFINS) Conclui(*this, q, transacao);
       }
     }
   }

@@ -10,6 +10,8 @@
 #include "platform/db/errors.h"
 #include "platform/db/text.h"
 #include "support/library_fixture.h"
+#include "platform/db/transaction.h"
+#include "taxrules/rule_copying.h"
 #include "taxrules/rule_data.h"
 #include "taxrules/rule_versioning.h"
 
@@ -122,6 +124,79 @@ TEST_F(RuleServicesTest, FailedVersionInsertLeavesTheStoredRuleOpen) {
   EXPECT_FALSE(q.GetConnection().InTransaction());
   EXPECT_EQ(Valor(Tax::IPI, "data_final", 1), "NULL");
   EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_IPI\""), linhas);
+}
+
+// Rule 17 copied to destination UF RS, then again: the first copy is
+// inserted with the source's values, a new id and no settings; the second
+// is blocked by the first, which the same session sees before the commit.
+TEST_F(RuleServicesTest, CopyIsLookedUpThenInsertedInTheCallersTransaction) {
+  host.Exec("update \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" set credita_icms = 1, "
+            "data_final = null where id_parametro_imp_ent_icms = 17");
+  host.Exec("delete from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" where uf_destino = 'RS'");
+  db::Query& q = data.Q_ICMS;
+  q.Open();
+  ASSERT_TRUE(q.Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(17)));
+  taxrules::EscolhaCopia escolha;
+  escolha.destino = taxrules::Destino::UFDestino;
+  escolha.valor = "RS";
+  taxrules::CopiaDeRegras copia(Tax::ICMS, escolha);
+
+  db::Transaction transacao(q.GetConnection());
+  const taxrules::RegraNova chave = copia.Chave(q);
+  EXPECT_EQ(chave.chave.uf_destino, "RS");
+  EXPECT_EQ(chave.chave.uf_origem, Valor(Tax::ICMS, "uf_origem", 17));
+  ASSERT_FALSE(copia.Bloqueada(data.RegraExistente(Tax::ICMS), chave));
+  const double id = copia.Insere(q, chave.chave);
+  EXPECT_TRUE(copia.Bloqueada(data.RegraExistente(Tax::ICMS), copia.Chave(q)));
+  EXPECT_EQ(data.RegraExistente(Tax::ICMS).FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").AsFloat(), id);
+  transacao.Commit();
+
+  EXPECT_NE(id, 17);
+  EXPECT_EQ(Valor(Tax::ICMS, "uf_destino", id), "RS");
+  for (const char* coluna : {"sequencial_categoria_entrada", "uf_origem", "aliquota",
+                             "codigo_situacao_tributaria", "data_inicial"}) {
+    SCOPED_TRACE(coluna);
+    EXPECT_EQ(Valor(Tax::ICMS, coluna, id), Valor(Tax::ICMS, coluna, 17));
+  }
+  EXPECT_EQ(Valor(Tax::ICMS, "credita_icms", id), "NULL");  // settings: the table's default
+  EXPECT_EQ(Valor(Tax::ICMS, "usuario_criacao", id), UsuarioAtual());
+  EXPECT_EQ(Valor(Tax::ICMS, "usuario_alteracao", id), "NULL");
+}
+
+// A savepoint per rule: a copy whose insert fails undoes only its own work.
+TEST_F(RuleServicesTest, FailedCopyUndoesOnlyItsOwnInsert) {
+  host.Exec("delete from \"KOVRA_FIS.PARAMETRO_IMP_ENT_IPI\" where sequencial_categoria_entrada = 3");
+  host.Exec("create trigger trava before insert on \"KOVRA_FIS.PARAMETRO_IMP_ENT_IPI\" "
+            "when new.aliquota = 99 begin select raise(abort, 'ORA-00001: unique constraint "
+            "violated'); end");
+  host.Exec("update \"KOVRA_FIS.PARAMETRO_IMP_ENT_IPI\" set aliquota = 99 where "
+            "id_parametro_imp_ent_ipi = 2");
+  db::Query& q = data.Q_IPI;
+  q.Open();
+  taxrules::EscolhaCopia escolha;
+  escolha.destino = taxrules::Destino::Categoria;
+  escolha.valor = "3";
+  taxrules::CopiaDeRegras copia(Tax::IPI, escolha);
+  db::Connection& conexao = q.GetConnection();
+  db::Transaction transacao(conexao);
+  int copiadas = 0, falhas = 0;
+  for (int id : {1, 2}) {
+    ASSERT_TRUE(q.Locate("ID_PARAMETRO_IMP_ENT_IPI", db::Variant(id)));
+    try {
+      db::Savepoint passo(conexao, "copia_regra");
+      copia.Insere(q, copia.Chave(q).chave);
+      passo.Release();
+      ++copiadas;
+    } catch (const db::DatabaseError&) {
+      ++falhas;
+    }
+  }
+  transacao.Commit();
+  EXPECT_EQ(copiadas, 1);
+  EXPECT_EQ(falhas, 1);
+  EXPECT_EQ(host.Column("select aliquota from \"KOVRA_FIS.PARAMETRO_IMP_ENT_IPI\" where "
+                        "sequencial_categoria_entrada = 3"),
+            (std::vector<std::string>{Valor(Tax::IPI, "aliquota", 1)}));
 }
 
 }  // namespace

@@ -234,8 +234,10 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
   // Ids of the ticked rules that pass the grid's filter, in the grid's order.
   std::vector<db::Variant> IdsSelecionados(Tax tax);
   void FocaColuna(Tax tax, const char* field);
-  // Reprocesses the items selected in `opcoes` under the new version `nova`.
-  void Reprocessa(Tax tax, TF_Parametros_Imposto_Entrada_AlteracaoOpcoes& opcoes, double nova);
+  // Reprocesses the `selecionados` items selected in `opcoes` under the new
+  // version `nova`.
+  void Reprocessa(Tax tax, TF_Parametros_Imposto_Entrada_AlteracaoOpcoes& opcoes, int selecionados,
+                  double nova);
   // Runs `change` over the rows that pass the grid's filter, in the grid's
   // order, with the steps of the rule query detached and nothing written.
   void PercorreSelecao(Tax tax, const std::function<int(int current)>& novo_valor);

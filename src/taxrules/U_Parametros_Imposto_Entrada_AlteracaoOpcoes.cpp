@@ -281,8 +281,8 @@ QRadioButton* BotaoOpcao(QWidget* parent, const char* name, const char* text) {
 // ---- construction ------------------------------------------------------------------------
 
 TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::TF_Parametros_Imposto_Entrada_AlteracaoOpcoes(
-    TF_Parametros_Imposto_Entrada* editor)
-    : ui::Guarded<QDialog>(editor), editor_(editor) {
+    TF_Parametros_Imposto_Entrada* editor, Tax tax)
+    : ui::Guarded<QDialog>(editor), editor_(editor), tax_(tax) {
   setObjectName("F_Parametros_Imposto_Entrada_AlteracaoOpcoes");
   setWindowTitle(QString::fromUtf8("Impacto das alterações da regra"));
   setFont(QFont("Tahoma", 8));
@@ -486,12 +486,6 @@ widgets::RecordGrid* TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::Grade(Tax ta
 widgets::HeaderBar* TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::Cabecalho(Tax tax) const {
   widgets::HeaderBar* const cabecalhos[] = {cxHeader1, cxHeader2, cxHeader3};
   return cabecalhos[static_cast<int>(tax)];
-}
-
-Tax TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::Imposto() const {
-  Tax tax = Tax::ICMS;
-  editor_->AbaAtiva(tax);
-  return tax;
 }
 
 // ---- show ---------------------------------------------------------------------------------
@@ -708,13 +702,13 @@ db::DateTime TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::MenorDataSelecaoIten
 // ---- processing the choice -----------------------------------------------------------------
 
 void TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::btn_ProcessarClick() {
-  editor_->vAcaoEscolhida = 0;
+  decisao_ = {};
   const auto confirma = [](const QString& texto) {
     return ui::MessageConfirmation(texto, ui::Buttons::YesNo) == ui::Result::Yes;
   };
   if (rbDescartarAlteracoes->isChecked()) {
     if (!confirma(QString::fromUtf8("Deseja descartar as alterações?"))) return;
-    editor_->vAcaoEscolhida = 1;
+    decisao_.acao = taxrules::AcaoImpacto::Descartar;
     ui::SetModalResult(this, ui::Result::Ok);
     return;
   }
@@ -748,7 +742,8 @@ void TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::btn_ProcessarClick() {
     }
     if (!confirma(QString::fromUtf8("Deseja criar cópia da regra com novo início de vigência?")))
       return;
-    editor_->vAcaoEscolhida = 2;
+    decisao_.acao = taxrules::AcaoImpacto::VersaoFutura;
+    decisao_.inicio = deDataInicioVigenciaFutura->Value().AsDateTime();
     ui::SetModalResult(this, ui::Result::Ok);
     return;
   }
@@ -765,8 +760,9 @@ void TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::btn_ProcessarClick() {
                   QString::number(n) +
                   " documentos selecionados aplicando a nova regra?"))
       return;
-    editor_->vAcaoEscolhida = 3;
-    editor_->vDataInicioCriacaoNovaRegra = menor;
+    decisao_.acao = taxrules::AcaoImpacto::VersaoDoDocumento;
+    decisao_.inicio = menor;
+    decisao_.selecionados = n;
     ui::SetModalResult(this, ui::Result::Ok);
   }
 }

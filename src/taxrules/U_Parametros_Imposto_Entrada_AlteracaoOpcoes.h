@@ -3,9 +3,9 @@
 // items is shown side by side with the stored rule, with the posted items
 // of the counted rule below, and the user picks what happens: discard it,
 // version the rule from a future date, or version it from the earliest
-// selected document and reprocess the selected items. The choice goes back
-// to the editor (vAcaoEscolhida, vDataInicioCriacaoNovaRegra and the date
-// field); the items query and its marks stay for the reprocessing.
+// selected document and reprocess the selected items. The dialog shows the
+// tax it is given; the choice comes back as a value (Decisao()); the items
+// query and its marks stay for the reprocessing.
 #include <QDialog>
 #include <cstdint>
 #include <functional>
@@ -41,6 +41,14 @@ struct ItensRelacionados {
 ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double preferida = 0);
 // Text of the items statement of `tax` (rule filter and period test included).
 std::string ItensRelacionadosSQL(Tax tax);
+// What the user chose in the impact options dialog; values as the editor's
+// vAcaoEscolhida keeps them.
+enum class AcaoImpacto { Nenhuma = 0, Descartar = 1, VersaoFutura = 2, VersaoDoDocumento = 3 };
+struct DecisaoImpacto {
+  AcaoImpacto acao = AcaoImpacto::Nenhuma;  // Nenhuma: closed, or every step refused
+  db::DateTime inicio;                      // start of the new version (versions only)
+  int selecionados = 0;                     // items to reprocess (VersaoDoDocumento)
+};
 // Writes `text` to `file_name` inside the user's private temporary folder
 // (`temp_folder` + "kovra-<uid>", created owner-only), never through an
 // existing link. Returns false when it could not.
@@ -52,7 +60,9 @@ class TF_Parametros_Imposto_Entrada_AlteracaoOpcoes : public ui::Guarded<QDialog
   Q_OBJECT
 
  public:
-  explicit TF_Parametros_Imposto_Entrada_AlteracaoOpcoes(TF_Parametros_Imposto_Entrada* editor);
+  // The impact of the change of `tax`'s rule being saved in `editor`.
+  TF_Parametros_Imposto_Entrada_AlteracaoOpcoes(TF_Parametros_Imposto_Entrada* editor,
+                                                taxrules::Tax tax);
   ~TF_Parametros_Imposto_Entrada_AlteracaoOpcoes() override;
 
   // ---- components ----
@@ -97,8 +107,9 @@ class TF_Parametros_Imposto_Entrada_AlteracaoOpcoes : public ui::Guarded<QDialog
   bool Destacado(const widgets::RecordGrid& grid, int row, int cell) const;
   widgets::RecordGrid* Grade(taxrules::Tax tax) const;
   widgets::HeaderBar* Cabecalho(taxrules::Tax tax) const;
-  // The tax of the editor's active page.
-  taxrules::Tax Imposto() const;
+  taxrules::Tax Imposto() const { return tax_; }
+  // The choice confirmed with btn_Processar (AcaoImpacto::Nenhuma until then).
+  const taxrules::DecisaoImpacto& Decisao() const { return decisao_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -113,4 +124,6 @@ class TF_Parametros_Imposto_Entrada_AlteracaoOpcoes : public ui::Guarded<QDialog
   bool DesenhaValor(const widgets::RecordGrid& grid, const widgets::RecordGrid::DrawCell& c);
 
   TF_Parametros_Imposto_Entrada* editor_;
+  taxrules::Tax tax_;
+  taxrules::DecisaoImpacto decisao_;
 };

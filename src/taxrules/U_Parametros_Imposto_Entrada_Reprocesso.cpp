@@ -225,7 +225,6 @@ void TF_Parametros_Imposto_Entrada_Reprocesso::RecalculaNota(double nota) {
   q.SQL().SetText(
       "BEGIN\n"
       "  kovra_mat.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota);\n"
-      "  COMMIT; \n"
       "END;");
   q.ParamByName("sequencial_nota").SetFloat(nota);
   q.ExecSQL();
@@ -252,8 +251,9 @@ void TF_Parametros_Imposto_Entrada_Reprocesso::ReprocessaImpostoItemNotaFiscal()
   }
 
   db::Connection& conexao = itens.GetConnection();
-  // Each invoice's item writes and its recomputation end together: the
-  // recomputation block commits them; a failure before it rolls them back.
+  // Each invoice's item writes and its recomputation end together: one
+  // transaction per invoice, committed after the recomputation; a failure
+  // before that rolls it back.
   std::optional<db::Transaction> nota_aberta;
   double ultima_nota = 0;
   try {
@@ -262,6 +262,7 @@ void TF_Parametros_Imposto_Entrada_Reprocesso::ReprocessaImpostoItemNotaFiscal()
       const double nota = itens.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
       if (ultima_nota > 0 && nota != ultima_nota) {
         RecalculaNota(ultima_nota);
+        nota_aberta->Commit();
         nota_aberta.reset();
       }
       if (!nota_aberta) nota_aberta.emplace(conexao);
@@ -281,6 +282,7 @@ void TF_Parametros_Imposto_Entrada_Reprocesso::ReprocessaImpostoItemNotaFiscal()
     });
     if (ultima_nota > 0) {
       RecalculaNota(ultima_nota);
+      nota_aberta->Commit();
       nota_aberta.reset();
       Avanca(true);
       ProgressBar->setValue(ProgressBar->maximum());

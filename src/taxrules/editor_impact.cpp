@@ -151,18 +151,22 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
 
   vAcaoEscolhida = 0;
   const std::unique_ptr<TF_Parametros_Imposto_Entrada_AlteracaoOpcoes> opcoes(
-      new TF_Parametros_Imposto_Entrada_AlteracaoOpcoes(this));
+      new TF_Parametros_Imposto_Entrada_AlteracaoOpcoes(this, tax));
   opcoes->rbDescartarAlteracoes->setChecked(true);
   ui::ShowModal(opcoes.get());
+  const taxrules::DecisaoImpacto decisao = opcoes->Decisao();
+  vAcaoEscolhida = static_cast<int>(decisao.acao);
+  if (decisao.acao == taxrules::AcaoImpacto::VersaoDoDocumento)
+    vDataInicioCriacaoNovaRegra = decisao.inicio;
 
-  if (vAcaoEscolhida < 2) {
+  if (decisao.acao != taxrules::AcaoImpacto::VersaoFutura &&
+      decisao.acao != taxrules::AcaoImpacto::VersaoDoDocumento) {
     ui::MessageInformation(QString::fromUtf8("As alterações foram descartadas."));
     CancelaRegra(tax);
     throw db::Abort();
   }
-  const db::DateTime inicio = vAcaoEscolhida == 2
-                                  ? opcoes->deDataInicioVigenciaFutura->Value().AsDateTime()
-                                  : vDataInicioCriacaoNovaRegra.AsDateTime();
+  const db::DateTime inicio = decisao.inicio;
+  const bool reprocessa = decisao.acao == taxrules::AcaoImpacto::VersaoDoDocumento;
   const bool inserindo = regra.State() == db::DatasetState::Insert;
   const taxrules::TaxProfile& profile = taxrules::Profile(tax);
 
@@ -204,7 +208,7 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
         }
       }
     } encerra{this, tax};
-    if (vAcaoEscolhida == 3) Reprocessa(tax, *opcoes, nova);
+    if (reprocessa) Reprocessa(tax, *opcoes, decisao.selecionados, nova);
     throw db::Abort();
   }
 
@@ -226,13 +230,12 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
   }
   regra.FieldByName("DATA_FINAL").SetAsDateTime(fim_anterior);
   if (regra.FieldByName("DATA_INICIAL").IsNull()) regra.FieldByName("DATA_INICIAL").SetValue(ativacao);
-  if (vAcaoEscolhida == 3) Reprocessa(tax, *opcoes, nova);
+  if (reprocessa) Reprocessa(tax, *opcoes, decisao.selecionados, nova);
 }
 
 void TF_Parametros_Imposto_Entrada::Reprocessa(Tax tax,
                                                TF_Parametros_Imposto_Entrada_AlteracaoOpcoes& opcoes,
-                                               double nova) {
-  const int selecionados = opcoes.CountSelecaoItens();
+                                               int selecionados, double nova) {
   const std::unique_ptr<TF_Parametros_Imposto_Entrada_Reprocesso> janela(
       new TF_Parametros_Imposto_Entrada_Reprocesso(this, &opcoes));
   janela->ChamaTela(QString::fromUtf8("Aguarde, reprocessando impostos de ") +

@@ -797,7 +797,7 @@ class DialogTest : public ReprocessTest {
   std::unique_ptr<Dialog> Abre() {
     Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
     w->vSequencial_ICMS = 17;
-    std::unique_ptr<Dialog> d(new Dialog(w.get()));
+    std::unique_ptr<Dialog> d(new Dialog(w.get(), Tax::ICMS));
     d->show();
     return d;
   }

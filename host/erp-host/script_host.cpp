@@ -3,7 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <exception>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "host/db/erp_hostdb.h"
 #include "host/erp-db/command_line.h"
@@ -37,6 +41,10 @@ const char* ScriptHost::Command(void* context, int argc, const char* const* argv
       self->error_ = self->Sql(words, self->output_);
     } else if (!words.empty() && words[0] == "clock") {
       self->error_ = self->Clock(words);
+    } else if (!words.empty() && words[0] == "signal") {
+      self->error_ = Signal(words);
+    } else if (!words.empty() && words[0] == "await") {
+      self->error_ = Await(words);
     } else {
       self->error_ = "the host has no command '" + (words.empty() ? std::string() : words[0]) + "'";
     }
@@ -97,6 +105,33 @@ std::string ScriptHost::Clock(const std::vector<std::string>& words) {
     return "clock: '" + text + "' is not a date and time (dd/mm/yyyy [hh:mm:ss])";
   const double seconds = std::round((when->days - db::DateTime::Now().days) * 86400.0);
   if (erp_hostdb_set_clock_offset(db_, seconds) != 0) return std::string("clock: ") + erp_hostdb_last_error();
+  return {};
+}
+
+std::string ScriptHost::Signal(const std::vector<std::string>& words) {
+  if (words.size() != 2) return "signal takes FILE";
+  std::ofstream file(words[1]);
+  if (!file) return "signal: cannot create '" + words[1] + "'";
+  return {};
+}
+
+std::string ScriptHost::Await(const std::vector<std::string>& words) {
+  if (words.size() < 2 || words.size() > 3) return "await takes FILE [SECONDS]";
+  double seconds = 30;
+  if (words.size() == 3) {
+    char* end = nullptr;
+    seconds = std::strtod(words[2].c_str(), &end);
+    if (end == words[2].c_str() || *end != '\0' || !(seconds > 0) || seconds > 3600)
+      return "await: '" + words[2] + "' is not a number of seconds from 0 to 3600";
+  }
+  const auto until = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000));
+  std::error_code error;
+  while (!std::filesystem::exists(words[1], error)) {
+    if (std::chrono::steady_clock::now() > until)
+      return "await: '" + words[1] + "' did not appear within " + words.back() + " s";
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The host's side of a scripted session: the editor export, and the `sql`
-// and `clock` commands on the session's connection.
+// The host's side of a scripted session: the editor export, the `sql` and
+// `clock` commands on the session's connection, and `signal` / `await`
+// between sessions.
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ class ScriptHost {
   std::string Sql(const std::vector<std::string>& words, std::string& output);
   // `clock dd/mm/yyyy [hh:mm:ss]`: shifts the server clock to that time.
   std::string Clock(const std::vector<std::string>& words);
+  // `signal FILE`: creates FILE (empty), for another session to see.
+  // `await FILE [SECONDS]`: returns once FILE exists; fails after SECONDS
+  // (default 30). Two scripted sessions take turns through them.
+  static std::string Signal(const std::vector<std::string>& words);
+  static std::string Await(const std::vector<std::string>& words);
 
  private:
   static const char* OpenEditor(void* context, int modal);

@@ -148,6 +148,7 @@ bool TF_Parametros_Imposto_Entrada::AbaAtiva(Tax& tax) const {
 
 void TF_Parametros_Imposto_Entrada::FormShow() {
   TF_DetailGrid5::FormShow();
+  LeDireitosRegras();
   ReabreFormaCalculoDIFAL();
   for (db::Dataset* list : ShowLists()) {
     list->Close();

@@ -18,6 +18,8 @@
 
 #include "framework/C_DetailGrid5.h"
 #include "taxrules/rule_data.h"
+#include "taxrules/rule_rights.h"
+#include "taxrules/stored_rule_check.h"
 
 class QLabel;
 class QTabWidget;
@@ -191,6 +193,24 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
   // ICMS: stores |internal - origin| as the database computes it in
   // ALIQUOTA_DIFERENCIAL.
   void CalculaDiferencialAliquota(double aliquota_icms_interno, double aliquota_origem);
+
+  // ---- rights and other sessions (editor_rights.cpp) ----
+  // Reads the user's rights into NO_Insert, NO_Update, NO_Delete and applies
+  // them to every tab.
+  void LeDireitosRegras();
+  // Without the right: a warning saying so, then the silent abort.
+  void ExigeDireito(taxrules::Direito direito);
+  // The tab's change buttons, their hints and the copy button by the rights.
+  void AplicaDireitos(Tax tax);
+  // A column the missing update right keeps from typing.
+  bool BloqueadaPorDireito(Tax tax, const taxrules::ColumnProfile& column);
+  // First step of the versioning transaction: the rule lock, the update
+  // right, and the stored rule that ends still as the user read it; throws
+  // RegraRecusada otherwise.
+  void ConfereRegraFechada(Tax tax, double id);
+  // Shows why a change was refused at its write (after the rollback), then
+  // the silent abort.
+  [[noreturn]] void MostraRecusa(Tax tax, const taxrules::RegraRecusada& recusa);
 
   // ---- the rule query's steps ----
   void NovoRegistro(Tax tax);

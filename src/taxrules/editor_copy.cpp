@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "data/U_Funcoes_Banco.h"
-#include "data/rule_lock.h"
 #include "platform/db/text.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/interaction.h"
@@ -146,6 +145,7 @@ void TF_Parametros_Imposto_Entrada::b_CopiarClick() {
 
 void TF_Parametros_Imposto_Entrada::CopiaRegras(Tax tax) {
   vSelecao = false;
+  ExigeDireito(taxrules::Direito::Incluir);
   if (ContaSelecionados(tax) == 0) {
     ui::MessageInformation(
         QString::fromUtf8("É necessário selecionar regra para a realização da cópia"));
@@ -197,6 +197,10 @@ void TF_Parametros_Imposto_Entrada::CopiaRegras(Tax tax) {
             mem.Append();  // grid order
             mem.CopyFieldsFrom(q);
             mem.Post();
+            // The run's guard owns the transaction; the lock comes before
+            // the check, so check and insert see the same stored rules.
+            if (!transacao) transacao.emplace(conexao);
+            taxrules::IniciaAlteracaoRegras(conexao);
             bool bloqueada = false;
             // The source rule's key until the copy's is read.
             RegraNova chave{taxrules::ReadRuleKey(tax, q), {}, {}, {}, {}, {}};
@@ -216,10 +220,6 @@ void TF_Parametros_Imposto_Entrada::CopiaRegras(Tax tax) {
             } else {
               const bool nada_pendente = !q.UpdatesPending();
               try {
-                if (!transacao) {
-                  transacao.emplace(conexao);
-                  data::LockRuleChanges(conexao);
-                }
                 db::Savepoint passo(conexao, "copia_regra");
                 vSequencial(tax) = copia.Insere(q, chave.chave);
                 // Unselecting the source is a selection-only change: it

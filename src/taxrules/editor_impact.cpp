@@ -189,9 +189,16 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
   const db::Variant ativacao = DataAtivacao();
   const double nova = ProximoSequencial(profile.sequence);
 
-  // The version carries the values being saved: the record itself, which
-  // holds every column (the change record keeps the edited ones only).
-  taxrules::VersionaRegra(regra.GetConnection(), tax, {fechada, inicio, ativacao}, nova, regra);
+  {
+    // One locked transaction: the stored rule is checked against what the
+    // user read, then closed and followed by the version.
+    db::Transaction transacao(regra.GetConnection());
+    ConfereRegraFechada(tax, fechada);
+    // The version carries the values being saved: the record itself, which
+    // holds every column (the change record keeps the edited ones only).
+    taxrules::VersionaRegra(regra.GetConnection(), tax, {fechada, inicio, ativacao}, nova, regra);
+    transacao.Commit();
+  }
   vSequencial(tax) = nova;
   vAtualiza = true;
 

@@ -173,6 +173,7 @@ void TF_Parametros_Imposto_Entrada::EstadoAlterado(Tax tax) {
   p.b_exclui->setEnabled(browse && !q.IsEmpty());
   p.sb_grava->setEnabled(q.Editing());
   p.b_cancela->setEnabled(q.Editing());
+  AplicaDireitos(tax);
   AjustaColunas(tax);
 }
 
@@ -191,6 +192,7 @@ void TF_Parametros_Imposto_Entrada::AjustaColunas(Tax tax) {
       case Lock::NotInserting: read_only = !inserting; break;
       case Lock::NotEditing: read_only = !editing; break;
     }
+    if (BloqueadaPorDireito(tax, columns[c])) read_only = true;
     const int column = static_cast<int>(c);
     if (view->Column(column).read_only != read_only) view->SetColumnReadOnly(column, read_only);
   }
@@ -205,6 +207,7 @@ void TF_Parametros_Imposto_Entrada::FocaColuna(Tax tax, const char* field) {
 void TF_Parametros_Imposto_Entrada::NovaRegra(Tax tax) {
   db::Query& q = Regras(tax);
   if (q.Editing()) return;
+  ExigeDireito(taxrules::Direito::Incluir);
   q.Insert();
   FocaColuna(tax, "SEQUENCIAL_CATEGORIA_ENTRADA");
 }
@@ -212,6 +215,7 @@ void TF_Parametros_Imposto_Entrada::NovaRegra(Tax tax) {
 void TF_Parametros_Imposto_Entrada::EditaRegra(Tax tax) {
   db::Query& q = Regras(tax);
   if (q.Editing()) return;
+  ExigeDireito(taxrules::Direito::Alterar);
   q.Edit();
   FocaColuna(tax, "SEQUENCIAL_CATEGORIA_ENTRADA");
 }

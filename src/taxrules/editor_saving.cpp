@@ -5,11 +5,13 @@
 #include <QToolButton>
 
 #include "data/U_Funcoes_Banco.h"
+#include "data/rule_lock.h"
 #include "platform/db/errors.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/interaction.h"
 #include "platform/widgets/banded_grid.h"
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
+#include "taxrules/stored_rule_check.h"
 
 using taxrules::Profile;
 using taxrules::Tax;
@@ -25,8 +27,12 @@ std::size_t At(Tax tax) { return static_cast<std::size_t>(tax); }
 // host and the other routines of the editor (the copy writes its rules
 // through the same connection and leaves their commit to this save), so
 // what is pending there is committed, or rolled back, with the rule.
-void GravaCache(db::Query& query) {
+// Other sessions change rules too: the rule lock comes first, then the
+// checks of each change again on committed data, then the write.
+void GravaCache(db::Query& query, const Tax* tax) {
   db::Transaction transaction(query.GetConnection(), db::Transaction::Ends::Any);
+  data::LockRuleChanges(query.GetConnection());
+  if (tax != nullptr) taxrules::ConfereAlteracoesPendentes(*tax, query);
   query.ApplyUpdates();
   transaction.Commit();
 }
@@ -132,6 +138,7 @@ void TF_Parametros_Imposto_Entrada::AposGravar(Tax tax) {
 void TF_Parametros_Imposto_Entrada::AposCancelar(Tax /*tax*/) { vAtualiza = false; }
 
 void TF_Parametros_Imposto_Entrada::AntesExcluir(Tax tax) {
+  ExigeDireito(taxrules::Direito::Excluir);
   const std::string column = Profile(tax).id_field;
   db::Query usados;
   usados.SetName("Q_ItensRegra");
@@ -149,7 +156,17 @@ void TF_Parametros_Imposto_Entrada::AntesExcluir(Tax tax) {
 void TF_Parametros_Imposto_Entrada::AposExcluir(Tax tax) {
   db::Query& q = Regras(tax);
   try {
-    GravaCache(q);
+    GravaCache(q, &tax);
+  } catch (const taxrules::RegraRecusada& recusa) {
+    if (recusa.motivo() == taxrules::RegraRecusada::Motivo::Excluida) {
+      // Gone already, as the user wanted: the loop goes on.
+      q.CommitUpdates();
+      ui::MessageInformation(QString::fromUtf8(recusa.what()));
+      return;
+    }
+    q.CancelUpdates();
+    ui::MessageWarning(QString::fromUtf8(recusa.what()));
+    throw db::Abort();
   } catch (...) {
     // The rule is still stored: show it again rather than keep a deletion
     // that a later save would write.
@@ -162,11 +179,12 @@ void TF_Parametros_Imposto_Entrada::AposExcluir(Tax tax) {
 // ---- writing --------------------------------------------------------------------------
 
 void TF_Parametros_Imposto_Entrada::AplicaAtualizacoes(db::Query& query) {
-  try {
-    GravaCache(query);
-  } catch (...) {
-    // Back into edit with the values as posted, so saving again retries the
-    // same change; the snapshot and the stamp of the edit stay as they are.
+  const Tax* tax = nullptr;
+  for (const Tax& t : taxrules::kTaxes)
+    if (&Regras(t) == &query) tax = &t;
+  // Back into edit with the values as posted, so saving again retries the
+  // same change; the snapshot and the stamp of the edit stay as they are.
+  const auto volta_para_edicao = [&query] {
     if (query.Active() && !query.IsEmpty() && !query.Editing()) {
       db::Dataset::Event before_edit = query.BeforeEdit, after_edit = query.AfterEdit;
       query.BeforeEdit = query.AfterEdit = nullptr;
@@ -177,6 +195,14 @@ void TF_Parametros_Imposto_Entrada::AplicaAtualizacoes(db::Query& query) {
       query.BeforeEdit = before_edit;
       query.AfterEdit = after_edit;
     }
+  };
+  try {
+    GravaCache(query, tax);
+  } catch (const taxrules::RegraRecusada& recusa) {
+    volta_para_edicao();
+    MostraRecusa(*tax, recusa);
+  } catch (...) {
+    volta_para_edicao();
     throw;
   }
   query.CommitUpdates();
@@ -202,6 +228,7 @@ void TF_Parametros_Imposto_Entrada::CancelaRegra(Tax tax) {
 void TF_Parametros_Imposto_Entrada::ExcluiRegras(Tax tax) {
   db::Query& q = Regras(tax);
   if (!q.Active() || q.Editing()) return;
+  ExigeDireito(taxrules::Direito::Excluir);
   if (ContaSelecionados(tax) == 0) {
     ui::MessageInformation(QString::fromUtf8("Não foi selecionado um registro para excluir"));
     return;

@@ -34,14 +34,20 @@ void TF_Parametros_Imposto_Entrada::AntesGravar(Tax tax) {
   const std::size_t at = static_cast<std::size_t>(tax);
   const bool insere = q.State() == db::DatasetState::Insert || insercao_pendente_[at];
   estado_gravado_[at] = insere ? db::DatasetState::Insert : db::DatasetState::Edit;
+  ExigeDireito(insere ? taxrules::Direito::Incluir : taxrules::Direito::Alterar);
   VerificaObrigatorios(tax);
   VerificaVigencia(tax);
-  if (insere) {
-    VerificaConflitoRegra(tax);
-    VerificaSobreposicaoRegra(tax);
-  } else {
-    PreencheLadoNovo(tax);
-    VerificaImpactoAlteracao(tax);
+  try {
+    if (insere) {
+      VerificaConflitoRegra(tax);
+      VerificaSobreposicaoRegra(tax);
+    } else {
+      PreencheLadoNovo(tax);
+      VerificaImpactoAlteracao(tax);
+    }
+  } catch (const taxrules::RegraRecusada& recusa) {
+    // A version refused at its write, rolled back: the edit stays.
+    MostraRecusa(tax, recusa);
   }
   vAtualiza = true;
 }

@@ -10,7 +10,14 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env ERP_DEMO_DATE=2026-12-14 ${ERP_D
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "erp-db init failed (${rc}): ${err}")
 endif()
-execute_process(COMMAND ${ERP_HOST} --db ${WORK}/demo.db --script ${SCRIPT}
+# NAME.args beside the script: more options for erp-host, one a line.
+get_filename_component(dir ${SCRIPT} DIRECTORY)
+get_filename_component(name ${SCRIPT} NAME_WE)
+set(extra)
+if(EXISTS ${dir}/${name}.args)
+  file(STRINGS ${dir}/${name}.args extra)
+endif()
+execute_process(COMMAND ${ERP_HOST} --db ${WORK}/demo.db ${extra} --script ${SCRIPT}
   WORKING_DIRECTORY ${WORK}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 150)
 

@@ -318,6 +318,20 @@ void Query::CommitUpdates() {
   has_committed_order_ = true;
 }
 
+std::vector<Query::PendingUpdate> Query::PendingUpdates() const {
+  std::vector<PendingUpdate> out;
+  out.reserve(log_.size());
+  for (const LogEntry& e : log_) {
+    PendingUpdate u{e.kind, {}, {}};
+    for (int i = 0; i < FieldCount(); ++i) {
+      u.values.push_back(RecValue(e.rec, i));
+      u.old_values.push_back(e.kind == UpdateKind::Insert ? Variant() : RecOld(e.rec, i));
+    }
+    out.push_back(std::move(u));
+  }
+  return out;
+}
+
 void Query::CancelUpdates() {
   if (!Active()) return;
   Cancel();

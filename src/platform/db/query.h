@@ -82,6 +82,13 @@ class Query : public Dataset {
   void CommitUpdates();
   // Returns the records to what was read (or last committed).
   void CancelUpdates();
+  // The changes of the log, in order: what each one writes, with the values
+  // as posted and as read (null for an insert), by field index.
+  struct PendingUpdate {
+    UpdateKind kind;
+    std::vector<Variant> values, old_values;
+  };
+  std::vector<PendingUpdate> PendingUpdates() const;
 
   // Bytes held by the rows read (for memory checks).
   std::size_t StoreBytes() const { return StorageBytes(); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/db/errors.h"
+#include "platform/db/sqlite/file_guard.h"
 #include "platform/db/sqlite/sqlite_errors.h"
 #include "platform/db/sqlite/translator.h"
 
@@ -243,6 +244,7 @@ struct SqliteEngine::Impl {
   Cache cache;
   PreparedCache prepared;
   std::uint64_t uses = 0;
+  std::unique_ptr<FileGuard> file;
 
   ~Impl() { FinalizePrepared(); }
 
@@ -568,10 +570,21 @@ struct SqliteEngine::Impl {
   }
 };
 
+namespace {
+bool Writes(const Translation& tr) {
+  if (tr.block) return true;
+  if (tr.steps.empty()) return false;
+  const Step& s = tr.steps.front();
+  return s.sql_kind == SqlKind::Insert || s.sql_kind == SqlKind::Update ||
+         s.sql_kind == SqlKind::Delete || s.write_lock || s.hold_write_lock;
+}
+}  // namespace
+
 SqliteEngine::SqliteEngine(sqlite3* db, bool owns) : impl_(std::make_unique<Impl>()) {
   if (!db) throw DatabaseError("SqliteEngine: no connection");
   impl_->db = db;
   impl_->owns = owns;
+  impl_->file = std::make_unique<FileGuard>(db);
   if (!impl_->LoadRoutines()) impl_->LoadTextColumns();
 }
 
@@ -583,6 +596,8 @@ SqliteEngine::~SqliteEngine() {
 std::int64_t SqliteEngine::Execute(std::string_view sql, const Params& params, RowSink* sink) {
   std::unique_ptr<Translation> scratch;
   const Translation& tr = impl_->Get(sql, scratch);
+  // A write outside a transaction is one of its own.
+  if (sqlite3_get_autocommit(impl_->db) && Writes(tr)) impl_->file->CheckBeforeWrite();
   if (tr.block) return impl_->RunBlock(tr, params);
   const Step& step = tr.steps.front();
   switch (step.kind) {
@@ -608,7 +623,10 @@ std::int64_t SqliteEngine::Execute(std::string_view sql, const Params& params, R
 
 bool SqliteEngine::InTransaction() { return sqlite3_get_autocommit(impl_->db) == 0; }
 
-void SqliteEngine::StartTransaction() { impl_->Exec("BEGIN IMMEDIATE"); }
+void SqliteEngine::StartTransaction() {
+  impl_->file->CheckBeforeWrite();
+  impl_->Exec("BEGIN IMMEDIATE");
+}
 
 void SqliteEngine::Commit() {
   if (InTransaction()) impl_->Exec("COMMIT");

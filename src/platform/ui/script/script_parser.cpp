@@ -26,6 +26,7 @@ const std::map<QString, Arity>& Commands() {
       {"wait", {2, 3}},    {"close", {0, 0}},  {"sql", {1, -1}},       {"grid", {1, 2}},
       {"dataset", {1, 2}}, {"value", {2, 2}},  {"state", {1, 1}},      {"enabled", {1, 1}},
       {"visible", {1, 1}}, {"text?", {1, 1}},  {"screenshot", {1, 1}}, {"clock", {1, 2}},
+      {"signal", {1, 1}},  {"await", {1, 2}},
   };
   return commands;
 }

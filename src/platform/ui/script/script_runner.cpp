@@ -205,7 +205,8 @@ void Runner::Execute(const Line& line) {
       {"screenshot", &Runner::Screenshot}, {"answer", &Runner::QueueAnswer},
   };
   const QString& name = line.words[0];
-  if (name == "sql" || name == "clock") return HostCommand(line.words);
+  if (name == "sql" || name == "clock" || name == "signal" || name == "await")
+    return HostCommand(line.words);
   const auto it = commands.find(name);
   if (it == commands.end()) throw StepError("unknown command '" + Std(name) + "'");
   (this->*(it->second))(line.words.mid(1));

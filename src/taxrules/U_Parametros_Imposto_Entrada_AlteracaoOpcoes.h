@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
@@ -33,12 +34,14 @@ namespace taxrules {
 // would govern, grouped by the stored rule governing them now: one group's
 // rule and count (0 and 0 when none). The group of `preferida` (the rule
 // edited, or the stored rule a new one takes over) when it is one of them,
-// else the group of the lowest rule id.
+// else the group of the lowest rule id; with `somente_preferida`, the group
+// of `preferida` or none.
 struct ItensRelacionados {
   double regra = 0;
   std::int64_t itens = 0;
 };
-ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double preferida = 0);
+ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double preferida = 0,
+                                         bool somente_preferida = false);
 // Text of the items statement of `tax` (rule filter and period test included).
 std::string ItensRelacionadosSQL(Tax tax);
 // What the user chose in the impact options dialog; values as the editor's
@@ -108,6 +111,12 @@ class TF_Parametros_Imposto_Entrada_AlteracaoOpcoes : public ui::Guarded<QDialog
   widgets::RecordGrid* Grade(taxrules::Tax tax) const;
   widgets::HeaderBar* Cabecalho(taxrules::Tax tax) const;
   taxrules::Tax Imposto() const { return tax_; }
+  // The stored rule a version would close: a chosen start must neither
+  // lengthen it nor end it before it starts (0: none is checked).
+  void DefineRegraFechada(double id) { fechada_ = id; }
+  // The closed accounting months ("mm/yyyy") of the invoices of the
+  // selected items, earliest first.
+  std::vector<std::string> MesesFechadosSelecao();
   // The choice confirmed with btn_Processar (AcaoImpacto::Nenhuma until then).
   const taxrules::DecisaoImpacto& Decisao() const { return decisao_; }
 
@@ -125,5 +134,9 @@ class TF_Parametros_Imposto_Entrada_AlteracaoOpcoes : public ui::Guarded<QDialog
 
   TF_Parametros_Imposto_Entrada* editor_;
   taxrules::Tax tax_;
+  // Warns and returns false when a version from `inicio` cannot be made.
+  bool AceitaInicio(const db::DateTime& inicio);
+
   taxrules::DecisaoImpacto decisao_;
+  double fechada_ = 0;
 };

@@ -202,13 +202,20 @@ void TF_Parametros_Imposto_Entrada::CopiaRegras(Tax tax) {
             if (!transacao) transacao.emplace(conexao);
             taxrules::IniciaAlteracaoRegras(conexao);
             bool bloqueada = false;
+            // The copy an interrupted earlier run already stored.
+            std::optional<double> ja_copiada;
             // The source rule's key until the copy's is read.
             RegraNova chave{taxrules::ReadRuleKey(tax, q), {}, {}, {}, {}, {}};
             try {
               chave = copia.Chave(q);
               if (copia.Bloqueada(RegraExistente(tax), chave)) {
-                bloqueada = true;
-                PreencheRegraLocalizada(tax);
+                if (copia.JaCopiada(RegraExistente(tax), q, chave.chave)) {
+                  ja_copiada =
+                      RegraExistente(tax).FieldByName(taxrules::Profile(tax).id_field).AsFloat();
+                } else {
+                  bloqueada = true;
+                  PreencheRegraLocalizada(tax);
+                }
               }
             } catch (...) {
               nao_copiou = true;
@@ -221,7 +228,7 @@ void TF_Parametros_Imposto_Entrada::CopiaRegras(Tax tax) {
               const bool nada_pendente = !q.UpdatesPending();
               try {
                 db::Savepoint passo(conexao, "copia_regra");
-                vSequencial(tax) = copia.Insere(q, chave.chave);
+                vSequencial(tax) = ja_copiada ? *ja_copiada : copia.Insere(q, chave.chave);
                 // Unselecting the source is a selection-only change: it
                 // goes through the query without writing the rule.
                 vSelecao = true;

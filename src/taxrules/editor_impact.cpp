@@ -34,7 +34,8 @@ using taxrules::Tax;
 
 namespace taxrules {
 
-ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double preferida) {
+ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double preferida,
+                                         bool somente_preferida) {
   const taxrules::TaxProfile& profile = taxrules::Profile(tax);
   const std::string id = db::AsciiLower(profile.id_field);
   // The key of the record being saved; an absent optional key matches any
@@ -102,7 +103,7 @@ ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double
   };
   if (preferida != 0) {
     const ItensRelacionados proprios = conta(true);
-    if (proprios.itens > 0) return proprios;
+    if (proprios.itens > 0 || somente_preferida) return proprios;
   }
   return conta(false);
 }
@@ -127,15 +128,31 @@ QString DoisDigitos(std::int64_t n) { return QString("%1").arg(n, 2, 10, QChar('
 void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
   db::Query& regra = Regras(tax);
   vDataInicioCriacaoNovaRegra = {};
-
-  // The group to show: the rule edited, or the stored rule a new one takes
-  // over (the one the overlap check compared).
   const taxrules::TaxProfile& perfil = taxrules::Profile(tax);
-  const db::Field& preferida = regra.State() == db::DatasetState::Insert
-                                   ? MemOriginal(tax).FieldByName(perfil.id_field)
-                                   : regra.FieldByName(perfil.id_field);
-  const taxrules::ItensRelacionados contagem = taxrules::ContaItensRelacionados(
-      tax, regra, preferida.IsNull() ? 0 : preferida.AsFloat());
+  // A new rule whose first write failed is back in edit: still an insert.
+  const bool inserindo =
+      regra.State() == db::DatasetState::Insert || insercao_pendente_[static_cast<std::size_t>(tax)];
+
+  // The stored rule that would end: the one edited, or for a new rule the
+  // one the overlap check found and the comparison shows. A new rule that
+  // meets none takes over nothing: no question, nothing closed.
+  double fechada = 0;
+  if (inserindo) {
+    const db::MemTable& original = MemOriginal(tax);
+    const db::Field* comparada =
+        original.Active() && !original.IsEmpty() ? original.FindField(perfil.id_field) : nullptr;
+    if (comparada == nullptr || comparada->IsNull()) {
+      vSequencial(tax) = 0;
+      return;
+    }
+    fechada = comparada->AsFloat();
+  } else {
+    fechada = regra.FieldByName(perfil.id_field).AsFloat();
+  }
+  // The group to show: the edited rule's own first; for a new rule only the
+  // compared rule's.
+  const taxrules::ItensRelacionados contagem =
+      taxrules::ContaItensRelacionados(tax, regra, fechada, inserindo);
   const double regra_contada = contagem.regra;
   vSequencial(tax) = regra_contada;
   if (contagem.itens == 0) return;
@@ -145,13 +162,15 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
                                              "Deseja revisar o impacto dessas alterações e definir "
                                              "as ações desejadas?");
   if (ui::MessageWarning(pergunta, ui::Buttons::YesNo) != ui::Result::Yes) {
-    if (regra.State() == db::DatasetState::Edit) regra.Cancel();
+    // An edit is cancelled as its cancel button cancels it; a new rule stays.
+    if (!inserindo) CancelaRegra(tax);
     throw db::Abort();
   }
 
   vAcaoEscolhida = 0;
   const std::unique_ptr<TF_Parametros_Imposto_Entrada_AlteracaoOpcoes> opcoes(
       new TF_Parametros_Imposto_Entrada_AlteracaoOpcoes(this, tax));
+  opcoes->DefineRegraFechada(fechada);
   opcoes->rbDescartarAlteracoes->setChecked(true);
   ui::ShowModal(opcoes.get());
   const taxrules::DecisaoImpacto decisao = opcoes->Decisao();
@@ -167,7 +186,6 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
   }
   const db::DateTime inicio = decisao.inicio;
   const bool reprocessa = decisao.acao == taxrules::AcaoImpacto::VersaoDoDocumento;
-  const bool inserindo = regra.State() == db::DatasetState::Insert;
   const taxrules::TaxProfile& profile = taxrules::Profile(tax);
 
   // The changed values, kept in the change record.
@@ -178,13 +196,6 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
   alteracao.CopyFieldsFrom(regra);
   alteracao.Post();
 
-  // The stored rule that ends: the one edited, or for a new rule the stored
-  // one it takes over (the compared one, else the one whose items counted).
-  double fechada = regra.FieldByName(profile.id_field).AsFloat();
-  if (inserindo) {
-    const db::Field& comparada = MemOriginal(tax).FieldByName(profile.id_field);
-    fechada = comparada.IsNull() ? regra_contada : comparada.AsFloat();
-  }
   const db::DateTime fim_anterior(inicio.DateOnly().days - 1);
   const db::Variant ativacao = DataAtivacao();
   const double nova = ProximoSequencial(profile.sequence);
@@ -209,7 +220,8 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
       Tax tax;
       ~Encerra() {
         try {
-          w->Regras(tax).Cancel();
+          // The new rule's insert, cached by a failed write included.
+          w->CancelaRegra(tax);
           w->Atualiza(tax);
         } catch (...) {
         }

@@ -115,14 +115,15 @@ std::string MontaConsulta(Tax tax, Busca busca, const RegraNova& r, BoundValues&
     s +=
         "\n, decode(p.natureza_estabelecimento,1,'Distribuidor',2,'Fabricante',"
         "3,'Operador Logístico',4,'Importador','') descricao_natureza"
-        "\n, decode(p.enquadramento_estabelecimento,1,'Consumidor',2,'Simples Nacional','') "
-        "descricao_enquadramento"
+        "\n, " + DescricaoEnquadramentoSQL(Tax::ICMS, "p.enquadramento_estabelecimento", "''") +
+        " descricao_enquadramento"
         "\n, decode(p.difal_forma_calculo,'D','Base Dupla (Por Dentro)','Base Única (Por Fora)') "
         "descricao_difal_forma_calculo";
   } else if (tax == Tax::PISCOFINS) {
     s +=
-        "\n, decode(p.enquadramento_estabelecimento,1,'Pessoa Jurídica',2,'Pessoa Física',"
-        "3,'Consumidor Final',null) descricao_enquadramento";
+        "\n, " + DescricaoEnquadramentoSQL(Tax::PISCOFINS, "p.enquadramento_estabelecimento",
+                                            "null") +
+        " descricao_enquadramento";
   }
   if (fornecedor) s += "\n, fo.razao_social, fo.cgc";
   // The overlap, and a PIS/COFINS copy, show the new rule's NCM instead of

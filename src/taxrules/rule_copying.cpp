@@ -1,6 +1,7 @@
 #include "taxrules/rule_copying.h"
 
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -78,13 +79,53 @@ class CopiaDeRegras::Insercao {
                      ")\nvalues (" + valores + ")");
   }
 
+  // Whether every key, period and value column of `existente` holds what
+  // the copy of `fonte` with key `chave` would store.
+  bool Igual(const db::Dataset& existente, const db::Dataset& fonte, const RuleKey& chave,
+             const EscolhaCopia& e) {
+    for (const RuleColumn* c : colunas_) {
+      if (c->role != Role::Key && c->role != Role::Start && c->role != Role::End &&
+          c->role != Role::Value)
+        continue;
+      db::Param p;
+      Vincula(p, *c, fonte, chave, e, 0, db::DateTime());
+      const db::Field* f = existente.FindField(c->name);
+      if (f == nullptr || !MesmoValor(f->Value(), p.value)) return false;
+    }
+    return true;
+  }
+
   // Inserts the copy of `fonte` with key `chave`; returns the new id.
   double Executa(const db::Dataset& fonte, const RuleKey& chave, const EscolhaCopia& e) {
     const double id = ProximoSequencial(Profile(tax_).sequence);
     const db::DateTime agora = DataServidor();
-    for (const RuleColumn* c : colunas_) {
+    for (const RuleColumn* c : colunas_)
+      Vincula(q_.ParamByName(db::AsciiLower(c->name)), *c, fonte, chave, e, id, agora);
+    q_.ExecSQL();
+    return id;
+  }
+
+ private:
+  // Null equals null; numbers compare by value, texts trimmed.
+  static bool MesmoValor(const db::Variant& a, const db::Variant& b) {
+    if (a.IsNull() || b.IsNull()) return a.IsNull() && b.IsNull();
+    try {
+      if (a.date() != nullptr || b.date() != nullptr)
+        return a.AsDateTime().days == b.AsDateTime().days;
+      if (a.text() == nullptr && b.text() == nullptr) return a.AsFloat() == b.AsFloat();
+      if (a.text() == nullptr || b.text() == nullptr) return a.AsFloat() == b.AsFloat();
+    } catch (const std::exception&) {
+      // compared as texts below
+    }
+    return db::Trim(a.AsString()) == db::Trim(b.AsString());
+  }
+
+  void Vincula(db::Param& p, const RuleColumn& coluna_regra, const db::Dataset& fonte,
+               const RuleKey& chave, const EscolhaCopia& e, double id,
+               const db::DateTime& agora) {
+    const RuleColumn* c = &coluna_regra;
+    {
       const char* nome = c->name;
-      db::Param& p = q_.ParamByName(db::AsciiLower(nome));
       const std::string coluna(nome);
       switch (c->role) {
         case Role::Id: p.SetFloat(id); break;
@@ -131,11 +172,8 @@ class CopiaDeRegras::Insercao {
         case Role::Alteration: break;
       }
     }
-    q_.ExecSQL();
-    return id;
   }
 
- private:
   // A key number, empty when absent.
   static void Numero(db::Param& p, const std::optional<std::int64_t>& valor) {
     if (!valor) p.SetNull(db::ParamType::Float);
@@ -169,6 +207,11 @@ RegraNova CopiaDeRegras::Chave(const db::Dataset& fonte) const {
 bool CopiaDeRegras::Bloqueada(db::Query& existente, const RegraNova& chave) const {
   AbreRegraExistente(existente, tax_, Busca::Copia, chave);
   return !existente.IsEmpty();
+}
+
+bool CopiaDeRegras::JaCopiada(const db::Dataset& existente, const db::Dataset& fonte,
+                              const RuleKey& chave) const {
+  return existente.RecordCount() == 1 && insercao_->Igual(existente, fonte, chave, escolha_);
 }
 
 double CopiaDeRegras::Insere(const db::Dataset& fonte, const RuleKey& chave) {

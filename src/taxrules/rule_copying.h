@@ -52,6 +52,13 @@ class CopiaDeRegras {
   // meets the source's; true when there is one (it blocks the copy).
   bool Bloqueada(db::Query& existente, const RegraNova& chave) const;
 
+  // Whether the stored rule `existente` is positioned on (one that blocks
+  // the copy) is the copy itself, made by an earlier run: same key, period
+  // and values as the copy of the current record of `fonte` with key
+  // `chave` would have. Such a rule counts as copied, not as a conflict.
+  bool JaCopiada(const db::Dataset& existente, const db::Dataset& fonte,
+                 const RuleKey& chave) const;
+
   // Inserts the copy of the rule at the current record of `fonte` with key
   // `chave`, in the caller's transaction; returns its new id. The copy
   // takes every value of the source but the key's destination, a new id

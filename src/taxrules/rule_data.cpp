@@ -115,16 +115,17 @@ std::string RuleSelect(Tax tax) {
       sql +=
           "\n, decode(i.natureza_estabelecimento,1,'Distribuidor',2,'Fabricante',"
           "3,'Operador Logístico',4,'Importador','') descricao_natureza"
-          "\n, decode(i.enquadramento_estabelecimento,1,'Consumidor',2,'Simples Nacional','') "
-          "descricao_enquadramento"
+          "\n, " + DescricaoEnquadramentoSQL(Tax::ICMS, "i.enquadramento_estabelecimento", "''") +
+          " descricao_enquadramento"
           "\n, cf.codigo_ncm"
           "\n, decode(i.difal_forma_calculo,'D','Base Dupla (Por Dentro)','Base Única (Por Fora)') "
           "descricao_difal_forma_calculo";
       break;
     case Tax::PISCOFINS:
       sql +=
-          "\n, decode(i.enquadramento_estabelecimento,1,'Pessoa Jurídica',2,'Pessoa Física',"
-          "3,'Consumidor Final',null) descricao_enquadramento";
+          "\n, " + DescricaoEnquadramentoSQL(Tax::PISCOFINS, "i.enquadramento_estabelecimento",
+                                              "null") +
+          " descricao_enquadramento";
       [[fallthrough]];
     case Tax::IPI:
       sql += "\n, f.razao_social, f.cgc, cf.codigo_ncm";
@@ -201,7 +202,7 @@ void RuleData::BuildLists() {
   struct ListDef {
     db::Query& q;
     const char* name;
-    const char* sql;
+    std::string sql;
   };
   const ListDef lists[] = {
       {Q_Config, "Q_Config", "select inicio_imposto_entrada_auto from kovra.config_kovra"},
@@ -211,10 +212,9 @@ void RuleData::BuildLists() {
        "union select 2 ID, 'Fabricante' descricao from dual\n"
        "union select 3 ID, 'Operador Logístico' descricao from dual\n"
        "union select 4 ID, 'Importador' descricao from dual"},
-      {Q_Enquadramento, "Q_Enquadramento",
-       "select 0 ID, '' descricao from dual\n"
-       "union select 1 ID, 'Consumidor' descricao from dual\n"
-       "union select 2 ID, 'Simples Nacional' descricao from dual"},
+      {Q_Enquadramento, "Q_Enquadramento", ListaEnquadramentosSQL(Tax::ICMS, "''")},
+      {Q_Enquadramento_PISCOFINS, "Q_Enquadramento_PISCOFINS",
+       ListaEnquadramentosSQL(Tax::PISCOFINS, "''")},
       {Q_Uf, "Q_Uf",
        "select uf, nome from kovra_mat.estado\n"
        "union select '' uf, '' nome from dual\n"
@@ -250,7 +250,8 @@ void RuleData::BuildLists() {
     l.q.SQL().SetText(l.sql);
   }
   Q_Config.DeclareField("INICIO_IMPOSTO_ENTRADA_AUTO", D);
-  for (db::Query* q : {&Q_Natureza, &Q_Enquadramento, &Q_FormatoST}) q->DeclareField("ID", N);
+  for (db::Query* q : {&Q_Natureza, &Q_Enquadramento, &Q_Enquadramento_PISCOFINS, &Q_FormatoST})
+    q->DeclareField("ID", N);
   Q_FormatoST.DeclareField("ORDEM", N);
   Q_NCM.DeclareField("ID_CLASSIFICACAO_FISCAL", N);
   Q_CFOP.DeclareField("CODIGO_NATUREZA_OPERACAO", N);
@@ -383,7 +384,7 @@ double& RuleData::vSequencial(Tax tax) {
 }
 
 std::vector<db::Dataset*> RuleData::ShowLists() {
-  return {&Q_Config, &Q_Natureza,      &Q_Enquadramento, &Q_Uf,          &Q_NCM,
+  return {&Q_Config, &Q_Natureza,      &Q_Enquadramento, &Q_Enquadramento_PISCOFINS, &Q_Uf, &Q_NCM,
           &Q_CFOP,   &Q_CST,           &Q_CST_IPI,       &Q_CST_PISCOFINS, &Q_BaseCredito,
           &Q_TipoCredito, &Q_FormatoST};
 }

@@ -1,5 +1,6 @@
 #include "taxrules/rule_versioning.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "data/U_Funcoes_Banco.h"
@@ -27,13 +28,55 @@ void Mantido(db::Param& p, const RuleColumn& c, const db::Field& f) {
   }
 }
 
+db::DateTime Dia(const db::Variant& v) { return v.AsDateTime().DateOnly(); }
+
 }  // namespace
+
+std::string RecusaInicioVersao(const db::Variant& ini_fechada, const db::Variant& fim_fechada,
+                               const db::Variant& fim_nova, const db::DateTime& inicio,
+                               const db::Variant& ativacao) {
+  const db::DateTime dia = inicio.DateOnly();
+  const db::Variant& ini = ini_fechada.IsNull() ? ativacao : ini_fechada;
+  if (!ini.IsNull() && dia <= Dia(ini))
+    return "A data de início da nova regra deve ser posterior ao início de vigência da regra "
+           "atual (" + Dia(ini).ToDateString() + ").";
+  if (!fim_fechada.IsNull() && dia.days > Dia(fim_fechada).days + 1)
+    return "A vigência da regra atual termina em " + Dia(fim_fechada).ToDateString() +
+           " e não pode ser prorrogada.\nInforme uma data de início até " +
+           db::DateTime(Dia(fim_fechada).days + 1).ToDateString() + ".";
+  if (!fim_nova.IsNull() && Dia(fim_nova) < dia)
+    return "A data final da nova regra (" + Dia(fim_nova).ToDateString() +
+           ") é anterior à data de início escolhida (" + dia.ToDateString() + ").";
+  return {};
+}
+
+std::string RecusaInicioVersao(Tax tax, double fechada, const db::Variant& fim_nova,
+                               const db::DateTime& inicio) {
+  const TaxProfile& profile = Profile(tax);
+  db::Query q;
+  q.SetDatabaseName("Data_Base");
+  q.SQL().SetText(std::string("select p.data_inicial, p.data_final, f.inicio_imposto_entrada_auto"
+                              " from ") +
+                  profile.table + " p cross join kovra.config_kovra f where p." +
+                  db::AsciiLower(profile.id_field) + " = :id");
+  q.ParamByName("id").SetFloat(fechada);
+  q.Open();
+  if (q.IsEmpty()) return {};
+  return RecusaInicioVersao(q.FieldByName("DATA_INICIAL").Value(),
+                            q.FieldByName("DATA_FINAL").Value(), fim_nova, inicio,
+                            q.FieldByName("INICIO_IMPOSTO_ENTRADA_AUTO").Value());
+}
 
 void VersionaRegra(db::Connection& connection, Tax tax, const NovaVersao& v, double id,
                    const db::Dataset& alterada) {
   const TaxProfile& profile = Profile(tax);
   db::Transaction transacao(connection);
   data::LockRuleChanges(connection);
+  // On the rule as stored now, inside the lock.
+  if (const std::string recusa =
+          RecusaInicioVersao(tax, v.fechada, alterada.FieldByName("DATA_FINAL").Value(), v.inicio);
+      !recusa.empty())
+    throw std::invalid_argument(recusa);
 
   db::Query fecha;
   fecha.SetDatabaseName("Data_Base");

@@ -70,10 +70,10 @@ ColumnProfile RazaoSocial(const char* caption) {
 ColumnProfile Id(const char* field, int band) {
   return {.field = field, .caption = "", .band = band, .visible = false, .lock = Lock::Always};
 }
-ColumnProfile Enquadramento(int band, int rank, Lock lock) {
+ColumnProfile Enquadramento(int band, int rank, Lock lock, const char* list) {
   return {.field = "ENQUADRAMENTO_ESTABELECIMENTO", .caption = "Enquadramento", .band = band,
           .editor = E::DropDown, .sort_rank = rank, .width = 112, .lock = lock,
-          .list = "Q_Enquadramento", .list_key = "ID",
+          .list = list, .list_key = "ID",
           .list_columns = {{"DESCRICAO", "Descrição"}}, .list_sorted = true};
 }
 
@@ -151,7 +151,7 @@ TaxProfile BuildIcms() {
                .editor = E::DropDown, .sort_rank = 5, .width = 112, .lock = Lock::NotEditing,
                .list = "Q_Natureza", .list_key = "ID",
                .list_columns = {{"DESCRICAO", "Descrição"}}, .list_sorted = true});
-  c.push_back(Enquadramento(1, 6, Lock::NotEditing));
+  c.push_back(Enquadramento(1, 6, Lock::NotEditing, "Q_Enquadramento"));
   c.push_back(Data("DATA_INICIAL", "Inicial", 2, 7));
   c.push_back(Data("DATA_FINAL", "Final", 2, 0));
   c.push_back({.field = "CODIGO_NATUREZA_OPERACAO", .caption = "CFOP", .band = 3,
@@ -290,7 +290,7 @@ TaxProfile BuildPisCofins() {
   c.push_back(Id("DESCRICAO_ENQUADRAMENTO", 1));
   c.push_back(Cnpj());
   c.push_back(RazaoSocial("Razao Social"));
-  c.push_back(Enquadramento(1, 4, Lock::NotInserting));
+  c.push_back(Enquadramento(1, 4, Lock::NotInserting, "Q_Enquadramento_PISCOFINS"));
   c.push_back(Data("DATA_INICIAL", "Inicial", 2, 5));
   c.push_back(Data("DATA_FINAL", "Final", 2, 0));
   c.push_back(credito("CODIGO_BASE_CREDITO", "Base de Crédito", "Q_BaseCredito"));
@@ -307,6 +307,34 @@ TaxProfile BuildPisCofins() {
 }
 
 }  // namespace
+
+const std::vector<RotuloEnquadramento>& Enquadramentos(Tax tax) {
+  static const std::vector<RotuloEnquadramento> icms = {{1, "Consumidor"}, {2, "Simples Nacional"}};
+  static const std::vector<RotuloEnquadramento> piscofins = {
+      {1, "Pessoa Jurídica"}, {2, "Pessoa Física"}, {3, "Consumidor Final"}};
+  static const std::vector<RotuloEnquadramento> nenhum;
+  switch (tax) {
+    case Tax::ICMS: return icms;
+    case Tax::PISCOFINS: return piscofins;
+    case Tax::IPI: break;
+  }
+  return nenhum;
+}
+
+std::string ListaEnquadramentosSQL(Tax tax, const char* vazio) {
+  std::string s = std::string("select 0 ID, ") + vazio + " descricao from dual";
+  for (const RotuloEnquadramento& r : Enquadramentos(tax))
+    s += "\nunion select " + std::to_string(r.codigo) + " ID, '" + r.descricao +
+         "' descricao from dual";
+  return s;
+}
+
+std::string DescricaoEnquadramentoSQL(Tax tax, const std::string& coluna, const char* vazio) {
+  std::string s = "decode(" + coluna;
+  for (const RotuloEnquadramento& r : Enquadramentos(tax))
+    s += "," + std::to_string(r.codigo) + ",'" + r.descricao + "'";
+  return s + "," + vazio + ")";
+}
 
 const TaxProfile& Profile(Tax tax) {
   static const TaxProfile specs[] = {BuildIcms(), BuildIpi(), BuildPisCofins()};

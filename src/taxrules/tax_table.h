@@ -90,6 +90,22 @@ struct TaxProfile {
   bool has_difal;  // DIFAL method description on the _NEW side; rate differential
 };
 
+// The establishment regimes a rule of `tax` names, as its stored code means
+// them. ICMS: 1 Consumidor, 2 Simples Nacional. PIS/COFINS: 1 Pessoa
+// Jurídica, 2 Pessoa Física, 3 Consumidor Final (the codes its rules were
+// always described with). The picker, the copy dialog and every
+// description read them from here.
+struct RotuloEnquadramento {
+  int codigo;
+  const char* descricao;
+};
+const std::vector<RotuloEnquadramento>& Enquadramentos(Tax tax);
+// Statement of the regime picker (ID, DESCRICAO), row 0 with description
+// `vazio` ("''" or "null").
+std::string ListaEnquadramentosSQL(Tax tax, const char* vazio);
+// decode() of `coluna` into the regime's description, `vazio` otherwise.
+std::string DescricaoEnquadramentoSQL(Tax tax, const std::string& coluna, const char* vazio);
+
 const TaxProfile& Profile(Tax tax);
 QString Named(const char* prefix, Tax tax);  // Named("b_add_", Tax::IPI) == "b_add_IPI"
 

@@ -594,51 +594,42 @@ TEST_F(ReprocessTest, SelectedItemsAreRewrittenUnderTheNewVersionFromTheEarliest
   }
 }
 
-TEST_F(ReprocessTest, RefusalPartWayLeavesAConsistentRuleTableAndWholeInvoices) {
+// A selected invoice of a closed accounting month: the dialog names the
+// month and stays open before anything is written; closing it discards.
+TEST_F(ReprocessTest, ClosedAccountingMonthIsRefusedBeforeAnythingIsWritten) {
   const std::vector<std::string> dias = Dias();
   ASSERT_EQ(dias.size(), 3u);
-  // The accounting period of the last invoice is closed: its items refuse
-  // the update (on-line accounting).
+  // The accounting period of the last invoice is closed (on-line accounting
+  // refuses any change of its items).
   host.Exec("update \"KOVRA_FIS.PERIODO_CONTABIL\" set situacao = 'F' where ano = " +
             dias[2].substr(0, 4) + " and mes = " + std::to_string(std::stoi(dias[2].substr(5, 2))));
   const std::vector<Item> todos = ItensDaNota("i.id_parametro_imp_ent_icms = 17");
+  const std::string regras = Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"");
   db::Query& q = Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
-  Prepara(Dia(dias[0]), static_cast<int>(todos.size()));
-  script.ExpectModal(kReprocesso)
-      .WaitUntil("work ended", [](QWidget* r) {
-        return static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r)->B_Sair->isEnabled();
-      })
-      .Run([](QWidget* r) {
-        auto* janela = static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r);
-        EXPECT_TRUE(janela->lblTexto->text().startsWith("Reprocessamento interrompido"));
-      })
-      .Click("B_Sair");
-  script.ExpectModal("F_ProcessarContabilizacaoInconsistencia").Close(ui::Result::Cancel);
-  EXPECT_FALSE(Verifica(Tax::ICMS));
-  const std::string nova = db::Variant(w->vSequencial_ICMS).AsString();
-  GravaVerificada(q);
-
-  // Rule 17 ends the day before the new version: no two rules for a day.
-  EXPECT_EQ(Regra(Tax::ICMS, "data_final", "17"), db::DateTime(Dia(dias[0]).days - 1).ToCanonical());
-  EXPECT_EQ(Regra(Tax::ICMS, "data_inicial", nova), Dia(dias[0]).ToCanonical());
-  // Each invoice is either wholly under the new version or untouched; the
-  // refused one is untouched.
-  std::map<std::string, std::set<std::string>> regras_por_nota;
+  script.ExpectWarning(Pergunta("ICMS", "7"), ui::Buttons::YesNo, ui::Result::Yes);
+  const db::DateTime dia = Dia(dias[0]);
+  script.ExpectModal(kDialogo)
+      .Click("rbAplicarAlteracaoPartirDocumento")
+      .Run([dia](QWidget* d) { Marca(d, dia); })
+      .Click("btn_Processar")
+      .Run([](QWidget* d) { EXPECT_TRUE(d->isVisible()); })
+      .Run([](QWidget* d) { d->close(); });
+  script.ExpectWarning(QString::fromStdString("O período contábil " + dias[2].substr(5, 2) + "/" +
+                                              dias[2].substr(0, 4) +
+                                              " está fechado.\nDesmarque os documentos desse "
+                                              "período para reprocessar os demais."),
+                       ui::Buttons::Ok, ui::Result::Ok);
+  script.ExpectInformation(QString::fromUtf8("As alterações foram descartadas."));
+  EXPECT_TRUE(Verifica(Tax::ICMS));
+  EXPECT_EQ(q.State(), db::DatasetState::Browse);
+  // No version, rule 17 open as before, every item as it was.
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\""), regras);
+  EXPECT_EQ(Regra(Tax::ICMS, "data_final", "17"), "NULL");
   for (const Item& i : todos) {
     const Item agora = ItensDaNota("i.sequencial_item_entrada = " + i.id)[0];
-    regras_por_nota[i.nota].insert(agora.regra);
-    if (agora.regra == "17") {
-      EXPECT_EQ(agora.icms, i.icms);
-    }
-  }
-  const std::string fechada = Um("select max(sequencial_nota_entrada) from \"KOVRA_MAT.NOTA_ENTRADA\" "
-                                 "where substr(data_entrada,1,10) = '" + dias[2] + "'");
-  for (const auto& [nota, regras] : regras_por_nota) {
-    SCOPED_TRACE("invoice " + nota);
-    EXPECT_EQ(regras.size(), 1u);
-    if (nota == fechada) {
-      EXPECT_EQ(*regras.begin(), "17");
-    }
+    EXPECT_EQ(agora.regra, "17");
+    EXPECT_EQ(agora.icms, i.icms);
+    EXPECT_EQ(agora.valor_icms, i.valor_icms);
   }
 }
 

@@ -400,7 +400,7 @@ TEST_F(OtherSessionTest, NewRuleTakingOverARuleTheOtherSessionClosed) {
   script.ExpectModal("F_Parametros_Imposto_Entrada_AlteracaoOpcoes")
       .Run([&](QWidget*) {
         OtherOk(std::string("update ") + kIcms +
-                " set data_final = '2098-06-30 00:00:00' where id_parametro_imp_ent_icms = 5");
+                " set data_final = '2098-12-31 00:00:00' where id_parametro_imp_ent_icms = 5");
       })
       .Click("rbCriarCopiaDaRegraInicioFuturo")
       .Run([](QWidget* d) {
@@ -415,7 +415,7 @@ TEST_F(OtherSessionTest, NewRuleTakingOverARuleTheOtherSessionClosed) {
   w->sb_grava_ICMS->click();
 
   EXPECT_EQ(Count(std::string("from ") + kIcms), regras);
-  EXPECT_EQ(Stored(5, "data_final"), "2098-06-30 00:00:00");
+  EXPECT_EQ(Stored(5, "data_final"), "2098-12-31 00:00:00");
   EXPECT_EQ(q.State(), db::DatasetState::Insert);
   EXPECT_EQ(q.FieldByName("ALIQUOTA").AsFloat(), 4);
   EXPECT_FALSE(Database().InTransaction());

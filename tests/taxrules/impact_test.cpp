@@ -921,3 +921,127 @@ TEST(PrivateTempFile, WrittenOwnerOnlyAndNeverThroughALink) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- which rule a new one takes over ----------------------------------------------------------
+
+// PIS/COFINS category 1 has only its general rule (regime none), which
+// governs 51 items: a rule for regime 1 competes with no stored rule, so
+// nothing is asked and nothing closed; the general rule keeps its period.
+TEST_F(ImpactTest, RegimeRuleBesideTheGeneralRuleClosesNothing) {
+  w->pgImpostos->setCurrentIndex(2);
+  db::Query& q = w->Regras(Tax::PISCOFINS);
+  const std::string regras = Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\"");
+  q.Insert();
+  q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(1);
+  q.FieldByName("ENQUADRAMENTO_ESTABELECIMENTO").SetAsInteger(1);
+  q.FieldByName("DATA_INICIAL").SetValue(*db::DateTime::ParseBrazilian("01/01/2026"));
+  q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("50");
+  q.FieldByName("ALIQUOTA_PIS").SetAsFloat(1.65);
+  q.FieldByName("ALIQUOTA_COFINS").SetAsFloat(7.6);
+  bool abortou = false;
+  try {
+    w->VerificaSobreposicaoRegra_PISCOFINS();
+  } catch (const db::Abort&) {
+    abortou = true;
+  }
+  EXPECT_FALSE(abortou);
+  EXPECT_EQ(w->vSequencial_PISCOFINS, 0);
+  GravaVerificada(q);
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\""),
+            std::to_string(std::stoi(regras) + 1));
+  EXPECT_EQ(Regra(Tax::PISCOFINS, "data_final", "1"), "NULL");
+  EXPECT_EQ(Itens(Tax::PISCOFINS, 1), "51");
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\" where "
+               "sequencial_categoria_entrada = 1 and enquadramento_estabelecimento = 1"),
+            "1");
+}
+
+// A new rule whose first write failed, corrected to the key of rule 17 and
+// saved again, is still an insert: the rule it now takes over (17) is the one closed, the user's
+// values are the version, and the failed insert is not written as well.
+TEST_F(ImpactTest, RetriedNewRuleVersionsTheRuleItTakesOver) {
+  host.Exec("create trigger recusa before insert on \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" "
+            "when new.uf_destino = 'AM' begin select raise(abort, 'ORA-00054: resource "
+            "busy and acquire with NOWAIT specified'); end");
+  w->pgImpostos->setCurrentIndex(0);
+  db::Query& q = w->Regras(Tax::ICMS);
+  const std::string regras = Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"");
+  w->b_add_ICMS->click();
+  q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(2);
+  q.FieldByName("DESCRICAO_CATEGORIA_ENTRADA").SetAsString("Compra para Industrialização");
+  q.FieldByName("UF_ORIGEM").SetAsString("SC");
+  q.FieldByName("UF_DESTINO").SetAsString("AM");
+  q.FieldByName("DATA_INICIAL").SetValue(*db::DateTime::ParseBrazilian("01/01/2025"));
+  q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsString("1102");
+  q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
+  q.FieldByName("ALIQUOTA").SetAsFloat(4);
+  script.ExpectModal("F_Erro").Close(ui::Result::Ok);
+  w->sb_grava_ICMS->click();
+  ASSERT_EQ(q.State(), db::DatasetState::Edit);
+  host.Exec("drop trigger recusa");
+
+  q.FieldByName("UF_DESTINO").SetAsString("PE");
+  const db::DateTime amanha(DataServidor().DateOnly().days + 1);
+  VersaoFutura(amanha);
+  // The overlap step of the second save (the conflict step, which a rule of
+  // rule 17's very key meets, is left out as for a first insert above).
+  bool abortou = false;
+  try {
+    w->VerificaSobreposicaoRegra_ICMS();
+  } catch (const db::Abort&) {
+    abortou = true;
+  }
+  EXPECT_TRUE(abortou);  // the version is stored: the grid's insert is dropped
+  EXPECT_FALSE(q.Editing());
+  EXPECT_FALSE(q.UpdatesPending());
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\""),
+            std::to_string(std::stoi(regras) + 1));
+  EXPECT_EQ(Regra(Tax::ICMS, "data_final", "17"), db::DateTime(amanha.days - 1).ToCanonical());
+  EXPECT_EQ(db::Variant(Regra(Tax::ICMS, "aliquota", "17")).AsFloat(), 7);
+  const std::string nova = db::Variant(w->vSequencial_ICMS).AsString();
+  EXPECT_EQ(Regra(Tax::ICMS, "data_inicial", nova), amanha.ToCanonical());
+  EXPECT_EQ(db::Variant(Regra(Tax::ICMS, "aliquota", nova)).AsFloat(), 4);
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" where "
+               "uf_destino = 'AM'"),
+            "0");
+}
+
+// Rule 10 ended on 30/11/2025 and has a successor: a version from 2027
+// would lengthen it. The dialog refuses the date and stays open; nothing is
+// written.
+TEST_F(ImpactTest, EndedRuleIsNotLengthenedByAVersion) {
+  const std::string regras = Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"");
+  db::Query& q = Edita(Tax::ICMS, 10, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
+  script.ExpectWarning(Pergunta("ICMS", Itens(Tax::ICMS, 10)), ui::Buttons::YesNo, ui::Result::Yes);
+  script.ExpectModal(kDialogo)
+      .Click("rbCriarCopiaDaRegraInicioFuturo")
+      .Run([](QWidget* d) {
+        Opcoes(d)->deDataInicioVigenciaFutura->SetValue(*db::DateTime::ParseBrazilian("01/01/2027"));
+      })
+      .Click("btn_Processar")
+      .Run([](QWidget* d) {
+        EXPECT_TRUE(d->isVisible());
+        // The day after its end: the version would end (30/11/2025) before it starts.
+        Opcoes(d)->deDataInicioVigenciaFutura->SetValue(*db::DateTime::ParseBrazilian("01/12/2025"));
+      })
+      .Click("btn_Processar")
+      .Run([](QWidget* d) { d->close(); });
+  script.ExpectWarning(QString::fromUtf8("A vigência da regra atual termina em 30/11/2025 e não "
+                                         "pode ser prorrogada.\nInforme uma data de início até "
+                                         "01/12/2025."),
+                       ui::Buttons::Ok, ui::Result::Ok);
+  script.ExpectWarning(QString::fromUtf8("A data final da nova regra (30/11/2025) é anterior à "
+                                         "data de início escolhida (01/12/2025)."),
+                       ui::Buttons::Ok, ui::Result::Ok);
+  script.ExpectInformation(QString::fromUtf8("As alterações foram descartadas."));
+  EXPECT_TRUE(Verifica(Tax::ICMS));
+  EXPECT_EQ(q.State(), db::DatasetState::Browse);
+  EXPECT_EQ(Regra(Tax::ICMS, "data_final", "10"), "2025-11-30 00:00:00");
+  EXPECT_EQ(db::Variant(Regra(Tax::ICMS, "aliquota", "10")).AsFloat(),
+            db::Variant(q.FieldByName("ALIQUOTA").AsString()).AsFloat());
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\""), regras);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // database with plain SQL.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -200,3 +201,94 @@ TEST_F(RuleServicesTest, FailedCopyUndoesOnlyItsOwnInsert) {
 }
 
 }  // namespace
+
+// ---- the period of a version -----------------------------------------------------------
+
+TEST(VersionStartTest, ClosingNeverLengthensNorInvertsAPeriod) {
+  const auto d = [](const char* s) { return db::Variant(*db::DateTime::ParseBrazilian(s)); };
+  const db::Variant nada;
+  struct Caso {
+    const char* nome;
+    db::Variant ini, fim, fim_nova, ativacao;
+    const char* inicio;
+    std::string recusa;  // empty: accepted
+  };
+  const std::vector<Caso> casos = {
+      {"open rule, next day", d("01/12/2024"), nada, nada, nada, "02/12/2024", ""},
+      {"start on the stored start", d("01/12/2024"), nada, nada, nada, "01/12/2024",
+       "A data de início da nova regra deve ser posterior ao início de vigência da regra atual "
+       "(01/12/2024)."},
+      {"empty start reads as the activation date", nada, nada, nada, d("01/06/2024"),
+       "01/05/2024",
+       "A data de início da nova regra deve ser posterior ao início de vigência da regra atual "
+       "(01/06/2024)."},
+      {"ended rule, the day after its end", d("01/12/2024"), d("30/11/2025"), nada, nada,
+       "01/12/2025", ""},
+      {"ended rule lengthened", d("01/12/2024"), d("30/11/2025"), nada, nada, "01/01/2027",
+       "A vigência da regra atual termina em 30/11/2025 e não pode ser prorrogada.\n"
+       "Informe uma data de início até 01/12/2025."},
+      {"version ending before it starts", d("01/12/2024"), d("30/11/2025"), d("30/11/2025"),
+       nada, "01/12/2025",
+       "A data final da nova regra (30/11/2025) é anterior à data de início escolhida "
+       "(01/12/2025)."},
+      {"version of one day", d("01/12/2024"), nada, d("10/03/2025"), nada, "10/03/2025", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    EXPECT_EQ(taxrules::RecusaInicioVersao(c.ini, c.fim, c.fim_nova,
+                                           *db::DateTime::ParseBrazilian(c.inicio), c.ativacao),
+              c.recusa);
+  }
+}
+
+// Rule 10 of ICMS ended on 30/11/2025 and has a successor: a version from
+// 2027 is refused by the write itself, nothing written.
+TEST_F(RuleServicesTest, VersionOfAnEndedRuleAfterItsEndIsRefusedBeforeAnyWrite) {
+  const std::string linhas = Um("select count(*) from " + Tabela(Tax::ICMS));
+  db::Query& q = data.Q_ICMS;
+  q.Open();
+  ASSERT_TRUE(q.Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(10)));
+  q.Edit();
+  q.FieldByName("DATA_FINAL").Clear();
+  EXPECT_THROW(taxrules::VersionaRegra(q.GetConnection(), Tax::ICMS,
+                                       {10, *db::DateTime::ParseBrazilian("01/01/2027"), {}},
+                                       91002, q),
+               std::invalid_argument);
+  q.Cancel();
+  EXPECT_FALSE(q.GetConnection().InTransaction());
+  EXPECT_EQ(Valor(Tax::ICMS, "data_final", 10), "2025-11-30 00:00:00");
+  EXPECT_EQ(Um("select count(*) from " + Tabela(Tax::ICMS)), linhas);
+}
+
+// A PIS/COFINS copy interrupted after its first rule, run again: the copy
+// already stored counts as copied and the rest is copied.
+TEST_F(RuleServicesTest, IdenticalStoredCopyCountsAsCopiedAnotherValueBlocks) {
+  db::Query& q = data.Q_PISCOFINS;
+  q.Open();
+  ASSERT_TRUE(q.Locate("ID_PARAMETRO_IMP_ENT_PISCOFINS", db::Variant(5)));
+  taxrules::EscolhaCopia escolha;
+  escolha.destino = taxrules::Destino::Categoria;
+  escolha.valor = "3";
+  taxrules::CopiaDeRegras copia(Tax::PISCOFINS, escolha);
+  // Category 3's own general rule (3) blocks the copy and differs from it.
+  db::Query existente;
+  existente.SetDatabaseName("Data_Base");
+  taxrules::RegraNova chave = copia.Chave(q);
+  ASSERT_TRUE(copia.Bloqueada(existente, chave));
+  EXPECT_FALSE(copia.JaCopiada(existente, q, chave.chave));
+  // Without it, the first run's copy is what blocks, and it is the copy.
+  host.Exec("update " + Tabela(Tax::PISCOFINS) +
+            " set sequencial_categoria_entrada = 98 where id_parametro_imp_ent_piscofins = 3");
+  {
+    db::Transaction t(q.GetConnection());
+    copia.Insere(q, chave.chave);
+    t.Commit();
+  }
+  ASSERT_TRUE(copia.Bloqueada(existente, chave));
+  EXPECT_TRUE(copia.JaCopiada(existente, q, chave.chave));
+  // The source's rate changed since: the stored copy is another rule.
+  q.Edit();
+  q.FieldByName("ALIQUOTA_PIS").SetAsFloat(9.25);
+  EXPECT_FALSE(copia.JaCopiada(existente, q, chave.chave));
+  q.Cancel();
+}

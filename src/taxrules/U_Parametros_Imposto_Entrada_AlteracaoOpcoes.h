@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
@@ -102,6 +103,8 @@ class TF_Parametros_Imposto_Entrada_AlteracaoOpcoes : public ui::Guarded<QDialog
   // handler detached and its visual updates stopped, restoring both and the
   // focused row on every path; `passo` is called on each row found.
   void PercorreItens(const std::function<void()>& passo);
+  // The record numbers of the selected items, in display order.
+  std::vector<int> RegistrosSelecionados();
 
   // Whether the new-side cell of comparison row `row` of `grid` differs.
   bool Destacado(const widgets::RecordGrid& grid, int row, int cell) const;

@@ -13,6 +13,7 @@
 #include "platform/db/transaction.h"
 #include "taxrules/rule_copying.h"
 #include "taxrules/rule_data.h"
+#include "taxrules/rule_reprocessing.h"
 #include "taxrules/rule_versioning.h"
 
 namespace {
@@ -197,6 +198,108 @@ TEST_F(RuleServicesTest, FailedCopyUndoesOnlyItsOwnInsert) {
   EXPECT_EQ(host.Column("select aliquota from \"KOVRA_FIS.PARAMETRO_IMP_ENT_IPI\" where "
                         "sequencial_categoria_entrada = 3"),
             (std::vector<std::string>{Valor(Tax::IPI, "aliquota", 1)}));
+}
+
+// The items of rule 17 read as the impact dialog reads them (the fields the
+// item update writes), invoice by invoice.
+class ReprocessingServiceTest : public RuleServicesTest {
+ protected:
+  void AbreItens() {
+    itens.SetDatabaseName("Data_Base");
+    itens.SQL().SetText(
+        "select i.*, nvl(i.liberado_valor_icms_nfe,0) liberado_valor_icms_nfe1"
+        ", nvl(i.liberado_valor_ipi_nfe,0) liberado_valor_ipi_nfe1"
+        ", nvl(i.liberado_valor_pis_nfe,0) liberado_valor_pis_nfe1"
+        ", nvl(i.liberado_valor_cofins_nfe,0) liberado_valor_cofins_nfe1"
+        ", nvl(i.liberado_valor_iss,0) liberado_valor_iss1"
+        " from kovra_mat.item_entrada i where i.id_parametro_imp_ent_icms = 17"
+        " order by i.sequencial_nota_entrada, i.sequencial_item_entrada");
+    itens.SetCachedUpdates(true);
+    itens.SetUpdateObject(&atualizacao);
+    atualizacao.ModifySQL.SetText(taxrules::ItemEntradaUpdateSQL());
+    itens.Open();
+  }
+  // Rule 18000: rule 17 with ICMS 4 %.
+  void NovaVersao() {
+    const std::string colunas =
+        "sequencial_categoria_entrada, uf_origem, uf_destino, natureza_estabelecimento, "
+        "enquadramento_estabelecimento, id_classificacao_fiscal, codigo_natureza_operacao, "
+        "codigo_situacao_tributaria, aliquota_reducao, perc_st_interno, perc_st_mva, "
+        "perc_st_reducao, aliquota_diferimento, aliquota_diferencial, difal_forma_calculo";
+    host.Exec("insert into \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" (id_parametro_imp_ent_icms, "
+              "data_inicial, aliquota, " + colunas + ") select 18000, '2031-01-01 00:00:00', 4, " +
+              colunas + " from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" "
+              "where id_parametro_imp_ent_icms = 17");
+  }
+  std::vector<std::string> Itens(const std::string& onde) {
+    return host.Column("select sequencial_nota_entrada || ':' || id_parametro_imp_ent_icms || "
+                       "':' || icms from \"KOVRA_MAT.ITEM_ENTRADA\" where " + onde +
+                       " order by sequencial_nota_entrada, sequencial_item_entrada");
+  }
+
+  db::Query itens;
+  db::UpdateSQL atualizacao;
+};
+
+TEST_F(ReprocessingServiceTest, ItemsTakeTheNewRuleAndEachInvoiceIsRecomputed) {
+  NovaVersao();
+  const std::vector<std::string> notas = host.Column(
+      "select distinct sequencial_nota_entrada from \"KOVRA_MAT.ITEM_ENTRADA\" where "
+      "id_parametro_imp_ent_icms = 17 order by 1");
+  ASSERT_GE(notas.size(), 2u);
+  const std::vector<std::string> outros = Itens("id_parametro_imp_ent_icms <> 17");
+  AbreItens();
+  taxrules::ItensReprocesso r{&itens, &atualizacao, {}};
+  for (int i = 1; i <= itens.RecordCount(); ++i) r.registros.push_back(i);
+  taxrules::ProgressoReprocesso progresso;
+  int chamadas = 0;
+  taxrules::ReprocessaItens({18000, 0, 0}, r, progresso, [&] { ++chamadas; });
+
+  EXPECT_EQ(progresso.itens_gravados, static_cast<int>(r.registros.size()));
+  EXPECT_EQ(chamadas, progresso.itens_gravados);
+  EXPECT_EQ(progresso.notas_recalculadas, static_cast<int>(notas.size()));
+  EXPECT_FALSE(itens.GetConnection().InTransaction());
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_MAT.ITEM_ENTRADA\" where "
+               "id_parametro_imp_ent_icms = 17"), "0");
+  for (const std::string& item : Itens("id_parametro_imp_ent_icms = 18000")) {
+    SCOPED_TRACE(item);
+    EXPECT_EQ(item.substr(item.find(':')), ":18000:4");
+  }
+  // The recomputation used the new rate: the invoices' ICMS amounts follow it.
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_MAT.ITEM_ENTRADA\" where "
+               "id_parametro_imp_ent_icms = 18000 and aliquota_icms_nfe <> 4"), "0");
+  EXPECT_EQ(Itens("id_parametro_imp_ent_icms <> 17 and id_parametro_imp_ent_icms <> 18000"),
+            outros);
+}
+
+TEST_F(ReprocessingServiceTest, FailureLeavesTheFailingInvoiceUntouchedAndTheEarlierDone) {
+  NovaVersao();
+  const std::vector<std::string> notas = host.Column(
+      "select distinct sequencial_nota_entrada from \"KOVRA_MAT.ITEM_ENTRADA\" where "
+      "id_parametro_imp_ent_icms = 17 order by 1");
+  ASSERT_GE(notas.size(), 2u);
+  // The second invoice's last item refuses the write.
+  const std::string ultimo = Um("select max(sequencial_item_entrada) from "
+                                "\"KOVRA_MAT.ITEM_ENTRADA\" where sequencial_nota_entrada = " +
+                                notas[1] + " and id_parametro_imp_ent_icms = 17");
+  host.Exec("create trigger trava before update on \"KOVRA_MAT.ITEM_ENTRADA\" when "
+            "new.sequencial_item_entrada = " + ultimo +
+            " begin select raise(abort, 'ORA-00054: resource busy'); end");
+  const std::vector<std::string> segunda = Itens("sequencial_nota_entrada = " + notas[1]);
+  AbreItens();
+  taxrules::ItensReprocesso r{&itens, &atualizacao, {}};
+  for (int i = 1; i <= itens.RecordCount(); ++i) r.registros.push_back(i);
+  taxrules::ProgressoReprocesso progresso;
+  EXPECT_THROW(taxrules::ReprocessaItens({18000, 0, 0}, r, progresso, nullptr),
+               db::DatabaseError);
+  EXPECT_EQ(progresso.notas_recalculadas, 1);
+  EXPECT_FALSE(itens.GetConnection().InTransaction());
+  for (const std::string& item : Itens("sequencial_nota_entrada = " + notas[0] +
+                                       " and id_parametro_imp_ent_icms in (17, 18000)")) {
+    SCOPED_TRACE(item);
+    EXPECT_EQ(item.substr(item.find(':')), ":18000:4");
+  }
+  EXPECT_EQ(Itens("sequencial_nota_entrada = " + notas[1]), segunda);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "platform/widgets/record_grid.h"
+#include "taxrules/rule_impact.h"
 #include "taxrules/tax_table.h"
 
 class QLabel;
@@ -30,16 +31,6 @@ class HeaderBar;
 }  // namespace widgets
 
 namespace taxrules {
-// The posted items the rule being saved (the current record of `regra`)
-// would govern, grouped by the stored rule governing them now: one group's
-// rule and count (0 and 0 when none). The group of `preferida` (the rule
-// edited, or the stored rule a new one takes over) when it is one of them,
-// else the group of the lowest rule id.
-struct ItensRelacionados {
-  double regra = 0;
-  std::int64_t itens = 0;
-};
-ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double preferida = 0);
 // Text of the items statement of `tax` (rule filter and period test included).
 std::string ItensRelacionadosSQL(Tax tax);
 // What the user chose in the impact options dialog; values as the editor's

@@ -13,6 +13,7 @@
 #include "platform/db/transaction.h"
 #include "taxrules/rule_copying.h"
 #include "taxrules/rule_data.h"
+#include "taxrules/rule_impact.h"
 #include "taxrules/rule_reprocessing.h"
 #include "taxrules/rule_versioning.h"
 
@@ -125,6 +126,27 @@ TEST_F(RuleServicesTest, FailedVersionInsertLeavesTheStoredRuleOpen) {
   EXPECT_FALSE(q.GetConnection().InTransaction());
   EXPECT_EQ(Valor(Tax::IPI, "data_final", 1), "NULL");
   EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_IPI\""), linhas);
+}
+
+// The count of rule 17's items (7 in the demo), as edited and as a new rule
+// of its key that ends before its first item.
+TEST_F(RuleServicesTest, ImpactCountFindsTheGroupOfTheRuleOrNone) {
+  const std::string itens = Um("select count(*) from \"KOVRA_MAT.ITEM_ENTRADA\" where "
+                               "id_parametro_imp_ent_icms = 17");
+  db::Query& q = data.Q_ICMS;
+  q.Open();
+  ASSERT_TRUE(q.Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(17)));
+  q.Edit();
+  q.FieldByName("ALIQUOTA").SetAsFloat(9);
+  const taxrules::ItensRelacionados r = taxrules::ContaItensRelacionados(Tax::ICMS, q, 17);
+  EXPECT_EQ(r.regra, 17);
+  EXPECT_EQ(std::to_string(r.itens), itens);
+  q.FieldByName("DATA_INICIAL").SetValue(*db::DateTime::ParseBrazilian("01/01/1990"));
+  q.FieldByName("DATA_FINAL").SetValue(*db::DateTime::ParseBrazilian("31/12/1990"));
+  const taxrules::ItensRelacionados nenhum = taxrules::ContaItensRelacionados(Tax::ICMS, q, 17);
+  EXPECT_EQ(nenhum.regra, 0);
+  EXPECT_EQ(nenhum.itens, 0);
+  q.Cancel();
 }
 
 // Rule 17 copied to destination UF RS, then again: the first copy is

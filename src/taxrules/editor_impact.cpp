@@ -45,14 +45,24 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
   db::Query& regra = Regras(tax);
   vDataInicioCriacaoNovaRegra = {};
 
-  // The group to show: the rule edited, or the stored rule a new one takes
-  // over (the one the overlap check compared).
+  // A new rule is one in every step, also when its first write failed and
+  // it went back into edit.
+  const bool inserindo = regra.State() == db::DatasetState::Insert ||
+                         insercao_pendente_[static_cast<std::size_t>(tax)];
+  // The group to show: the rule edited, or for a new rule only the stored
+  // rule the overlap check found and the comparison shows; when it found
+  // none, the new rule takes over no rule and nothing is asked.
   const taxrules::TaxProfile& perfil = taxrules::Profile(tax);
-  const db::Field& preferida = regra.State() == db::DatasetState::Insert
-                                   ? MemOriginal(tax).FieldByName(perfil.id_field)
-                                   : regra.FieldByName(perfil.id_field);
-  const taxrules::ItensRelacionados contagem = taxrules::ContaItensRelacionados(
-      tax, regra, preferida.IsNull() ? 0 : preferida.AsFloat());
+  taxrules::ItensRelacionados contagem;
+  if (inserindo) {
+    const db::Field& comparada = MemOriginal(tax).FieldByName(perfil.id_field);
+    if (!comparada.IsNull())
+      contagem = taxrules::ContaItensDaRegra(tax, regra, comparada.AsFloat());
+  } else {
+    const db::Field& editada = regra.FieldByName(perfil.id_field);
+    contagem = taxrules::ContaItensRelacionados(tax, regra,
+                                                editada.IsNull() ? 0 : editada.AsFloat());
+  }
   const double regra_contada = contagem.regra;
   vSequencial(tax) = regra_contada;
   if (contagem.itens == 0) return;
@@ -62,7 +72,7 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
                                              "Deseja revisar o impacto dessas alterações e definir "
                                              "as ações desejadas?");
   if (ui::MessageWarning(pergunta, ui::Buttons::YesNo) != ui::Result::Yes) {
-    if (regra.State() == db::DatasetState::Edit) regra.Cancel();
+    if (!inserindo) regra.Cancel();
     throw db::Abort();
   }
 
@@ -84,7 +94,6 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
   }
   const db::DateTime inicio = decisao.inicio;
   const bool reprocessa = decisao.acao == taxrules::AcaoImpacto::VersaoDoDocumento;
-  const bool inserindo = regra.State() == db::DatasetState::Insert;
   const taxrules::TaxProfile& profile = taxrules::Profile(tax);
 
   // The changed values, kept in the change record.
@@ -96,12 +105,9 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
   alteracao.Post();
 
   // The stored rule that ends: the one edited, or for a new rule the stored
-  // one it takes over (the compared one, else the one whose items counted).
-  double fechada = regra.FieldByName(profile.id_field).AsFloat();
-  if (inserindo) {
-    const db::Field& comparada = MemOriginal(tax).FieldByName(profile.id_field);
-    fechada = comparada.IsNull() ? regra_contada : comparada.AsFloat();
-  }
+  // one it takes over (the compared one, whose items were counted).
+  const double fechada =
+      inserindo ? regra_contada : regra.FieldByName(profile.id_field).AsFloat();
   const db::DateTime fim_anterior(inicio.DateOnly().days - 1);
   const db::Variant ativacao = DataAtivacao();
   const double nova = ProximoSequencial(profile.sequence);
@@ -119,7 +125,8 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
       Tax tax;
       ~Encerra() {
         try {
-          w->Regras(tax).Cancel();
+          // Also drops the cached insert of a first write that failed.
+          w->CancelaRegra(tax);
           w->Atualiza(tax);
         } catch (...) {
         }

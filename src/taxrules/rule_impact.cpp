@@ -13,7 +13,10 @@
 
 namespace taxrules {
 
-ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double preferida) {
+namespace {
+
+// The group of `preferida` when `so_preferida`, else the first group.
+ItensRelacionados Conta(Tax tax, const db::Query& regra, double preferida, bool so_preferida) {
   const taxrules::TaxProfile& profile = taxrules::Profile(tax);
   const std::string id = db::AsciiLower(profile.id_field);
   // The key of the record being saved; an absent optional key matches any
@@ -44,46 +47,53 @@ ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double
     minimo = db::DateTime(std::min(a, b));
     depois_maximo = db::DateTime(std::max(a, b) + 1);
   }
-  const auto conta = [&](bool so_preferida) -> ItensRelacionados {
-    std::string s = "select (select count(*) " + itens + ") N, p." + id +
-                    "\nfrom kovra.config_kovra f\ncross join " + profile.table + " p" +
-                    "\nwhere " + condicoes;
-    if (so_preferida) s += "\nand p." + id + " = :preferida";
-    // With both ends given, a rule that starts after the later end, or ends
-    // and starts before the earlier one, cannot overlap: plain comparisons
-    // on the key index's columns drop it before the period test's
-    // functions run.
-    if (minimo) {
-      s += "\nand (p.data_final >= :minimo or (p.data_final is null and sysdate >= :minimo)"
-           "\n or p.data_inicial >= :minimo"
-           " or (p.data_inicial is null and f.inicio_imposto_entrada_auto >= :minimo))"
-           "\nand (p.data_inicial < :depois_maximo"
-           " or (p.data_inicial is null and f.inicio_imposto_entrada_auto < :depois_maximo))";
-    }
-    s += "\nand " + taxrules::PeriodoSobreposto("p", "f") + "\nand exists (select 1 " + itens +
-         ")\nfetch first 1 rows only";
+  std::string s = "select (select count(*) " + itens + ") N, p." + id +
+                  "\nfrom kovra.config_kovra f\ncross join " + profile.table + " p" +
+                  "\nwhere " + condicoes;
+  if (so_preferida) s += "\nand p." + id + " = :preferida";
+  // With both ends given, a rule that starts after the later end, or ends
+  // and starts before the earlier one, cannot overlap: plain comparisons
+  // on the key index's columns drop it before the period test's
+  // functions run.
+  if (minimo) {
+    s += "\nand (p.data_final >= :minimo or (p.data_final is null and sysdate >= :minimo)"
+         "\n or p.data_inicial >= :minimo"
+         " or (p.data_inicial is null and f.inicio_imposto_entrada_auto >= :minimo))"
+         "\nand (p.data_inicial < :depois_maximo"
+         " or (p.data_inicial is null and f.inicio_imposto_entrada_auto < :depois_maximo))";
+  }
+  s += "\nand " + taxrules::PeriodoSobreposto("p", "f") + "\nand exists (select 1 " + itens +
+       ")\nfetch first 1 rows only";
 
-    db::Query q;
-    q.SetDatabaseName("Data_Base");
-    q.SQL().SetText(s);
-    taxrules::BindValues(q, valores);
-    if (so_preferida) q.ParamByName("preferida").SetFloat(preferida);
-    taxrules::DefinePeriodo(q, regra.FieldByName("DATA_INICIAL").Value(),
-                            regra.FieldByName("DATA_FINAL").Value());
-    if (minimo) {
-      q.ParamByName("minimo").SetDate(*minimo);
-      q.ParamByName("depois_maximo").SetDate(*depois_maximo);
-    }
-    q.Open();
-    if (q.IsEmpty()) return {};
-    q.First();
-    return {q.FieldByName(profile.id_field).AsFloat(), q.FieldByName("N").AsInteger()};
-  };
+  db::Query q;
+  q.SetDatabaseName("Data_Base");
+  q.SQL().SetText(s);
+  taxrules::BindValues(q, valores);
+  if (so_preferida) q.ParamByName("preferida").SetFloat(preferida);
+  taxrules::DefinePeriodo(q, regra.FieldByName("DATA_INICIAL").Value(),
+                          regra.FieldByName("DATA_FINAL").Value());
+  if (minimo) {
+    q.ParamByName("minimo").SetDate(*minimo);
+    q.ParamByName("depois_maximo").SetDate(*depois_maximo);
+  }
+  q.Open();
+  if (q.IsEmpty()) return {};
+  q.First();
+  return {q.FieldByName(profile.id_field).AsFloat(), q.FieldByName("N").AsInteger()};
+}
+
+}  // namespace
+
+ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double preferida) {
   if (preferida != 0) {
-    const ItensRelacionados proprios = conta(true);
+    const ItensRelacionados proprios = Conta(tax, regra, preferida, true);
     if (proprios.itens > 0) return proprios;
   }
-  return conta(false);
+  return Conta(tax, regra, 0, false);
+}
+
+ItensRelacionados ContaItensDaRegra(Tax tax, const db::Query& regra, double id) {
+  return Conta(tax, regra, id, true);
 }
 
 }  // namespace taxrules

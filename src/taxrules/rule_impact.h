@@ -24,5 +24,8 @@ struct ItensRelacionados {
   std::int64_t itens = 0;
 };
 ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double preferida = 0);
+// The group of stored rule `id` only (0 and 0 when it governs none of the
+// items the rule being saved would govern).
+ItensRelacionados ContaItensDaRegra(Tax tax, const db::Query& regra, double id);
 
 }  // namespace taxrules

@@ -12,6 +12,7 @@
 #include "support/library_fixture.h"
 #include "platform/db/transaction.h"
 #include "taxrules/rule_copying.h"
+#include "taxrules/existing_rule.h"
 #include "taxrules/rule_data.h"
 #include "taxrules/rule_impact.h"
 #include "taxrules/rule_reprocessing.h"
@@ -126,6 +127,75 @@ TEST_F(RuleServicesTest, FailedVersionInsertLeavesTheStoredRuleOpen) {
   EXPECT_FALSE(q.GetConnection().InTransaction());
   EXPECT_EQ(Valor(Tax::IPI, "data_final", 1), "NULL");
   EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_IPI\""), linhas);
+}
+
+// The key's conditions as every search writes them: required keys always,
+// optional ones when present, 0 (the PIS/COFINS general regime) also
+// matching a stored null, the NCM left to the items when asked.
+TEST(RuleKeyTest, ConditionsNameTheGivenKeysWithBoundValues) {
+  struct Caso {
+    const char* nome;
+    taxrules::RuleKey chave;
+    bool com_ncm;
+    const char* sql;
+    std::size_t valores;
+  };
+  taxrules::RuleKey icms{Tax::ICMS, 2, "SC", "PE", 3, std::nullopt, 42, std::nullopt};
+  taxrules::RuleKey pis{Tax::PISCOFINS, 1, "", "", std::nullopt, 0, std::nullopt, 5003};
+  taxrules::RuleKey ipi{Tax::IPI, 4, "", "", std::nullopt, std::nullopt, std::nullopt,
+                        std::nullopt};
+  const Caso casos[] = {
+      {"ICMS", icms, true,
+       "p.sequencial_categoria_entrada = :sequencial_categoria_entrada\n"
+       "and p.uf_origem = :uf_origem\nand p.uf_destino = :uf_destino\n"
+       "and p.natureza_estabelecimento = :natureza_estabelecimento\n"
+       "and p.id_classificacao_fiscal = :id_classificacao_fiscal",
+       5},
+      {"ICMS, NCM on the items", icms, false,
+       "p.sequencial_categoria_entrada = :sequencial_categoria_entrada\n"
+       "and p.uf_origem = :uf_origem\nand p.uf_destino = :uf_destino\n"
+       "and p.natureza_estabelecimento = :natureza_estabelecimento",
+       4},
+      {"PIS/COFINS general regime", pis, true,
+       "p.sequencial_categoria_entrada = :sequencial_categoria_entrada\n"
+       "and p.id_entidade = :id_entidade\n"
+       "and nvl(p.enquadramento_estabelecimento,0) = :enquadramento_estabelecimento",
+       3},
+      {"IPI category only", ipi, true,
+       "p.sequencial_categoria_entrada = :sequencial_categoria_entrada", 1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    taxrules::BoundValues valores;
+    EXPECT_EQ(taxrules::KeyConditions(valores, c.chave, "p", c.com_ncm), c.sql);
+    EXPECT_EQ(valores.size(), c.valores);
+  }
+  taxrules::BoundValues valores;
+  EXPECT_EQ(taxrules::ItemNcmCondition(valores, icms, "pr"),
+            "pr.id_classificacao_fiscal = :ncm_item");
+  ASSERT_EQ(valores.size(), 1u);
+  EXPECT_EQ(valores[0].second, db::Variant(42.0));
+  EXPECT_EQ(taxrules::ItemNcmCondition(valores, pis, "pr"), "");
+}
+
+TEST_F(RuleServicesTest, RuleKeyReadsZeroAsAbsentButThePisCofinsGeneralRegime) {
+  host.Exec("update \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\" set id_entidade = 0, "
+            "id_classificacao_fiscal = null where id_parametro_imp_ent_piscofins = 1");
+  db::Query& q = data.Q_PISCOFINS;
+  q.Open();
+  ASSERT_TRUE(q.Locate("ID_PARAMETRO_IMP_ENT_PISCOFINS", db::Variant(1)));
+  const taxrules::RuleKey k = taxrules::ReadRuleKey(Tax::PISCOFINS, q);
+  EXPECT_EQ(k.categoria, 1);
+  EXPECT_FALSE(k.fornecedor.has_value());
+  EXPECT_FALSE(k.ncm.has_value());
+  EXPECT_EQ(k.enquadramento, std::optional<std::int64_t>(0));
+  db::Query& icms = data.Q_ICMS;
+  icms.Open();
+  ASSERT_TRUE(icms.Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(17)));
+  const taxrules::RuleKey i = taxrules::ReadRuleKey(Tax::ICMS, icms);
+  EXPECT_EQ(i.uf_origem, Valor(Tax::ICMS, "uf_origem", 17));
+  const std::string natureza = Valor(Tax::ICMS, "natureza_estabelecimento", 17);
+  EXPECT_EQ(i.natureza.has_value(), natureza != "NULL" && natureza != "0");
 }
 
 // The count of rule 17's items (7 in the demo), as edited and as a new rule

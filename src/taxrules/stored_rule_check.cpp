@@ -8,6 +8,7 @@
 #include "platform/db/text.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_AlteracaoOpcoes.h"
 #include "taxrules/existing_rule.h"
+#include "taxrules/rule_impact.h"
 
 namespace taxrules {
 
@@ -111,7 +112,7 @@ void ConfereAlteracoesPendentes(Tax tax, db::Query& regras) {
         AbreRegraExistente(existente, tax, Busca::Sobreposicao, nova);
         if (!existente.IsEmpty()) {
           const double coberta = existente.FieldByName(Profile(tax).id_field).AsFloat();
-          if (ContaItensRelacionados(tax, regras, coberta, true).itens > 0)
+          if (ContaItensDaRegra(tax, regras, coberta).itens > 0)
             throw RegraRecusada(M::Sobreposicao, TextoRecusa(M::Sobreposicao));
         }
         break;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -32,6 +33,7 @@
 #include "taxrules/U_Parametros_Imposto_Entrada_AlteracaoOpcoes.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_Reprocesso.h"
 #include "taxrules/rule_period.h"
+#include "taxrules/rule_reprocessing.h"
 
 namespace {
 
@@ -633,8 +635,91 @@ TEST_F(ReprocessTest, ClosedAccountingMonthIsRefusedBeforeAnythingIsWritten) {
   }
 }
 
-TEST_F(ReprocessTest, EveryChangeOfInvoiceInDisplayOrderRecomputesOnce) {
-  // Rule 17's invoices A (2 items), B (2) and C (3) shown A B A B C C C.
+// The second invoice (entry-date order) refuses its items' update once: the
+// first is done, the others stay under rule 17 outside its new validity,
+// where one statement finds them; the window says which invoices were not
+// done and its retry finishes them without a new version.
+TEST_F(ReprocessTest, InterruptedReprocessingIsFinishedByItsRetry) {
+  const std::vector<std::string> dias = Dias();
+  ASSERT_EQ(dias.size(), 3u);
+  const std::vector<Item> todos = ItensDaNota("i.id_parametro_imp_ent_icms = 17");
+  std::set<std::string> notas;
+  for (const Item& i : todos) notas.insert(i.nota);
+  const std::string segunda = Um("select min(sequencial_nota_entrada) from \"KOVRA_MAT.NOTA_ENTRADA\" "
+                                 "n where substr(data_entrada,1,10) = '" + dias[1] + "' and exists "
+                                 "(select 1 from \"KOVRA_MAT.ITEM_ENTRADA\" i where "
+                                 "i.sequencial_nota_entrada = n.sequencial_nota_entrada and "
+                                 "i.id_parametro_imp_ent_icms = 17)");
+  host.Exec("create table falha (x)");
+  host.Exec("insert into falha values (1)");
+  host.Exec("create trigger recusa_item before update on \"KOVRA_MAT.ITEM_ENTRADA\" when "
+            "new.sequencial_nota_entrada = " + segunda + " and exists (select 1 from falha) "
+            "begin select raise(abort, 'ORA-00054: resource busy and acquire with NOWAIT "
+            "specified'); end");
+  const std::string regras = Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"");
+  db::Query& q = Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
+  Prepara(Dia(dias[0]), static_cast<int>(todos.size()));
+  std::set<double> fora;
+  QString texto;
+  auto* self = this;
+  script.ExpectModal(kReprocesso)
+      .WaitUntil("stopped", [](QWidget* r) {
+        auto* j = static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r);
+        return j->btnRepetir->isVisible() && j->B_Sair->isEnabled();
+      })
+      .Run([&](QWidget* r) {
+        auto* j = static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r);
+        texto = j->lblTexto->text();
+        EXPECT_EQ(j->NotasConcluidas(), 1);
+        for (const taxrules::ItemForaDaVigencia& i : taxrules::ItensForaDaVigencia(Tax::ICMS))
+          fora.insert(i.item);
+        self->host.Exec("delete from falha");
+      })
+      .Click("btnRepetir")
+      .WaitUntil("finished", [](QWidget* r) {
+        auto* j = static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r);
+        return !j->btnRepetir->isVisible() && j->B_Sair->isEnabled();
+      })
+      .Run([&](QWidget* r) {
+        auto* j = static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r);
+        EXPECT_EQ(j->lblTexto->text(),
+                  QString::fromUtf8("Reprocessamento das Notas Fiscais de Entrada concluído."));
+        EXPECT_EQ(j->NotasConcluidas(), static_cast<int>(notas.size()));
+        EXPECT_EQ(j->ProgressBar->value(), static_cast<int>(todos.size()));
+      })
+      .Click("B_Sair");
+  script.ExpectModal("F_Erro").Close(ui::Result::Ok);
+  EXPECT_FALSE(Verifica(Tax::ICMS));
+  const std::string nova = db::Variant(w->vSequencial_ICMS).AsString();
+  GravaVerificada(q);
+
+  // The window named the invoices not done: all but the first.
+  EXPECT_TRUE(texto.startsWith(QString::fromUtf8(
+      "Reprocessamento interrompido por um erro.\nNotas Fiscais reprocessadas: 1 de ") +
+      QString::number(notas.size()) + QString::fromUtf8(".\nNão reprocessadas: ")))
+      << texto.toStdString();
+  // While it stood, the items left on rule 17 were the ones outside its
+  // validity: those of every invoice but the first.
+  const std::string primeira = ItensDaNota("i.id_parametro_imp_ent_icms = " + nova +
+                                           " and substr(n.data_entrada,1,10) = '" + dias[0] +
+                                           "'")[0].nota;
+  std::set<double> esperados;
+  for (const Item& i : todos)
+    if (i.nota != primeira) esperados.insert(db::Variant(i.id).AsFloat());
+  EXPECT_EQ(fora, esperados);
+  // Finished: one version, every item under it, none outside its rule.
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\""),
+            std::to_string(std::stoi(regras) + 1));
+  for (const Item& i : todos) {
+    SCOPED_TRACE("item " + i.id);
+    EXPECT_EQ(ItensDaNota("i.sequencial_item_entrada = " + i.id)[0].regra, nova);
+  }
+  EXPECT_TRUE(taxrules::ItensForaDaVigencia(Tax::ICMS).empty());
+}
+
+TEST_F(ReprocessTest, InvoicesAreWorkedInEntryDateOrderEachOnce) {
+  // Rule 17's invoices A (2 items), B (2) and C (3) shown A B A B C C C:
+  // worked A A B B C C C, each invoice's items together.
   const std::vector<Item> todos = ItensDaNota("i.id_parametro_imp_ent_icms = 17");
   ASSERT_EQ(todos.size(), 7u);
   std::map<std::string, std::vector<std::string>> por_nota;
@@ -677,7 +762,7 @@ TEST_F(ReprocessTest, EveryChangeOfInvoiceInDisplayOrderRecomputesOnce) {
       })
       .Click("B_Sair");
   EXPECT_FALSE(Verifica(Tax::ICMS));
-  EXPECT_EQ(notas, 5);  // A at B, B at A, A at B, B at C, C after the loop
+  EXPECT_EQ(notas, 3);
 }
 
 struct ReprocessaCase {
@@ -778,6 +863,86 @@ TEST_F(ImpactTest, NewRuleTakingOverItemsClosesTheStoredRuleAndIsStoredOnce) {
   // The grid shows the stored rows, the new version among them.
   EXPECT_TRUE(q.Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(nova)));
   EXPECT_EQ(q.RecordCount(), std::stoi(regras_antes) + 1 - 1 /* category 99 has no row */);
+}
+
+// A PIS/COFINS rule for category 1 and regime 1 where only the general rule
+// of the category (rule 1, regime 0, 51 posted items) exists: the overlap
+// check finds no stored rule of its key, so no rule is versioned or closed
+// and the save goes on without a question.
+TEST_F(ImpactTest, NewRuleOverlappingNoStoredRuleClosesNothingAndAsksNothing) {
+  ASSERT_NE(Itens(Tax::PISCOFINS, 1), "0");
+  w->pgImpostos->setCurrentIndex(static_cast<int>(Tax::PISCOFINS));
+  db::Query& q = w->Regras(Tax::PISCOFINS);
+  const std::string regras_antes =
+      Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\"");
+  q.Insert();
+  q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(1);
+  q.FieldByName("ENQUADRAMENTO_ESTABELECIMENTO").SetAsInteger(1);
+  q.FieldByName("DATA_INICIAL").SetValue(*db::DateTime::ParseBrazilian("01/01/2025"));
+  q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("50");
+  q.FieldByName("ALIQUOTA_PIS").SetAsFloat(1.65);
+  EXPECT_NO_THROW(w->VerificaSobreposicaoRegra_PISCOFINS());
+  EXPECT_TRUE(w->MemOriginal_PISCOFINS.FieldByName("ID_PARAMETRO_IMP_ENT_PISCOFINS").IsNull());
+  EXPECT_EQ(q.State(), db::DatasetState::Insert);
+  EXPECT_EQ(w->vSequencial_PISCOFINS, 0);
+  EXPECT_EQ(Regra(Tax::PISCOFINS, "data_final", "1"), "NULL");
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\""), regras_antes);
+  q.Cancel();
+}
+
+// A new rule whose first write failed went back into edit; saved again over
+// posted items of rule 17 it is still an insert: the stored rule 17 is the
+// one that ends, the version carries the user's values, and the pending
+// insert is dropped (the version is the rule's only copy).
+TEST_F(ImpactTest, RetriedNewRuleIsAnInsertInEveryStep) {
+  w->pgImpostos->setCurrentIndex(0);
+  db::Query& q = w->Regras(Tax::ICMS);
+  const std::string chave = Um("select sequencial_categoria_entrada || '|' || uf_origem || '|' || "
+                               "uf_destino from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" where "
+                               "id_parametro_imp_ent_icms = 17");
+  const std::string regras_antes = Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"");
+  host.Exec("create trigger trava before insert on \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" "
+            "begin select raise(abort, 'ORA-00054: resource busy and acquire with NOWAIT "
+            "specified'); end");
+  // A period far ahead: nothing meets it, and its write fails.
+  q.Insert();
+  q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(2);
+  q.FieldByName("DESCRICAO_CATEGORIA_ENTRADA").SetAsString("Compra para Industrialização");
+  q.FieldByName("UF_ORIGEM").SetAsString("SC");
+  q.FieldByName("UF_DESTINO").SetAsString("PE");
+  q.FieldByName("DATA_INICIAL").SetValue(*db::DateTime::ParseBrazilian("01/01/2099"));
+  q.FieldByName("DATA_FINAL").SetValue(*db::DateTime::ParseBrazilian("31/12/2099"));
+  q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
+  q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsInteger(2102);
+  q.FieldByName("ALIQUOTA").SetAsFloat(4);
+  EXPECT_THROW(q.Post(), db::DatabaseError);
+  ASSERT_EQ(q.State(), db::DatasetState::Edit);
+  host.Exec("drop trigger trava");
+
+  // Saved again from a date posted items of rule 17 lie in.
+  const db::DateTime amanha(DataServidor().DateOnly().days + 1);
+  q.FieldByName("DATA_INICIAL").SetValue(*db::DateTime::ParseBrazilian("01/01/2025"));
+  q.FieldByName("DATA_FINAL").Clear();
+  VersaoFutura(amanha);
+  bool abortou = false;
+  try {
+    w->VerificaSobreposicaoRegra_ICMS();
+  } catch (const db::Abort&) {
+    abortou = true;
+  }
+  EXPECT_TRUE(abortou);
+  EXPECT_EQ(q.State(), db::DatasetState::Browse);
+  EXPECT_FALSE(q.UpdatesPending());
+  const std::string nova = db::Variant(w->vSequencial_ICMS).AsString();
+  EXPECT_EQ(Regra(Tax::ICMS, "data_final", "17"), db::DateTime(amanha.days - 1).ToCanonical());
+  EXPECT_EQ(db::Variant(Regra(Tax::ICMS, "aliquota", "17")).AsFloat(), 7);
+  EXPECT_EQ(Regra(Tax::ICMS, "data_inicial", nova), amanha.ToCanonical());
+  EXPECT_EQ(db::Variant(Regra(Tax::ICMS, "aliquota", nova)).AsFloat(), 4);
+  EXPECT_EQ(Regra(Tax::ICMS, "sequencial_categoria_entrada || '|' || uf_origem || '|' || uf_destino",
+                  nova),
+            chave);
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\""),
+            std::to_string(std::stoi(regras_antes) + 1));
 }
 
 // ---- the dialog on its own --------------------------------------------------------------------

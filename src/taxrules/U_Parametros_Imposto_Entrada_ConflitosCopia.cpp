@@ -220,6 +220,11 @@ void TF_Parametros_Imposto_Entrada_ConflitosCopia::closeEvent(QCloseEvent* event
   QDialog::closeEvent(event);
 }
 
+void TF_Parametros_Imposto_Entrada_ConflitosCopia::reject() {
+  FormClose();
+  QDialog::reject();
+}
+
 void TF_Parametros_Imposto_Entrada_ConflitosCopia::FormClose() {
   if (db::MemTable* mem = RegistroAtivo()) mem->SetFiltered(false);
 }

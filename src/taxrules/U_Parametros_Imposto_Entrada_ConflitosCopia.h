@@ -77,6 +77,8 @@ class TF_Parametros_Imposto_Entrada_ConflitosCopia : public ui::Guarded<QDialog>
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Esc ends the window as its close button does.
+  void reject() override;
 
  private:
   QWidget* BuildTab(taxrules::Tax tax, widgets::HeaderBar*& header, widgets::RecordGrid*& grid);

@@ -62,9 +62,47 @@ std::string RecusaInicioVersao(Tax tax, double fechada, const db::Variant& fim_n
   q.ParamByName("id").SetFloat(fechada);
   q.Open();
   if (q.IsEmpty()) return {};
-  return RecusaInicioVersao(q.FieldByName("DATA_INICIAL").Value(),
-                            q.FieldByName("DATA_FINAL").Value(), fim_nova, inicio,
-                            q.FieldByName("INICIO_IMPOSTO_ENTRADA_AUTO").Value());
+  if (std::string recusa = RecusaInicioVersao(
+          q.FieldByName("DATA_INICIAL").Value(), q.FieldByName("DATA_FINAL").Value(), fim_nova,
+          inicio, q.FieldByName("INICIO_IMPOSTO_ENTRADA_AUTO").Value());
+      !recusa.empty())
+    return recusa;
+
+  // Another stored rule of the very same key inside the version's period
+  // (an open end reaching on): the version would compete with it.
+  const std::string id = db::AsciiLower(profile.id_field);
+  std::string chave;
+  for (const RuleColumn& c : RuleColumns(tax)) {
+    if (c.role != Role::Key) continue;
+    const std::string col = db::AsciiLower(c.name);
+    chave += c.type == db::FieldType::String
+                 ? "\nand nvl(o." + col + ",' ') = nvl(p." + col + ",' ')"
+                 : "\nand nvl(o." + col + ",0) = nvl(p." + col + ",0)";
+  }
+  db::Query outra;
+  outra.SetDatabaseName("Data_Base");
+  outra.SQL().SetText(
+      "select o." + id + " id, nvl(o.data_inicial, f.inicio_imposto_entrada_auto) ini,"
+      " o.data_final fim\nfrom " + std::string(profile.table) + " p\ncross join " +
+      profile.table + " o\ncross join kovra.config_kovra f\nwhere p." + id + " = :id and o." +
+      id + " <> p." + id + chave +
+      "\nand (o.data_final is null or trunc(o.data_final) >= :inicio)" +
+      (fim_nova.IsNull() ? std::string()
+                         : "\nand trunc(nvl(o.data_inicial, f.inicio_imposto_entrada_auto)) <= :fim") +
+      "\nand (o.data_final is null or trunc(o.data_final) >="
+      " trunc(nvl(o.data_inicial, f.inicio_imposto_entrada_auto)))"
+      "\norder by 2\nfetch first 1 rows only");
+  outra.ParamByName("id").SetFloat(fechada);
+  outra.ParamByName("inicio").SetDate(inicio.DateOnly());
+  if (!fim_nova.IsNull()) outra.ParamByName("fim").SetDate(fim_nova.AsDateTime().DateOnly());
+  outra.Open();
+  if (outra.IsEmpty()) return {};
+  const db::Field& fim = outra.FieldByName("FIM");
+  return "A nova regra teria vigência sobreposta à regra " +
+         db::Variant(outra.FieldByName("ID").AsFloat()).AsString() + " (" +
+         Dia(outra.FieldByName("INI").Value()).ToDateString() + " a " +
+         (fim.IsNull() ? std::string("sem data final") : Dia(fim.Value()).ToDateString()) +
+         ").\nInforme uma data final para a nova regra anterior ao início dessa regra.";
 }
 
 void VersionaRegra(db::Connection& connection, Tax tax, const NovaVersao& v, double id,

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -94,6 +97,19 @@ TEST_F(ConflictWindowTest, OneRecordOffersOnlyFecharAndAnEmptyCaptionKeepsTheDes
   }).Close(ui::Result::Cancel);  // closed by its title bar: the filter goes off too
   w->MostraConflitos("", "UF_ORIGEM", false);
   EXPECT_FALSE(m.Filtered());
+}
+
+TEST_F(ConflictWindowTest, EscEndsTheWindowAsItsCloseButtonDoes) {
+  db::MemTable& m = Registros(Tax::ICMS, {{{"ID_PARAMETRO_IMP_ENT_ICMS", 7}},
+                                          {{"ID_PARAMETRO_IMP_ENT_ICMS", 8}}});
+  script.ExpectModal(kJanela).Run([&](QWidget* window) {
+    EXPECT_TRUE(m.Filtered());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window, &esc);
+  });
+  w->MostraConflitos("", "UF_ORIGEM", false);
+  EXPECT_FALSE(m.Filtered());
+  EXPECT_EQ(m.RecordCount(), 2);
 }
 
 TEST_F(ConflictWindowTest, LayoutShowsOnlyTheActiveTaxInConflictMode) {

@@ -342,6 +342,9 @@ TEST_F(OtherSessionTest, TwoSessionsVersioningOneRule) {
   EditRule(17);
   db::Query& q = Q(Tax::ICMS);
   q.FieldByName("ALIQUOTA").SetAsFloat(3.5);
+  // Ending before the other's version starts: only the changed rule 17
+  // refuses this version.
+  q.FieldByName("DATA_FINAL").SetValue(*db::DateTime::ParseBrazilian("31/12/2098"));
   const db::DateTime amanha(DataServidor().DateOnly().days + 1);
   const int regras = Count(std::string("from ") + kIcms);
   script.ExpectWarning(QString::fromUtf8("A regra de ICMS possui 07 documentos relacionados.\n\n"

@@ -3,6 +3,8 @@
 // database with plain SQL.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "taxrules/rule_data.h"
 #include "taxrules/rule_impact.h"
 #include "taxrules/rule_reprocessing.h"
+#include "taxrules/rule_schema.h"
 #include "taxrules/rule_versioning.h"
 
 namespace {
@@ -486,4 +489,91 @@ TEST_F(RuleServicesTest, IdenticalStoredCopyCountsAsCopiedAnotherValueBlocks) {
   q.FieldByName("ALIQUOTA_PIS").SetAsFloat(9.25);
   EXPECT_FALSE(copia.JaCopiada(existente, q, chave.chave));
   q.Cancel();
+}
+
+// Any seeded sequence of versionings and copies over the demo rules: a step
+// the guard refuses writes nothing, and afterwards no two rules of one key
+// share a day and no rule ends before it starts (an open end runs on).
+TEST_F(RuleServicesTest, VersionsAndCopiesKeepEachKeysPeriodsApart) {
+  const auto problemas = [&](Tax tax) {
+    std::string chave;
+    for (const taxrules::RuleColumn& c : taxrules::RuleColumns(tax)) {
+      if (c.role != taxrules::Role::Key) continue;
+      const std::string col = db::AsciiLower(c.name);
+      chave += c.type == db::FieldType::String ? " and ifnull(a." + col + ",' ') = ifnull(b." + col + ",' ')"
+                                               : " and ifnull(a." + col + ",0) = ifnull(b." + col + ",0)";
+    }
+    const std::string id = taxrules::Profile(tax).id_field;
+    const std::string ini = "substr(ifnull(%.data_inicial,(select inicio_imposto_entrada_auto from "
+                            "\"KOVRA.CONFIG_KOVRA\")),1,10)";
+    const auto de = [&](const char* alias) {
+      std::string s = ini;
+      s.replace(s.find('%'), 1, alias);
+      return s;
+    };
+    std::vector<std::string> out = host.Column(
+        "select 'inverted ' || a." + id + " from " + Tabela(tax) + " a where a.data_final is not "
+        "null and substr(a.data_final,1,10) < " + de("a"));
+    for (const std::string& s : host.Column(
+             "select 'overlap ' || a." + id + " || '/' || b." + id + " from " + Tabela(tax) +
+             " a join " + Tabela(tax) + " b on a." + id + " < b." + id + chave +
+             " where (a.data_final is null or substr(a.data_final,1,10) >= " + de("b") +
+             ") and (b.data_final is null or substr(b.data_final,1,10) >= " + de("a") + ")"))
+      out.push_back(s);
+    return out;
+  };
+  std::map<Tax, std::vector<std::string>> antes;
+  for (Tax tax : taxrules::kTaxes) antes[tax] = problemas(tax);
+
+  std::mt19937 rng(24);
+  const auto sorteio = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  const db::DateTime base = *db::DateTime::ParseBrazilian("01/06/2024");
+  int versoes = 0, recusas = 0, copias = 0;
+  double proxima = 95000;
+  for (int passo = 0; passo < 80; ++passo) {
+    const Tax tax = taxrules::kTaxes[sorteio(3)];
+    db::Query& q = tax == Tax::ICMS ? data.Q_ICMS : tax == Tax::IPI ? data.Q_IPI : data.Q_PISCOFINS;
+    if (q.Active()) q.Close();
+    q.Open();
+    q.SetRecNo(1 + sorteio(q.RecordCount()));
+    const double id = q.FieldByName(taxrules::Profile(tax).id_field).AsFloat();
+    SCOPED_TRACE("step " + std::to_string(passo) + " rule " + db::Variant(id).AsString());
+    if (sorteio(3) < 2) {
+      const db::DateTime inicio(base.days + sorteio(1700));
+      q.Edit();
+      if (sorteio(2) == 0) q.FieldByName("DATA_FINAL").Clear();
+      else q.FieldByName("DATA_FINAL").SetAsDateTime(db::DateTime(inicio.days + sorteio(600) - 60));
+      const std::string recusa = taxrules::RecusaInicioVersao(
+          tax, id, q.FieldByName("DATA_FINAL").Value(), inicio);
+      const std::string linhas = Um("select count(*) from " + Tabela(tax));
+      if (recusa.empty()) {
+        taxrules::VersionaRegra(q.GetConnection(), tax, {id, inicio, {}}, ++proxima, q);
+        ++versoes;
+      } else {
+        EXPECT_THROW(taxrules::VersionaRegra(q.GetConnection(), tax, {id, inicio, {}}, ++proxima, q),
+                     std::invalid_argument);
+        EXPECT_EQ(Um("select count(*) from " + Tabela(tax)), linhas);
+        ++recusas;
+      }
+      q.Cancel();
+    } else {
+      taxrules::EscolhaCopia escolha;
+      escolha.destino = taxrules::Destino::Categoria;
+      escolha.valor = std::to_string(1 + sorteio(6));
+      taxrules::CopiaDeRegras copia(tax, escolha);
+      db::Query existente;
+      existente.SetDatabaseName("Data_Base");
+      const taxrules::RegraNova chave = copia.Chave(q);
+      db::Transaction t(q.GetConnection());
+      if (!copia.Bloqueada(existente, chave)) {
+        copia.Insere(q, chave.chave);
+        ++copias;
+      }
+      t.Commit();
+    }
+    for (Tax t : taxrules::kTaxes) EXPECT_EQ(problemas(t), antes[t]);
+  }
+  EXPECT_GT(versoes, 0);
+  EXPECT_GT(recusas, 0);
+  EXPECT_GT(copias, 0);
 }

@@ -312,6 +312,18 @@ void RuleData::BuildRecords() {
     ThreeSides(t, plain, Without(plain, kAudit));
   }
 
+  // A rule column shown in the comparison windows that the layouts above
+  // do not name yet gets its three sides at the end.
+  for (Tax tax : kTaxes) {
+    db::MemTable& t = MemOriginal(tax);
+    for (const RuleColumn* c : ReviewColumns(tax)) {
+      bool declarado = false;
+      for (const db::FieldDef& d : t.FieldDefs()) declarado = declarado || d.name == c->name;
+      if (declarado) continue;
+      for (const char* suffix : {"", "_NEW", "_LOC"}) Def(t, c->name, suffix, c->type, c->size);
+    }
+  }
+
   // Change records: the rule query's fields by name, with the types the
   // rule query declares.
   auto change = [](db::MemTable& t, const char* name, Tax tax, std::vector<const char*> fields) {

@@ -7,6 +7,7 @@
 
 #include "platform/db/text.h"
 #include "platform/db/transaction.h"
+#include "taxrules/rule_schema.h"
 
 namespace taxrules {
 
@@ -78,49 +79,20 @@ std::string ItemEntradaUpdateSQL() {
 
 namespace {
 
-// Item field := rule column, per tax (the id is set apart).
-struct Atribuicao {
-  const char* item;
-  const char* regra;
-};
-
-struct RegraImposto {
-  const char* tabela;
-  const char* id;
-  const char* colunas;
-  std::vector<Atribuicao> campos;
-};
-
-const RegraImposto& Regra(int imposto) {
-  static const RegraImposto regras[] = {
-      {"kovra_fis.parametro_imp_ent_icms", "ID_PARAMETRO_IMP_ENT_ICMS",
-       "r.*, nvl(r.difal_forma_calculo,'U') forma_calculo_difal, "
-       "nvl(r.aliquota_origem,0) aliquota_origem_, nvl(r.aliquota_icms_interno,0) "
-       "aliquota_icms_interno_",
-       {{"CODIGO_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO"},
-        {"CODIGO_SITUACAO_TRIBUTARIA", "CODIGO_SITUACAO_TRIBUTARIA"},
-        {"ICMS", "ALIQUOTA"},
-        {"REDUCAO_ICMS", "ALIQUOTA_REDUCAO"},
-        {"ICMS_DIFERIDO", "ALIQUOTA_DIFERIMENTO"},
-        {"DIFERENCIAL_ALIQUOTA", "ALIQUOTA_DIFERENCIAL"},
-        {"ALIQUOTA_REDUCAO_ICMS_ST", "PERC_ST_REDUCAO"},
-        {"ALIQUOTA_ICMS_ST", "PERC_ST_INTERNO"},
-        {"FORMA_CALCULO_DIFAL", "FORMA_CALCULO_DIFAL"},
-        {"ALIQUOTA_ESTADO_ORIGEM", "ALIQUOTA_ORIGEM_"},
-        {"ALIQUOTA_ICMS_INTERNO", "ALIQUOTA_ICMS_INTERNO_"}}},
-      {"kovra_fis.parametro_imp_ent_ipi", "ID_PARAMETRO_IMP_ENT_IPI", "r.*",
-       {{"SITUACAO_TRIBUTARIA_IPI", "CODIGO_SITUACAO_TRIBUTARIA"}, {"IPI", "ALIQUOTA"}}},
-      {"kovra_fis.parametro_imp_ent_piscofins", "ID_PARAMETRO_IMP_ENT_PISCOFINS", "r.*",
-       {{"CODIGO_BASE_CREDITO", "CODIGO_BASE_CREDITO"},
-        {"CODIGO_TIPO_CREDITO", "CODIGO_TIPO_CREDITO"},
-        {"SITUACAO_TRIBUTARIA_PIS", "CODIGO_SITUACAO_TRIBUTARIA"},
-        {"ALIQUOTA_PERCENTUAL_PIS", "ALIQUOTA_PIS"},
-        {"ALIQUOTA_PERCENTUAL_COFINS", "ALIQUOTA_COFINS"},
-        {"CREDITO_PRESUMIDO_PIS_COFINS", "CREDITO_PRESUMIDO"}}},
-  };
-  return regras[imposto];
+// The rule's values an item takes (the schema's item fields), each read as
+// the rule stands for it when empty.
+std::string ValoresDaRegra(Tax tax) {
+  std::string colunas;
+  for (const RuleColumn& c : RuleColumns(tax)) {
+    if (c.item_field == nullptr) continue;
+    const std::string nome = db::AsciiLower(c.name);
+    const char* padrao = c.read_default != nullptr ? c.read_default : c.write_default;
+    colunas += (colunas.empty() ? "" : ", ") +
+               (padrao == nullptr ? "r." + nome : "nvl(r." + nome + "," + padrao + ") " + nome);
+  }
+  return std::string("select ") + colunas + " from " + Profile(tax).table + " r where r." +
+         db::AsciiLower(Profile(tax).id_field) + " = :id";
 }
-
 
 // Runs the database's recomputation of one invoice.
 void RecalculaNota(double nota) {
@@ -141,13 +113,12 @@ void ReprocessaItens(const std::array<double, 3>& ids, ItensReprocesso& r,
   db::Query& itens = *r.itens;
   // The new rules, read once: they do not change while the items are written.
   std::optional<db::Query> regras[3];
-  for (int t = 0; t < 3; ++t) {
+  for (Tax tax : kTaxes) {
+    const int t = static_cast<int>(tax);
     if (ids[t] == 0) continue;
-    const RegraImposto& regra = Regra(t);
     db::Query& q = regras[t].emplace();
     q.SetDatabaseName("Data_Base");
-    q.SQL().SetText(std::string("select ") + regra.colunas + " from " + regra.tabela +
-                    " r where r." + regra.id + " = :id");
+    q.SQL().SetText(ValoresDaRegra(tax));
     q.ParamByName("id").SetFloat(ids[t]);
     q.Open();
   }
@@ -186,12 +157,13 @@ void ReprocessaItens(const std::array<double, 3>& ids, ItensReprocesso& r,
     if (ultima_nota > 0 && nota != ultima_nota) fecha_nota();
     if (!nota_aberta) nota_aberta.emplace(conexao);
     itens.Edit();
-    for (int t = 0; t < 3; ++t) {
+    for (Tax tax : kTaxes) {
+      const int t = static_cast<int>(tax);
       if (!regras[t] || regras[t]->IsEmpty()) continue;
-      const RegraImposto& regra = Regra(t);
-      itens.FieldByName(regra.id).SetAsFloat(ids[t]);
-      for (const Atribuicao& a : regra.campos)
-        itens.FieldByName(a.item).SetValue(regras[t]->FieldByName(a.regra).Value());
+      itens.FieldByName(Profile(tax).id_field).SetAsFloat(ids[t]);
+      for (const RuleColumn& c : RuleColumns(tax))
+        if (c.item_field != nullptr)
+          itens.FieldByName(c.item_field).SetValue(regras[t]->FieldByName(c.name).Value());
     }
     itens.Post();
     r.atualizacao->Apply(db::UpdateKind::Modify);

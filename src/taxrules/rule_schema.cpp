@@ -32,14 +32,15 @@ RuleColumn Fim(int review) {
   return {.name = "DATA_FINAL", .type = D, .role = Role::End, .review = review,
           .caption = "Data Final"};
 }
-RuleColumn Cst(int review) {
+RuleColumn Cst(int review, const char* item) {
   return {.name = "CODIGO_SITUACAO_TRIBUTARIA", .type = T, .size = 3, .as_text = true,
-          .review = review, .caption = "CST"};
+          .item_field = item, .review = review, .caption = "CST"};
 }
 // A number a copy or version writes as 0 when empty.
-RuleColumn Numero(const char* name, int review, const char* caption, bool rate = true) {
-  return {.name = name, .type = N, .zero_when_empty = true, .rate = rate, .review = review,
-          .caption = caption};
+RuleColumn Numero(const char* name, int review, const char* caption, const char* item = nullptr,
+                  bool rate = true) {
+  return {.name = name, .type = N, .zero_when_empty = true, .rate = rate, .item_field = item,
+          .review = review, .caption = caption};
 }
 RuleColumn Ajuste(const char* name) { return {.name = name, .type = N, .role = Role::Setting}; }
 void Auditoria(std::vector<RuleColumn>& c) {
@@ -67,25 +68,25 @@ std::vector<RuleColumn> Icms() {
       Opcional("ID_CLASSIFICACAO_FISCAL"),
       Inicio(9),
       Fim(10),
-      {.name = "CODIGO_NATUREZA_OPERACAO", .type = N, .as_text = true, .review = 11,
-       .caption = "CFOP"},
-      Cst(12),
-      Numero("ALIQUOTA", 13, "Alíquota"),
-      Numero("ALIQUOTA_REDUCAO", 14, "Redução"),
+      {.name = "CODIGO_NATUREZA_OPERACAO", .type = N, .as_text = true,
+       .item_field = "CODIGO_NATUREZA_OPERACAO", .review = 11, .caption = "CFOP"},
+      Cst(12, "CODIGO_SITUACAO_TRIBUTARIA"),
+      Numero("ALIQUOTA", 13, "Alíquota", "ICMS"),
+      Numero("ALIQUOTA_REDUCAO", 14, "Redução", "REDUCAO_ICMS"),
       Ajuste("FORMATO_ICMS_ST_RETIDO"),
-      Numero("PERC_ST_INTERNO", 15, "ST Interna"),
+      Numero("PERC_ST_INTERNO", 15, "ST Interna", "ALIQUOTA_ICMS_ST"),
       Numero("PERC_ST_MVA", 16, "ST MVA"),
-      Numero("PERC_ST_REDUCAO", 17, "ST Redução"),
-      Numero("ALIQUOTA_DIFERIMENTO", 18, "Alíquota Diferimento"),
+      Numero("PERC_ST_REDUCAO", 17, "ST Redução", "ALIQUOTA_REDUCAO_ICMS_ST"),
+      Numero("ALIQUOTA_DIFERIMENTO", 18, "Alíquota Diferimento", "ICMS_DIFERIDO"),
       {.name = "ALIQUOTA_ORIGEM", .type = N, .zero_when_empty = true, .rate = true,
-       .read_default = "0", .write_default = "0", .review = 19, .caption = "Alíquota Origem",
-       .difal = true},
+       .read_default = "0", .write_default = "0", .item_field = "ALIQUOTA_ESTADO_ORIGEM",
+       .review = 19, .caption = "Alíquota Origem", .difal = true},
       {.name = "ALIQUOTA_ICMS_INTERNO", .type = N, .zero_when_empty = true, .rate = true,
-       .read_default = "0", .write_default = "0", .review = 20, .caption = "Alíq. ICMS Interno",
-       .difal = true},
-      Numero("ALIQUOTA_DIFERENCIAL", 21, "Diferencial Alíquota"),
+       .read_default = "0", .write_default = "0", .item_field = "ALIQUOTA_ICMS_INTERNO",
+       .review = 20, .caption = "Alíq. ICMS Interno", .difal = true},
+      Numero("ALIQUOTA_DIFERENCIAL", 21, "Diferencial Alíquota", "DIFERENCIAL_ALIQUOTA"),
       {.name = "DIFAL_FORMA_CALCULO", .type = T, .size = 2, .as_text = true,
-       .write_default = "'U'"},
+       .write_default = "'U'", .item_field = "FORMA_CALCULO_DIFAL"},
       Ajuste("CREDITA_ICMS"),
       Ajuste("CREDITA_ICMS_ST"),
       Ajuste("CREDITA_DIFERENCIAL_ALIQUOTA"),
@@ -102,8 +103,8 @@ std::vector<RuleColumn> Ipi() {
       Opcional("ID_ENTIDADE", 5, "Fornecedor"),
       Inicio(8),
       Fim(9),
-      Cst(10),
-      Numero("ALIQUOTA", 11, "Alíquota"),
+      Cst(10, "SITUACAO_TRIBUTARIA_IPI"),
+      Numero("ALIQUOTA", 11, "Alíquota", "IPI"),
       Ajuste("CREDITA_IPI"),
       Ajuste("DEBITA_IPI"),
   };
@@ -120,12 +121,12 @@ std::vector<RuleColumn> PisCofins() {
       Opcional("ENQUADRAMENTO_ESTABELECIMENTO"),
       Inicio(9),
       Fim(10),
-      Numero("CODIGO_BASE_CREDITO", 11, "Base de Crédito", false),
-      Numero("CODIGO_TIPO_CREDITO", 12, "Tipo de Crédito", false),
-      Cst(13),
-      Numero("ALIQUOTA_PIS", 14, "Alíquota PIS"),
-      Numero("ALIQUOTA_COFINS", 15, "Alíquota COFINS"),
-      Numero("CREDITO_PRESUMIDO", 16, "Crédito Presumido"),
+      Numero("CODIGO_BASE_CREDITO", 11, "Base de Crédito", "CODIGO_BASE_CREDITO", false),
+      Numero("CODIGO_TIPO_CREDITO", 12, "Tipo de Crédito", "CODIGO_TIPO_CREDITO", false),
+      Cst(13, "SITUACAO_TRIBUTARIA_PIS"),
+      Numero("ALIQUOTA_PIS", 14, "Alíquota PIS", "ALIQUOTA_PERCENTUAL_PIS"),
+      Numero("ALIQUOTA_COFINS", 15, "Alíquota COFINS", "ALIQUOTA_PERCENTUAL_COFINS"),
+      Numero("CREDITO_PRESUMIDO", 16, "Crédito Presumido", "CREDITO_PRESUMIDO_PIS_COFINS"),
       Ajuste("CREDITA_PIS"),
       Ajuste("CREDITA_COFINS"),
   };

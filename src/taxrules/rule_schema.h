@@ -46,6 +46,9 @@ struct RuleColumn {
   bool rate = false;             // shown as a rate ("#,0.00")
   const char* read_default = nullptr;   // the rule query reads nvl(column, this)
   const char* write_default = nullptr;  // the rule query's writes store nvl(:column, this)
+  // The field of a posted invoice item that takes this value when the item
+  // is reprocessed under the rule.
+  const char* item_field = nullptr;
   // Comparison windows: the row's position (0: no row), caption, the field of
   // the new side when it is not the name + "_NEW", and whether the row
   // belongs to the ICMS DIFAL group.

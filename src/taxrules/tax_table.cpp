@@ -122,15 +122,6 @@ TaxProfile BuildIcms() {
                          {"PERC_ST_REDUCAO", "ST Redução"},
                          {"ALIQUOTA_DIFERIMENTO", "Aliquota Diferimento"},
                          {"ALIQUOTA_DIFERENCIAL", "Diferencial Alíquota"}},
-            .edited_fields = {"SEQUENCIAL_CATEGORIA_ENTRADA", "UF_ORIGEM", "UF_DESTINO",
-                              "NATUREZA_ESTABELECIMENTO", "ENQUADRAMENTO_ESTABELECIMENTO",
-                              "DATA_INICIAL", "DATA_FINAL", "CODIGO_NATUREZA_OPERACAO",
-                              "CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA", "ALIQUOTA_REDUCAO",
-                              "PERC_ST_INTERNO", "PERC_ST_MVA", "PERC_ST_REDUCAO",
-                              "ALIQUOTA_DIFERIMENTO", "ID_CLASSIFICACAO_FISCAL",
-                              "ALIQUOTA_DIFERENCIAL", "DESCRICAO_CATEGORIA_ENTRADA",
-                              "DESCRICAO_NATUREZA", "DESCRICAO_ENQUADRAMENTO", "CODIGO_NCM",
-                              "DIFAL_FORMA_CALCULO", "ALIQUOTA_ORIGEM", "ALIQUOTA_ICMS_INTERNO"},
             .has_difal = true};
   auto uf = [](const char* field, const char* caption, int rank) {
     return ColumnProfile{.field = field, .caption = caption, .band = 0, .editor = E::DropDown,
@@ -210,10 +201,6 @@ TaxProfile BuildIpi() {
                          {nullptr, nullptr},
                          {"CODIGO_SITUACAO_TRIBUTARIA", "CST"},
                          {"ALIQUOTA", "Alíquota"}},
-            .edited_fields = {"SEQUENCIAL_CATEGORIA_ENTRADA", "ID_ENTIDADE", "DATA_INICIAL",
-                              "DATA_FINAL", "CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA",
-                              "ID_CLASSIFICACAO_FISCAL", "DESCRICAO_CATEGORIA_ENTRADA",
-                              "RAZAO_SOCIAL", "CGC", "CODIGO_NCM"},
             .has_difal = false};
   auto& c = s.columns;
   c.push_back(Selecao());
@@ -267,13 +254,6 @@ TaxProfile BuildPisCofins() {
                          {"ALIQUOTA_PIS", "Alíquota PIS"},
                          {"ALIQUOTA_COFINS", "Alíquota COFINS"},
                          {"CREDITO_PRESUMIDO", "Crédito Presumido"}},
-            .edited_fields = {"SEQUENCIAL_CATEGORIA_ENTRADA", "ID_ENTIDADE", "DATA_INICIAL",
-                              "DATA_FINAL", "CODIGO_SITUACAO_TRIBUTARIA",
-                              "ID_CLASSIFICACAO_FISCAL", "DESCRICAO_CATEGORIA_ENTRADA",
-                              "RAZAO_SOCIAL", "CGC", "ENQUADRAMENTO_ESTABELECIMENTO",
-                              "CODIGO_BASE_CREDITO", "CODIGO_TIPO_CREDITO", "ALIQUOTA_PIS",
-                              "ALIQUOTA_COFINS", "CREDITO_PRESUMIDO", "DESCRICAO_ENQUADRAMENTO",
-                              "CODIGO_NCM"},
             .has_difal = false};
   auto credito = [](const char* field, const char* caption, const char* list) {
     return ColumnProfile{.field = field, .caption = caption, .band = 3, .editor = E::DropDown,

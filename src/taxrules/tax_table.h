@@ -86,7 +86,6 @@ struct TaxProfile {
   std::vector<FieldDefault> defaults;      // besides the creation stamp
   bool new_record_focus;                   // the new-record step focuses "Categoria"
   std::vector<RequiredField> required;     // in the order they are tested
-  std::vector<const char*> edited_fields;  // copied to the _NEW side on an edit, when filled
   bool has_difal;  // DIFAL method description on the _NEW side; rate differential
 };
 

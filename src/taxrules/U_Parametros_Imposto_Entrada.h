@@ -16,6 +16,7 @@
 // editor_impact.cpp (competing rules, effect of a change on posted items).
 #include <QPointer>
 #include <array>
+#include <optional>
 
 #include "framework/C_DetailGrid5.h"
 #include "taxrules/rule_data.h"
@@ -26,6 +27,10 @@ class QLabel;
 class QTabWidget;
 class TF_Parametros_Imposto_Entrada_AlteracaoOpcoes;
 class QToolButton;
+
+namespace taxrules {
+struct RegraNova;
+}
 
 namespace widgets {
 class BandedGrid;
@@ -140,11 +145,17 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
                                    const std::string& razao_social, const std::string& cgc,
                                    const std::string& id_ncm, const std::string& codigo_ncm,
                                    const std::string& enquadramento);
+  // The fill routine of `tax` with a rule's key as the checks and the copy
+  // pass it: ICMS "0" for an absent optional key, the others empty text.
+  void PreencheComChave(Tax tax, const taxrules::RegraNova& regra);
   // Shows the active tax's comparison record in the review window, modally.
   // `destino`: caption of the chosen destination ("? = ?" when empty);
   // `campos`: the destination's base field name (copy) or the list of key
   // _NEW fields (duplicate); `duplicidade`: the save's duplicate mode.
   void MostraConflitos(const std::string& destino, const std::string& campos, bool duplicidade);
+  // The same for the comparison record of `tax` (none: nothing to review).
+  void MostraConflitos(std::optional<Tax> tax, const std::string& destino,
+                       const std::string& campos, bool duplicidade);
 
   // ---- copying the selected rules (editor_copy.cpp) ----
   // "&Copiar": copies the selected rules of the active tab to the
@@ -255,8 +266,10 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
   // Ids of the ticked rules that pass the grid's filter, in the grid's order.
   std::vector<db::Variant> IdsSelecionados(Tax tax);
   void FocaColuna(Tax tax, const char* field);
-  // Reprocesses the items selected in `opcoes` under the new version `nova`.
-  void Reprocessa(Tax tax, TF_Parametros_Imposto_Entrada_AlteracaoOpcoes& opcoes, double nova);
+  // Reprocesses the `selecionados` items selected in `opcoes` under the new
+  // version `nova`.
+  void Reprocessa(Tax tax, TF_Parametros_Imposto_Entrada_AlteracaoOpcoes& opcoes, int selecionados,
+                  double nova);
   // Runs `change` over the rows that pass the grid's filter, in the grid's
   // order, with the steps of the rule query detached and nothing written.
   void PercorreSelecao(Tax tax, const std::function<int(int current)>& novo_valor);

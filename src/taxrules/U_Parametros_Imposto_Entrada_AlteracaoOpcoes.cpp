@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cerrno>
+#include <set>
+#include <utility>
 
 #include "data/U_Funcoes_Banco.h"
 #include "platform/db/text.h"
@@ -21,9 +23,10 @@
 #include "platform/widgets/date_edit.h"
 #include "platform/widgets/header_bar.h"
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
-#include "taxrules/U_Parametros_Imposto_Entrada_Reprocesso.h"
+#include "taxrules/rule_reprocessing.h"
 #include "taxrules/comparison_rows.h"
 #include "taxrules/rule_period.h"
+#include "taxrules/rule_versioning.h"
 
 using taxrules::Tax;
 
@@ -281,8 +284,8 @@ QRadioButton* BotaoOpcao(QWidget* parent, const char* name, const char* text) {
 // ---- construction ------------------------------------------------------------------------
 
 TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::TF_Parametros_Imposto_Entrada_AlteracaoOpcoes(
-    TF_Parametros_Imposto_Entrada* editor)
-    : ui::Guarded<QDialog>(editor), editor_(editor) {
+    TF_Parametros_Imposto_Entrada* editor, Tax tax)
+    : ui::Guarded<QDialog>(editor), editor_(editor), tax_(tax) {
   setObjectName("F_Parametros_Imposto_Entrada_AlteracaoOpcoes");
   setWindowTitle(QString::fromUtf8("Impacto das alterações da regra"));
   setFont(QFont("Tahoma", 8));
@@ -488,12 +491,6 @@ widgets::HeaderBar* TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::Cabecalho(Tax
   return cabecalhos[static_cast<int>(tax)];
 }
 
-Tax TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::Imposto() const {
-  Tax tax = Tax::ICMS;
-  editor_->AbaAtiva(tax);
-  return tax;
-}
-
 // ---- show ---------------------------------------------------------------------------------
 
 void TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::showEvent(QShowEvent* event) {
@@ -666,6 +663,15 @@ void TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::PercorreItens(
   }
 }
 
+std::vector<int> TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::RegistrosSelecionados() {
+  std::vector<int> out;
+  PercorreItens([&] {
+    if (Q_Item_Entrada.FieldByName("SELECIONADO").AsInteger() == 1)
+      out.push_back(Q_Item_Entrada.RecNo());
+  });
+  return out;
+}
+
 void TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::SelecionaItensAPartirData(int selecionado,
                                                                             db::DateTime data) {
   db::Query& q = Q_Item_Entrada;
@@ -705,16 +711,66 @@ db::DateTime TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::MenorDataSelecaoIten
   return menor;
 }
 
+std::vector<std::string> TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::MesesFechadosSelecao() {
+  std::set<double> notas;
+  PercorreItens([&] {
+    if (Q_Item_Entrada.FieldByName("SELECIONADO").AsInteger() == 1)
+      notas.insert(Q_Item_Entrada.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat());
+  });
+  // The invoices in bound lists of a few hundred.
+  constexpr std::size_t kLote = 500;
+  std::set<std::pair<int, int>> meses;
+  std::vector<double> lote;
+  const auto consulta = [&] {
+    if (lote.empty()) return;
+    std::string lista;
+    for (std::size_t i = 0; i < lote.size(); ++i)
+      lista += (i == 0 ? ":n" : ", :n") + std::to_string(i);
+    db::Query q;
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText(
+        "select distinct p.ano, p.mes from kovra_mat.nota_entrada n\n"
+        "inner join kovra_fis.periodo_contabil p on p.codigo_empresa = n.codigo_empresa\n"
+        " and p.ano = extract(year from n.data_entrada)"
+        " and p.mes = extract(month from n.data_entrada)\n"
+        "where p.situacao = 'F' and n.sequencial_nota_entrada in (" + lista + ")");
+    for (std::size_t i = 0; i < lote.size(); ++i)
+      q.ParamByName("n" + std::to_string(i)).SetFloat(lote[i]);
+    for (q.Open(); !q.Eof(); q.Next())
+      meses.emplace(static_cast<int>(q.FieldByName("ANO").AsInteger()),
+                    static_cast<int>(q.FieldByName("MES").AsInteger()));
+    lote.clear();
+  };
+  for (const double n : notas) {
+    lote.push_back(n);
+    if (lote.size() == kLote) consulta();
+  }
+  consulta();
+  std::vector<std::string> textos;
+  for (const auto& [ano, mes] : meses)
+    textos.push_back((mes < 10 ? "0" : "") + std::to_string(mes) + "/" + std::to_string(ano));
+  return textos;
+}
+
+bool TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::AceitaInicio(const db::DateTime& inicio) {
+  if (fechada_ == 0) return true;
+  const std::string recusa = taxrules::RecusaInicioVersao(
+      tax_, fechada_, editor_->Regras(tax_).FieldByName("DATA_FINAL").Value(), inicio);
+  if (recusa.empty()) return true;
+  ui::MessageWarning(QString::fromStdString(recusa));
+  return false;
+}
+
 // ---- processing the choice -----------------------------------------------------------------
 
 void TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::btn_ProcessarClick() {
-  editor_->vAcaoEscolhida = 0;
+  decisao_ = {};
   const auto confirma = [](const QString& texto) {
     return ui::MessageConfirmation(texto, ui::Buttons::YesNo) == ui::Result::Yes;
   };
   if (rbDescartarAlteracoes->isChecked()) {
     if (!confirma(QString::fromUtf8("Deseja descartar as alterações?"))) return;
-    editor_->vAcaoEscolhida = 1;
+    decisao_.acao = taxrules::AcaoImpacto::Descartar;
     ui::SetModalResult(this, ui::Result::Ok);
     return;
   }
@@ -724,6 +780,10 @@ void TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::btn_ProcessarClick() {
     if (deDataInicioVigenciaFutura->IsNull()) {
       ui::MessageWarning(
           QString::fromUtf8("É necessário informar uma data para início da vigência da nova regra."));
+      deDataInicioVigenciaFutura->setFocus();
+      return;
+    }
+    if (!AceitaInicio(deDataInicioVigenciaFutura->Value().AsDateTime())) {
       deDataInicioVigenciaFutura->setFocus();
       return;
     }
@@ -748,7 +808,8 @@ void TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::btn_ProcessarClick() {
     }
     if (!confirma(QString::fromUtf8("Deseja criar cópia da regra com novo início de vigência?")))
       return;
-    editor_->vAcaoEscolhida = 2;
+    decisao_.acao = taxrules::AcaoImpacto::VersaoFutura;
+    decisao_.inicio = deDataInicioVigenciaFutura->Value().AsDateTime();
     ui::SetModalResult(this, ui::Result::Ok);
     return;
   }
@@ -760,13 +821,28 @@ void TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::btn_ProcessarClick() {
       return;
     }
     const db::DateTime menor = MenorDataSelecaoItens();
+    if (!AceitaInicio(menor)) return;
+    // Nothing is written while one selected invoice cannot be changed.
+    if (const std::vector<std::string> meses = MesesFechadosSelecao(); !meses.empty()) {
+      std::string lista;
+      for (std::size_t i = 0; i < meses.size(); ++i)
+        lista += (i == 0 ? "" : i + 1 == meses.size() ? " e " : ", ") + meses[i];
+      ui::MessageWarning(QString::fromStdString(
+          meses.size() == 1
+              ? "O período contábil " + lista + " está fechado.\nDesmarque os documentos desse "
+                                                "período para reprocessar os demais."
+              : "Os períodos contábeis " + lista + " estão fechados.\nDesmarque os documentos "
+                                                   "desses períodos para reprocessar os demais."));
+      return;
+    }
     if (!confirma(QString::fromUtf8("Deseja criar cópia da regra com início de vigência em ") +
                   QString::fromStdString(menor.ToDateString()) + " e reprocessar os " +
                   QString::number(n) +
                   " documentos selecionados aplicando a nova regra?"))
       return;
-    editor_->vAcaoEscolhida = 3;
-    editor_->vDataInicioCriacaoNovaRegra = menor;
+    decisao_.acao = taxrules::AcaoImpacto::VersaoDoDocumento;
+    decisao_.inicio = menor;
+    decisao_.selecionados = n;
     ui::SetModalResult(this, ui::Result::Ok);
   }
 }

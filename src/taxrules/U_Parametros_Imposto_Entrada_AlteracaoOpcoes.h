@@ -3,17 +3,19 @@
 // items is shown side by side with the stored rule, with the posted items
 // of the counted rule below, and the user picks what happens: discard it,
 // version the rule from a future date, or version it from the earliest
-// selected document and reprocess the selected items. The choice goes back
-// to the editor (vAcaoEscolhida, vDataInicioCriacaoNovaRegra and the date
-// field); the items query and its marks stay for the reprocessing.
+// selected document and reprocess the selected items. The dialog shows the
+// tax it is given; the choice comes back as a value (Decisao()); the items
+// query and its marks stay for the reprocessing.
 #include <QDialog>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "platform/widgets/record_grid.h"
+#include "taxrules/rule_impact.h"
 #include "taxrules/tax_table.h"
 
 class QLabel;
@@ -29,18 +31,16 @@ class HeaderBar;
 }  // namespace widgets
 
 namespace taxrules {
-// The posted items the rule being saved (the current record of `regra`)
-// would govern, grouped by the stored rule governing them now: one group's
-// rule and count (0 and 0 when none). The group of `preferida` (the rule
-// edited, or the stored rule a new one takes over) when it is one of them,
-// else the group of the lowest rule id.
-struct ItensRelacionados {
-  double regra = 0;
-  std::int64_t itens = 0;
-};
-ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double preferida = 0);
 // Text of the items statement of `tax` (rule filter and period test included).
 std::string ItensRelacionadosSQL(Tax tax);
+// What the user chose in the impact options dialog; values as the editor's
+// vAcaoEscolhida keeps them.
+enum class AcaoImpacto { Nenhuma = 0, Descartar = 1, VersaoFutura = 2, VersaoDoDocumento = 3 };
+struct DecisaoImpacto {
+  AcaoImpacto acao = AcaoImpacto::Nenhuma;  // Nenhuma: closed, or every step refused
+  db::DateTime inicio;                      // start of the new version (versions only)
+  int selecionados = 0;                     // items to reprocess (VersaoDoDocumento)
+};
 // Writes `text` to `file_name` inside the user's private temporary folder
 // (`temp_folder` + "kovra-<uid>", created owner-only), never through an
 // existing link. Returns false when it could not.
@@ -52,7 +52,9 @@ class TF_Parametros_Imposto_Entrada_AlteracaoOpcoes : public ui::Guarded<QDialog
   Q_OBJECT
 
  public:
-  explicit TF_Parametros_Imposto_Entrada_AlteracaoOpcoes(TF_Parametros_Imposto_Entrada* editor);
+  // The impact of the change of `tax`'s rule being saved in `editor`.
+  TF_Parametros_Imposto_Entrada_AlteracaoOpcoes(TF_Parametros_Imposto_Entrada* editor,
+                                                taxrules::Tax tax);
   ~TF_Parametros_Imposto_Entrada_AlteracaoOpcoes() override;
 
   // ---- components ----
@@ -92,13 +94,22 @@ class TF_Parametros_Imposto_Entrada_AlteracaoOpcoes : public ui::Guarded<QDialog
   // handler detached and its visual updates stopped, restoring both and the
   // focused row on every path; `passo` is called on each row found.
   void PercorreItens(const std::function<void()>& passo);
+  // The record numbers of the selected items, in display order.
+  std::vector<int> RegistrosSelecionados();
 
   // Whether the new-side cell of comparison row `row` of `grid` differs.
   bool Destacado(const widgets::RecordGrid& grid, int row, int cell) const;
   widgets::RecordGrid* Grade(taxrules::Tax tax) const;
   widgets::HeaderBar* Cabecalho(taxrules::Tax tax) const;
-  // The tax of the editor's active page.
-  taxrules::Tax Imposto() const;
+  taxrules::Tax Imposto() const { return tax_; }
+  // The stored rule a version would close: a chosen start must neither
+  // lengthen it nor end it before it starts (0: none is checked).
+  void DefineRegraFechada(double id) { fechada_ = id; }
+  // The closed accounting months ("mm/yyyy") of the invoices of the
+  // selected items, earliest first.
+  std::vector<std::string> MesesFechadosSelecao();
+  // The choice confirmed with btn_Processar (AcaoImpacto::Nenhuma until then).
+  const taxrules::DecisaoImpacto& Decisao() const { return decisao_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -113,4 +124,10 @@ class TF_Parametros_Imposto_Entrada_AlteracaoOpcoes : public ui::Guarded<QDialog
   bool DesenhaValor(const widgets::RecordGrid& grid, const widgets::RecordGrid::DrawCell& c);
 
   TF_Parametros_Imposto_Entrada* editor_;
+  taxrules::Tax tax_;
+  // Warns and returns false when a version from `inicio` cannot be made.
+  bool AceitaInicio(const db::DateTime& inicio);
+
+  taxrules::DecisaoImpacto decisao_;
+  double fechada_ = 0;
 };

@@ -129,7 +129,7 @@ TF_Parametros_Imposto_Entrada_Copia::TF_Parametros_Imposto_Entrada_Copia(QWidget
   const struct {
     db::Query& q;
     const char* name;
-    const char* sql;
+    std::string sql;
   } listas[] = {
       {Q_Categoria, "Q_Categoria",
        "select t.descricao, t.Sequencial_Categoria_Entrada\n"
@@ -153,10 +153,7 @@ TF_Parametros_Imposto_Entrada_Copia::TF_Parametros_Imposto_Entrada_Copia(QWidget
        "union select 2 ID, 'Fabricante' descricao from dual\n"
        "union select 3 ID, 'Operador Logístico' descricao from dual\n"
        "union select 4 ID, 'Importador' descricao from dual"},
-      {Q_Enquadramento, "Q_Enquadramento",
-       "select 0 ID, null descricao from dual\n"
-       "union select 1 ID, 'Consumidor' descricao from dual\n"
-       "union select 2 ID, 'Simples Nacional' descricao from dual"},
+      {Q_Enquadramento, "Q_Enquadramento", taxrules::ListaEnquadramentosSQL(tax, "null")},
       {Q_Fornecedor, "Q_Fornecedor",
        "select F.Razao_Social, F.ID_ENTIDADE, F.CGC\n"
        "from kovra_mat.fornecedor F\n"

@@ -12,6 +12,7 @@
 
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
+#include "taxrules/rule_copying.h"
 #include "taxrules/tax_table.h"
 
 class QCheckBox;
@@ -22,24 +23,6 @@ class LookupCombo;
 class SpeedButton;
 }  // namespace widgets
 
-namespace taxrules {
-
-// The key attribute a copy replaces.
-enum class Destino { Nenhum, Categoria, UFOrigem, UFDestino, NCM, Natureza, Enquadramento,
-                     Fornecedor };
-
-// What the copy command takes from the dialog after OK. `valor` is the key
-// value as text: category code, UF, NCM classification id, natureza or
-// regime id, or supplier id.
-struct EscolhaCopia {
-  Destino destino = Destino::Nenhum;
-  std::string valor;
-  std::string codigo_ncm;            // NCM
-  std::string razao_social, cgc;     // supplier
-  std::string descricao;             // category, natureza or regime
-};
-
-}  // namespace taxrules
 
 class TF_Parametros_Imposto_Entrada_Copia : public ui::Guarded<QDialog> {
   Q_OBJECT

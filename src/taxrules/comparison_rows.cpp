@@ -3,67 +3,25 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "taxrules/rule_schema.h"
+
 namespace taxrules {
 
+namespace {
+
+std::vector<LinhaComparacao> Linhas(Tax tax) {
+  std::vector<LinhaComparacao> out;
+  for (const RuleColumn* c : ReviewColumns(tax))
+    out.push_back({c->caption, c->name, c->review_new, c->difal});
+  return out;
+}
+
+}  // namespace
+
 const std::vector<LinhaComparacao>& LinhasComparacao(Tax tax) {
-  static const std::vector<LinhaComparacao> icms = {
-      {"Código Regra", "ID_PARAMETRO_IMP_ENT_ICMS"},
-      {"Código Categoria", "SEQUENCIAL_CATEGORIA_ENTRADA"},
-      {"Categoria", "DESCRICAO_CATEGORIA_ENTRADA"},
-      {"UF Origem", "UF_ORIGEM"},
-      {"UF Destino", "UF_DESTINO"},
-      {"NCM", "CODIGO_NCM"},
-      {"Natureza", "DESCRICAO_NATUREZA"},
-      {"Enquadramento", "DESCRICAO_ENQUADRAMENTO"},
-      {"Data Inicial", "DATA_INICIAL"},
-      {"Data Final", "DATA_FINAL"},
-      {"CFOP", "CODIGO_NATUREZA_OPERACAO"},
-      {"CST", "CODIGO_SITUACAO_TRIBUTARIA"},
-      {"Alíquota", "ALIQUOTA"},
-      {"Redução", "ALIQUOTA_REDUCAO"},
-      {"ST Interna", "PERC_ST_INTERNO"},
-      {"ST MVA", "PERC_ST_MVA"},
-      {"ST Redução", "PERC_ST_REDUCAO"},
-      {"Alíquota Diferimento", "ALIQUOTA_DIFERIMENTO"},
-      {"Alíquota Origem", "ALIQUOTA_ORIGEM", nullptr, true},
-      {"Alíq. ICMS Interno", "ALIQUOTA_ICMS_INTERNO", nullptr, true},
-      {"Diferencial Alíquota", "ALIQUOTA_DIFERENCIAL"},
-      {"Forma Cálculo", "DESCRICAO_DIFAL_FORMA_CALCULO", "DESCRICAO_DIFAL_FORMA_CALC_NEW", true}};
-  static const std::vector<LinhaComparacao> ipi = {
-      {"Código Regra", "ID_PARAMETRO_IMP_ENT_IPI"},
-      {"Código Categoria", "SEQUENCIAL_CATEGORIA_ENTRADA"},
-      {"Categoria", "DESCRICAO_CATEGORIA_ENTRADA"},
-      {"NCM", "CODIGO_NCM"},
-      {"Fornecedor", "ID_ENTIDADE"},
-      {"CNPJ", "CGC"},
-      {"Razão Social", "RAZAO_SOCIAL"},
-      {"Data Inicial", "DATA_INICIAL"},
-      {"Data Final", "DATA_FINAL"},
-      {"CST", "CODIGO_SITUACAO_TRIBUTARIA"},
-      {"Alíquota", "ALIQUOTA"}};
-  static const std::vector<LinhaComparacao> pis = {
-      {"Código Regra", "ID_PARAMETRO_IMP_ENT_PISCOFINS"},
-      {"Código Categoria", "SEQUENCIAL_CATEGORIA_ENTRADA"},
-      {"Categoria", "DESCRICAO_CATEGORIA_ENTRADA"},
-      {"NCM", "CODIGO_NCM"},
-      {"Fornecedor", "ID_ENTIDADE"},
-      {"CNPJ", "CGC"},
-      {"Razão Social", "RAZAO_SOCIAL"},
-      {"Enquadramento", "DESCRICAO_ENQUADRAMENTO"},
-      {"Data Inicial", "DATA_INICIAL"},
-      {"Data Final", "DATA_FINAL"},
-      {"Base de Crédito", "CODIGO_BASE_CREDITO"},
-      {"Tipo de Crédito", "CODIGO_TIPO_CREDITO"},
-      {"CST", "CODIGO_SITUACAO_TRIBUTARIA"},
-      {"Alíquota PIS", "ALIQUOTA_PIS"},
-      {"Alíquota COFINS", "ALIQUOTA_COFINS"},
-      {"Crédito Presumido", "CREDITO_PRESUMIDO"}};
-  switch (tax) {
-    case Tax::ICMS: return icms;
-    case Tax::IPI: return ipi;
-    case Tax::PISCOFINS: break;
-  }
-  return pis;
+  static const std::vector<LinhaComparacao> linhas[] = {Linhas(Tax::ICMS), Linhas(Tax::IPI),
+                                                        Linhas(Tax::PISCOFINS)};
+  return linhas[static_cast<int>(tax)];
 }
 
 AbaComparacao CriaAbaComparacao(

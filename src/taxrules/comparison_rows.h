@@ -18,7 +18,7 @@ struct LinhaComparacao {
   bool difal = false;               // the ICMS DIFAL method and rates
 };
 
-// Rows of `tax`, in order.
+// Rows of `tax`, in order (the rule schema's review rows).
 const std::vector<LinhaComparacao>& LinhasComparacao(Tax tax);
 
 inline const QColor kLinhaImpar(244, 244, 244);

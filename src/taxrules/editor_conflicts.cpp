@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QString>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_ConflitosCopia.h"
 #include "taxrules/existing_rule.h"
+#include "taxrules/rule_schema.h"
 
 using taxrules::Busca;
 using taxrules::RegraNova;
@@ -30,25 +33,6 @@ void CarregaOriginal(db::MemTable& mem, const db::Query& origem) {
   mem.Insert();
   mem.CopyFieldsFrom(origem);
   mem.Post();
-}
-
-// Fields highlighted on the new side when a conflict is reviewed.
-const char* CamposChave(Tax tax) {
-  switch (tax) {
-    case Tax::ICMS:
-      return "SEQUENCIAL_CATEGORIA_ENTRADA_NEW,UF_ORIGEM_NEW,UF_DESTINO_NEW,"
-             "ID_CLASSIFICACAO_FISCAL_NEW,NATUREZA_ESTABELECIMENTO_NEW,"
-             "ENQUADRAMENTO_ESTABELECIMENTO_NEW,DESCRICAO_CATEGORIA_ENTRADA_NEW,CODIGO_NCM_NEW,"
-             "DESCRICAO_NATUREZA_NEW,DESCRICAO_ENQUADRAMENTO_NEW";
-    case Tax::IPI:
-      return "SEQUENCIAL_CATEGORIA_ENTRADA_NEW,DESCRICAO_CATEGORIA_ENTRADA_NEW,"
-             "ID_CLASSIFICACAO_FISCAL_NEW,ID_ENTIDADE_NEW,CGC_NEW,RAZAO_SOCIAL_NEW,CODIGO_NCM_NEW";
-    case Tax::PISCOFINS:
-      break;
-  }
-  return "SEQUENCIAL_CATEGORIA_ENTRADA_NEW,DESCRICAO_CATEGORIA_ENTRADA_NEW,"
-         "ID_CLASSIFICACAO_FISCAL_NEW,ID_ENTIDADE_NEW,CGC_NEW,RAZAO_SOCIAL_NEW,"
-         "ENQUADRAMENTO_ESTABELECIMENTO_NEW,CODIGO_NCM_NEW";
 }
 
 // Base fields the new side takes from the rule query, in order.
@@ -147,26 +131,27 @@ void TF_Parametros_Imposto_Entrada::PreencheRegraNova_PISCOFINS(
                      {"DESCRICAO_ENQUADRAMENTO_NEW", &enquadramento}});
 }
 
-namespace {
-
-// The fill routine of `tax` with the key values as the checks pass them.
-void PreencheComChave(TF_Parametros_Imposto_Entrada& w, Tax tax, const RegraNova& r) {
+void TF_Parametros_Imposto_Entrada::PreencheComChave(Tax tax, const RegraNova& r) {
+  TF_Parametros_Imposto_Entrada& w = *this;
+  const taxrules::RuleKey& k = r.chave;
+  const std::string categoria = std::to_string(k.categoria);
   if (tax == Tax::ICMS) {
-    w.PreencheRegraNova_ICMS(r.categoria, r.uf_origem, r.uf_destino, r.id_ncm, r.codigo_ncm,
-                             r.natureza, r.enquadramento);
+    w.PreencheRegraNova_ICMS(categoria, k.uf_origem, k.uf_destino, taxrules::ChaveTexto(k.ncm),
+                             r.codigo_ncm, taxrules::ChaveTexto(k.natureza),
+                             taxrules::ChaveTexto(k.enquadramento));
     return;
   }
-  const auto vazio = [](const std::string& v) { return v == "0" ? std::string() : v; };
+  const auto vazio = [](const std::optional<std::int64_t>& v) {
+    return v ? std::to_string(*v) : std::string();
+  };
   if (tax == Tax::IPI) {
-    w.PreencheRegraNova_IPI(r.categoria, vazio(r.fornecedor), r.razao_social, r.cgc,
-                            vazio(r.id_ncm), r.codigo_ncm);
+    w.PreencheRegraNova_IPI(categoria, vazio(k.fornecedor), r.razao_social, r.cgc, vazio(k.ncm),
+                            r.codigo_ncm);
   } else {
-    w.PreencheRegraNova_PISCOFINS(r.categoria, vazio(r.fornecedor), r.razao_social, r.cgc,
-                                  vazio(r.id_ncm), r.codigo_ncm, r.enquadramento);
+    w.PreencheRegraNova_PISCOFINS(categoria, vazio(k.fornecedor), r.razao_social, r.cgc,
+                                  vazio(k.ncm), r.codigo_ncm, vazio(k.enquadramento));
   }
 }
-
-}  // namespace
 
 // ---- the checks -------------------------------------------------------------------------
 
@@ -177,11 +162,11 @@ void TF_Parametros_Imposto_Entrada::VerificaConflitoRegra(Tax tax) {
   if (existente.IsEmpty()) return;
 
   CarregaOriginal(MemOriginal(tax), existente);
-  PreencheComChave(*this, tax, nova);
+  PreencheComChave(tax, nova);
   if (ui::MessageWarning(QString::fromUtf8("Esta regra está em conflito com uma regra já existente.\n"
                                            "Deseja visualizar os detalhes do conflito?"),
                          ui::Buttons::YesNo) == ui::Result::Yes)
-    MostraConflitos("Registro Novo", CamposChave(tax), true);
+    MostraConflitos(tax, "Registro Novo", taxrules::ConflictMarkedFields(tax), true);
   FocaColuna(tax, "SEQUENCIAL_CATEGORIA_ENTRADA");
   throw db::Abort();
 }
@@ -191,7 +176,7 @@ void TF_Parametros_Imposto_Entrada::VerificaSobreposicaoRegra(Tax tax) {
   db::Query& existente = RegraExistente(tax);
   taxrules::AbreRegraExistente(existente, tax, Busca::Sobreposicao, nova);
   CarregaOriginal(MemOriginal(tax), existente);
-  PreencheComChave(*this, tax, nova);
+  PreencheComChave(tax, nova);
   VerificaImpactoAlteracao(tax);
 }
 
@@ -199,9 +184,17 @@ void TF_Parametros_Imposto_Entrada::VerificaSobreposicaoRegra(Tax tax) {
 
 void TF_Parametros_Imposto_Entrada::MostraConflitos(const std::string& destino,
                                                     const std::string& campos, bool duplicidade) {
+  Tax tax;
+  MostraConflitos(AbaAtiva(tax) ? std::optional<Tax>(tax) : std::nullopt, destino, campos,
+                  duplicidade);
+}
+
+void TF_Parametros_Imposto_Entrada::MostraConflitos(std::optional<Tax> tax,
+                                                    const std::string& destino,
+                                                    const std::string& campos, bool duplicidade) {
   // Owned by the editor, released on every path once it has closed.
   const std::unique_ptr<TF_Parametros_Imposto_Entrada_ConflitosCopia> janela(
-      new TF_Parametros_Imposto_Entrada_ConflitosCopia(this));
+      new TF_Parametros_Imposto_Entrada_ConflitosCopia(this, tax));
   if (!destino.empty()) janela->lbDestinoEscolhido->setText(QString::fromStdString(destino));
   janela->vDestinoFieldName = campos;
   janela->vDuplicidade = duplicidade;

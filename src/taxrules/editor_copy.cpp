@@ -4,11 +4,13 @@
 // on nothing more is copied; the rules not copied are collected in the
 // comparison record and shown in the conflict review.
 //
-// Each rule's insert and unselection run under a savepoint, so a failing
-// rule undoes only its own work: the copies made before it stay and are
-// committed with the rest.
+// The run owns its transaction, which takes the rule-change lock first; each
+// rule's insert and unselection run under a savepoint, so a failing rule
+// undoes only its own work: the copies made before it stay and are
+// committed with the rest (PIS/COFINS commits each row's work at its end).
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "taxrules/U_Parametros_Imposto_Entrada_CopiaIPI.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_CopiaPISCOFINS.h"
 #include "taxrules/existing_rule.h"
+#include "taxrules/rule_schema.h"
 
 using taxrules::Destino;
 using taxrules::EscolhaCopia;
@@ -72,205 +75,7 @@ bool Marcado(const db::Variant& v) {
   return !v.IsNull() && v.AsString() == "1";
 }
 
-// A key of none ("0") shows as nothing on the new side.
-std::string Vazio(const std::string& chave) { return chave == "0" ? std::string() : chave; }
-
-std::string Texto(const db::Field& f, const char* vazio) {
-  return f.IsNull() ? std::string(vazio) : f.AsString();
-}
-
-// The copy's key: the source rule's, with the chosen destination's value.
-RegraNova ChaveDaCopia(Tax tax, const db::Dataset& regra, const EscolhaCopia& e) {
-  RegraNova r = taxrules::LeRegraNova(tax, regra);
-  if (tax == Tax::PISCOFINS) {
-    // A regime of none ("0") restricts nothing in a copy.
-    r.enquadramento = Texto(regra.FieldByName("ENQUADRAMENTO_ESTABELECIMENTO"), "0");
-    if (r.enquadramento.empty()) r.enquadramento = "0";
-    r.com_enquadramento = r.enquadramento != "0";
-  }
-  switch (e.destino) {
-    case Destino::Categoria: r.categoria = e.valor; break;
-    case Destino::UFOrigem: r.uf_origem = e.valor; break;
-    case Destino::UFDestino: r.uf_destino = e.valor; break;
-    case Destino::NCM:
-      r.id_ncm = e.valor;
-      r.codigo_ncm = e.codigo_ncm;
-      break;
-    case Destino::Natureza: r.natureza = e.valor; break;
-    case Destino::Enquadramento:
-      r.enquadramento = e.valor;
-      r.com_enquadramento = true;
-      break;
-    case Destino::Fornecedor:
-      r.fornecedor = e.valor;
-      r.razao_social = e.razao_social;
-      r.cgc = e.cgc;
-      break;
-    case Destino::Nenhum: break;
-  }
-  return r;
-}
-
-// ---- the insert ----
-
-enum class Valor {
-  Id, Categoria, UfOrigem, UfDestino, Natureza, Enquadramento, Ncm, Fornecedor,
-  Fonte,        // the source rule's value; empty stays empty
-  FonteOuZero,  // the source rule's number; empty gives 0
-  Usuario, Momento,
-};
-
-struct Coluna {
-  const char* nome;
-  Valor valor;
-};
-
-const std::vector<Coluna>& Colunas(Tax tax) {
-  using V = Valor;
-  static const std::vector<Coluna> icms = {
-      {"ID_PARAMETRO_IMP_ENT_ICMS", V::Id}, {"SEQUENCIAL_CATEGORIA_ENTRADA", V::Categoria},
-      {"UF_ORIGEM", V::UfOrigem}, {"UF_DESTINO", V::UfDestino},
-      {"NATUREZA_ESTABELECIMENTO", V::Natureza},
-      {"ENQUADRAMENTO_ESTABELECIMENTO", V::Enquadramento}, {"DATA_INICIAL", V::Fonte},
-      {"DATA_FINAL", V::Fonte}, {"CODIGO_NATUREZA_OPERACAO", V::Fonte},
-      {"CODIGO_SITUACAO_TRIBUTARIA", V::Fonte}, {"ID_CLASSIFICACAO_FISCAL", V::Ncm},
-      {"ALIQUOTA", V::FonteOuZero}, {"ALIQUOTA_REDUCAO", V::FonteOuZero},
-      {"PERC_ST_INTERNO", V::FonteOuZero}, {"PERC_ST_MVA", V::FonteOuZero},
-      {"PERC_ST_REDUCAO", V::FonteOuZero}, {"ALIQUOTA_DIFERIMENTO", V::FonteOuZero},
-      {"ALIQUOTA_DIFERENCIAL", V::FonteOuZero}, {"USUARIO_CRIACAO", V::Usuario},
-      {"DATA_CRIACAO", V::Momento}, {"DIFAL_FORMA_CALCULO", V::Fonte},
-      {"ALIQUOTA_ORIGEM", V::FonteOuZero}, {"ALIQUOTA_ICMS_INTERNO", V::FonteOuZero}};
-  static const std::vector<Coluna> ipi = {
-      {"ID_PARAMETRO_IMP_ENT_IPI", V::Id}, {"SEQUENCIAL_CATEGORIA_ENTRADA", V::Categoria},
-      {"ID_ENTIDADE", V::Fornecedor}, {"DATA_INICIAL", V::Fonte}, {"DATA_FINAL", V::Fonte},
-      {"CODIGO_SITUACAO_TRIBUTARIA", V::Fonte}, {"ALIQUOTA", V::FonteOuZero},
-      {"ID_CLASSIFICACAO_FISCAL", V::Ncm}, {"USUARIO_CRIACAO", V::Usuario},
-      {"DATA_CRIACAO", V::Momento}};
-  static const std::vector<Coluna> pis = {
-      {"ID_PARAMETRO_IMP_ENT_PISCOFINS", V::Id}, {"SEQUENCIAL_CATEGORIA_ENTRADA", V::Categoria},
-      {"ENQUADRAMENTO_ESTABELECIMENTO", V::Enquadramento}, {"ID_ENTIDADE", V::Fornecedor},
-      {"DATA_INICIAL", V::Fonte}, {"DATA_FINAL", V::Fonte},
-      {"CODIGO_BASE_CREDITO", V::FonteOuZero}, {"CODIGO_TIPO_CREDITO", V::FonteOuZero},
-      {"CODIGO_SITUACAO_TRIBUTARIA", V::Fonte}, {"ID_CLASSIFICACAO_FISCAL", V::Ncm},
-      {"ALIQUOTA_PIS", V::FonteOuZero}, {"ALIQUOTA_COFINS", V::FonteOuZero},
-      {"CREDITO_PRESUMIDO", V::FonteOuZero}, {"USUARIO_CRIACAO", V::Usuario},
-      {"DATA_CRIACAO", V::Momento}};
-  switch (tax) {
-    case Tax::ICMS: return icms;
-    case Tax::IPI: return ipi;
-    case Tax::PISCOFINS: break;
-  }
-  return pis;
-}
-
-// The insert of one tax, prepared once per run and run once per copy.
-class Insercao {
- public:
-  explicit Insercao(Tax tax) : tax_(tax), usuario_(UsuarioAtual()) {
-    std::string colunas, valores;
-    for (const Coluna& c : Colunas(tax)) {
-      const std::string nome = db::AsciiLower(c.nome);
-      colunas += (colunas.empty() ? "" : ", ") + nome;
-      valores += (valores.empty() ? ":" : ", :") + nome;
-    }
-    q_.SetName("Q_InsereCopia");
-    q_.SetDatabaseName("Data_Base");
-    q_.SQL().SetText(std::string("insert into ") + taxrules::Profile(tax).table + "\n(" + colunas +
-                     ")\nvalues (" + valores + ")");
-  }
-
-  // Inserts the copy of `fonte` with key `chave`; returns the new id.
-  double Executa(const db::Dataset& fonte, const RegraNova& chave, Destino destino) {
-    const double id = ProximoSequencial(taxrules::Profile(tax_).sequence);
-    const db::DateTime agora = DataServidor();
-    for (const Coluna& c : Colunas(tax_)) {
-      db::Param& p = q_.ParamByName(c.nome);
-      switch (c.valor) {
-        case Valor::Id: p.SetFloat(id); break;
-        case Valor::Categoria: p.SetInteger(db::Variant(chave.categoria).AsInteger()); break;
-        case Valor::UfOrigem: p.SetString(chave.uf_origem); break;
-        case Valor::UfDestino: p.SetString(chave.uf_destino); break;
-        case Valor::Natureza:
-          Opcional(p, fonte, c.nome, destino == Destino::Natureza, chave.natureza);
-          break;
-        case Valor::Enquadramento:
-          Opcional(p, fonte, c.nome, destino == Destino::Enquadramento, chave.enquadramento);
-          break;
-        case Valor::Ncm: Numero(p, chave.id_ncm); break;
-        case Valor::Fornecedor: Numero(p, chave.fornecedor); break;
-        case Valor::Fonte: {
-          const db::Field& f = fonte.FieldByName(c.nome);
-          if (f.DataType() == db::FieldType::DateTime) {
-            if (f.IsNull()) p.SetNull(db::ParamType::DateTime);
-            else p.SetDateTime(f.AsDateTime());
-          } else if (f.IsNull()) {
-            p.SetNull(db::ParamType::String);
-          } else {
-            p.SetString(f.AsString());
-          }
-          break;
-        }
-        case Valor::FonteOuZero: {
-          const db::Field& f = fonte.FieldByName(c.nome);
-          p.SetFloat(f.IsNull() ? 0.0 : f.AsFloat());
-          break;
-        }
-        case Valor::Usuario: p.SetString(usuario_); break;
-        case Valor::Momento: p.SetDateTime(agora); break;
-      }
-    }
-    q_.ExecSQL();
-    return id;
-  }
-
- private:
-  // A key number, empty for "0".
-  static void Numero(db::Param& p, const std::string& valor) {
-    if (valor.empty() || valor == "0") p.SetNull(db::ParamType::Float);
-    else p.SetFloat(db::Variant(valor).AsFloat());
-  }
-  // The destination's value, else the source rule's own (empty stays empty).
-  static void Opcional(db::Param& p, const db::Dataset& fonte, const char* campo, bool destino,
-                       const std::string& chave) {
-    const db::Field& f = fonte.FieldByName(campo);
-    if (destino) p.SetInteger(db::Variant(chave).AsInteger());
-    else if (f.IsNull()) p.SetNull(db::ParamType::Integer);
-    else p.SetInteger(f.AsInteger());
-  }
-
-  Tax tax_;
-  std::string usuario_;
-  db::Query q_;
-};
-
 // ---- the comparison record ----
-
-const std::vector<const char*>& CamposLocalizados(Tax tax) {
-  static const std::vector<const char*> icms = {
-      "ID_PARAMETRO_IMP_ENT_ICMS", "SEQUENCIAL_CATEGORIA_ENTRADA", "UF_ORIGEM", "UF_DESTINO",
-      "NATUREZA_ESTABELECIMENTO", "ENQUADRAMENTO_ESTABELECIMENTO", "DATA_INICIAL", "DATA_FINAL",
-      "CODIGO_NATUREZA_OPERACAO", "CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA", "ALIQUOTA_REDUCAO",
-      "PERC_ST_INTERNO", "PERC_ST_MVA", "PERC_ST_REDUCAO", "ALIQUOTA_DIFERIMENTO",
-      "ID_CLASSIFICACAO_FISCAL", "ALIQUOTA_DIFERENCIAL", "DESCRICAO_CATEGORIA_ENTRADA",
-      "DESCRICAO_NATUREZA", "DESCRICAO_ENQUADRAMENTO", "CODIGO_NCM",
-      "DESCRICAO_DIFAL_FORMA_CALCULO", "ALIQUOTA_ORIGEM", "ALIQUOTA_ICMS_INTERNO"};
-  static const std::vector<const char*> ipi = {
-      "ID_PARAMETRO_IMP_ENT_IPI", "SEQUENCIAL_CATEGORIA_ENTRADA", "ID_ENTIDADE", "DATA_INICIAL",
-      "DATA_FINAL", "CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA", "ID_CLASSIFICACAO_FISCAL",
-      "DESCRICAO_CATEGORIA_ENTRADA", "RAZAO_SOCIAL", "CGC", "CODIGO_NCM"};
-  static const std::vector<const char*> pis = {
-      "ID_PARAMETRO_IMP_ENT_PISCOFINS", "SEQUENCIAL_CATEGORIA_ENTRADA", "ID_ENTIDADE",
-      "DATA_INICIAL", "DATA_FINAL", "CODIGO_SITUACAO_TRIBUTARIA", "ID_CLASSIFICACAO_FISCAL",
-      "DESCRICAO_CATEGORIA_ENTRADA", "RAZAO_SOCIAL", "CGC", "ENQUADRAMENTO_ESTABELECIMENTO",
-      "CODIGO_BASE_CREDITO", "CODIGO_TIPO_CREDITO", "ALIQUOTA_PIS", "ALIQUOTA_COFINS",
-      "CREDITO_PRESUMIDO", "DESCRICAO_ENQUADRAMENTO", "CODIGO_NCM"};
-  switch (tax) {
-    case Tax::ICMS: return icms;
-    case Tax::IPI: return ipi;
-    case Tax::PISCOFINS: break;
-  }
-  return pis;
-}
 
 // The new side shows the destination as the dialog's list names it, so the
 // review compares it with the located rule's description.
@@ -296,19 +101,34 @@ void DestinoNoLadoNovo(db::MemTable& mem, const EscolhaCopia& e) {
   mem.Post();
 }
 
+// Writes the copy run's cached changes, which commits the run's transaction
+// with them, and ends the transaction.
+void Conclui(TF_Parametros_Imposto_Entrada& w, db::Query& q,
+             std::optional<db::Transaction>& transacao) {
+  w.AplicaAtualizacoes(q);
+  if (transacao) transacao->Commit();
+  transacao.reset();
+}
+
 }  // namespace
 
 void TF_Parametros_Imposto_Entrada::PreencheRegraLocalizada(Tax tax) {
   db::MemTable& mem = MemOriginal(tax);
   const db::Query& existente = RegraExistente(tax);
+  // Every _LOC field of the record, from the namesake of the stored rule.
+  static const std::string kSufixo = "_LOC";
   mem.Edit();
-  for (const char* base : CamposLocalizados(tax)) {
+  for (int i = 0; i < mem.FieldCount(); ++i) {
+    db::Field& destino = mem.Fields(i);
+    const std::string& nome = destino.FieldName();
+    if (nome.size() <= kSufixo.size() ||
+        nome.compare(nome.size() - kSufixo.size(), kSufixo.size(), kSufixo) != 0)
+      continue;
+    const std::string base = nome == "DESCRICAO_DIFAL_FORMA_CALC_LOC"
+                                 ? std::string("DESCRICAO_DIFAL_FORMA_CALCULO")
+                                 : nome.substr(0, nome.size() - kSufixo.size());
     const db::Field& origem = existente.FieldByName(base);
-    if (origem.IsNull()) continue;
-    const std::string destino = std::string(base) == "DESCRICAO_DIFAL_FORMA_CALCULO"
-                                    ? std::string("DESCRICAO_DIFAL_FORMA_CALC_LOC")
-                                    : std::string(base) + "_LOC";
-    mem.FieldByName(destino).SetValue(origem.Value());
+    if (!origem.IsNull()) destino.SetValue(origem.Value());
   }
   mem.Post();
 }
@@ -364,7 +184,8 @@ void TF_Parametros_Imposto_Entrada::CopiaRegras(Tax tax) {
       if (linhas > 0) {
         mem.Close();
         mem.Open();
-        Insercao insercao(tax);
+        taxrules::CopiaDeRegras copia(tax, escolha);
+        std::optional<db::Transaction> transacao;
         const int selecionado = q.FieldByName("SELECIONADO").Index();
         // Rows as the grid shows them now: unselecting a copied rule must
         // not move the rows still to come.
@@ -376,47 +197,38 @@ void TF_Parametros_Imposto_Entrada::CopiaRegras(Tax tax) {
             mem.Append();  // grid order
             mem.CopyFieldsFrom(q);
             mem.Post();
+            // The run's guard owns the transaction; the lock comes before
+            // the check, so check and insert see the same stored rules.
+            if (!transacao) transacao.emplace(conexao);
             taxrules::IniciaAlteracaoRegras(conexao);
             bool bloqueada = false;
-            RegraNova chave;
+            // The copy an interrupted earlier run already stored.
+            std::optional<double> ja_copiada;
+            // The source rule's key until the copy's is read.
+            RegraNova chave{taxrules::ReadRuleKey(tax, q), {}, {}, {}, {}, {}};
             try {
-              chave = ChaveDaCopia(tax, q, escolha);
-              db::Query& existente = RegraExistente(tax);
-              taxrules::AbreRegraExistente(existente, tax, taxrules::Busca::Copia, chave);
-              if (!existente.IsEmpty()) {
-                bloqueada = true;
-                PreencheRegraLocalizada(tax);
+              chave = copia.Chave(q);
+              if (copia.Bloqueada(RegraExistente(tax), chave)) {
+                if (copia.JaCopiada(RegraExistente(tax), q, chave.chave)) {
+                  ja_copiada =
+                      RegraExistente(tax).FieldByName(taxrules::Profile(tax).id_field).AsFloat();
+                } else {
+                  bloqueada = true;
+                  PreencheRegraLocalizada(tax);
+                }
               }
             } catch (...) {
               nao_copiou = true;
             }
             if (bloqueada || nao_copiou) {
               nao_copiou = true;
-              switch (tax) {
-                case Tax::ICMS:
-                  PreencheRegraNova_ICMS(chave.categoria, chave.uf_origem, chave.uf_destino,
-                                         chave.id_ncm, chave.codigo_ncm, chave.natureza,
-                                         chave.enquadramento);
-                  break;
-                case Tax::IPI:
-                  PreencheRegraNova_IPI(chave.categoria, Vazio(chave.fornecedor),
-                                        chave.razao_social, chave.cgc, Vazio(chave.id_ncm),
-                                        chave.codigo_ncm);
-                  break;
-                case Tax::PISCOFINS:
-                  PreencheRegraNova_PISCOFINS(chave.categoria, Vazio(chave.fornecedor),
-                                              chave.razao_social, chave.cgc,
-                                              Vazio(chave.id_ncm), chave.codigo_ncm,
-                                              Vazio(chave.enquadramento));
-                  break;
-              }
+              PreencheComChave(tax, chave);
               DestinoNoLadoNovo(mem, escolha);
             } else {
-              if (!conexao.InTransaction()) conexao.StartTransaction();
               const bool nada_pendente = !q.UpdatesPending();
               try {
                 db::Savepoint passo(conexao, "copia_regra");
-                vSequencial(tax) = insercao.Executa(q, chave, escolha.destino);
+                vSequencial(tax) = ja_copiada ? *ja_copiada : copia.Insere(q, chave.chave);
                 // Unselecting the source is a selection-only change: it
                 // goes through the query without writing the rule.
                 vSelecao = true;
@@ -436,16 +248,16 @@ void TF_Parametros_Imposto_Entrada::CopiaRegras(Tax tax) {
             if (!nao_copiou && !mem.IsEmpty()) mem.Delete();
             // PIS/COFINS commits each rule's work at the end of its row (a row
             // not selected has nothing to write).
-            if (tax == Tax::PISCOFINS) AplicaAtualizacoes(q);
+            if (tax == Tax::PISCOFINS) Conclui(*this, q, transacao);
           }
         }
-        if (tax != Tax::PISCOFINS) AplicaAtualizacoes(q);
+        if (tax != Tax::PISCOFINS) Conclui(*this, q, transacao);
       }
     }
   }
   if (nao_copiou) {
     ui::MessageWarning(QString::fromUtf8(kAviso));
-    MostraConflitos(legenda, campo, false);
+    MostraConflitos(tax, legenda, campo, false);
   } else if (copiou) {
     ui::MessageInformation(QString::fromUtf8("Cópia realizada com sucesso."));
   }

@@ -4,171 +4,28 @@
 // from a future date, or to version it from the earliest selected document
 // and reprocess the selected items.
 //
-// The rule table is changed in one transaction: the stored rule is closed
-// (the day before the new start) and the new version inserted together,
-// and committed before any item is reprocessed, so a failure anywhere
-// leaves either both or neither.
+// The window gathers the choice and shows the results; the count
+// (rule_impact.h), the version (rule_versioning.h: the stored rule closed
+// and the new version inserted in one transaction, committed before any item
+// is reprocessed) and the reprocessing (rule_reprocessing.h) are services.
 #include <QRadioButton>
 #include <QString>
-#include <algorithm>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
 #include "data/U_Funcoes_Banco.h"
 #include "platform/db/errors.h"
-#include "platform/db/text.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/interaction.h"
 #include "platform/widgets/date_edit.h"
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_AlteracaoOpcoes.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_Reprocesso.h"
-#include "taxrules/rule_period.h"
+#include "taxrules/rule_versioning.h"
 
 using taxrules::Tax;
 
-namespace {
-
-enum class Tipo { Numero, Texto, Chave, Data };
-
-struct Coluna {
-  const char* nome;
-  Tipo tipo = Tipo::Numero;
-};
-
-// Columns of a new version, in statement order; the id, the dates and the
-// creation stamp are set apart.
-const std::vector<Coluna>& ColunasVersao(Tax tax) {
-  static const std::vector<Coluna> icms = {
-      {"sequencial_categoria_entrada"}, {"uf_origem", Tipo::Texto}, {"uf_destino", Tipo::Texto},
-      {"natureza_estabelecimento", Tipo::Chave}, {"enquadramento_estabelecimento", Tipo::Chave},
-      {"data_inicial", Tipo::Data}, {"data_final", Tipo::Data},
-      {"codigo_natureza_operacao", Tipo::Texto}, {"codigo_situacao_tributaria", Tipo::Texto},
-      {"id_classificacao_fiscal", Tipo::Chave}, {"aliquota"}, {"aliquota_reducao"},
-      {"perc_st_interno"}, {"perc_st_mva"}, {"perc_st_reducao"}, {"aliquota_diferimento"},
-      {"aliquota_diferencial"}, {"usuario_criacao", Tipo::Texto}, {"data_criacao", Tipo::Data},
-      {"difal_forma_calculo", Tipo::Texto}, {"aliquota_origem"}, {"aliquota_icms_interno"}};
-  static const std::vector<Coluna> ipi = {
-      {"sequencial_categoria_entrada"}, {"id_entidade", Tipo::Chave},
-      {"data_inicial", Tipo::Data}, {"data_final", Tipo::Data},
-      {"codigo_situacao_tributaria", Tipo::Texto}, {"aliquota"},
-      {"id_classificacao_fiscal", Tipo::Chave}, {"usuario_criacao", Tipo::Texto},
-      {"data_criacao", Tipo::Data}};
-  static const std::vector<Coluna> pis = {
-      {"sequencial_categoria_entrada"}, {"enquadramento_estabelecimento", Tipo::Chave},
-      {"id_entidade", Tipo::Chave}, {"data_inicial", Tipo::Data}, {"data_final", Tipo::Data},
-      {"codigo_base_credito"}, {"codigo_tipo_credito"},
-      {"codigo_situacao_tributaria", Tipo::Texto}, {"id_classificacao_fiscal", Tipo::Chave},
-      {"aliquota_pis"}, {"aliquota_cofins"}, {"credito_presumido"},
-      {"usuario_criacao", Tipo::Texto}, {"data_criacao", Tipo::Data}};
-  switch (tax) {
-    case Tax::ICMS: return icms;
-    case Tax::IPI: return ipi;
-    case Tax::PISCOFINS: break;
-  }
-  return pis;
-}
-
-}  // namespace
-
-namespace taxrules {
-
-ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double preferida) {
-  const taxrules::TaxProfile& profile = taxrules::Profile(tax);
-  const std::string id = db::AsciiLower(profile.id_field);
-  // A key given as 0 matches any value: nvl(col,0) = decode(:p,0,nvl(col,0),:p)
-  // holds for every row when :p is 0 and means col = :p otherwise. The
-  // statement says so directly, so a given key reaches the key index and a
-  // wildcard costs nothing per row.
-  std::vector<std::pair<std::string, std::int64_t>> chaves;  // column, value
-  const auto chave = [&](const char* coluna, const char* campo) {
-    const std::int64_t valor = regra.FieldByName(campo).AsInteger();
-    if (valor != 0) chaves.emplace_back(coluna, valor);
-  };
-  if (tax == Tax::ICMS) {
-    chave("p.natureza_estabelecimento", "NATUREZA_ESTABELECIMENTO");
-    chave("p.enquadramento_estabelecimento", "ENQUADRAMENTO_ESTABELECIMENTO");
-  } else {
-    chave("p.id_entidade", "ID_ENTIDADE");
-  }
-  const std::int64_t ncm = regra.FieldByName("ID_CLASSIFICACAO_FISCAL").AsInteger();
-
-  // Grouped by rule, one group is read: a broad key (a category without
-  // supplier) can match tens of thousands of stored rules. So the statement
-  // walks the rules of the key (the configuration row first: CROSS JOIN
-  // keeps it outside, so each rule meets the period test once) and stops at
-  // the first one governing items; those items are counted through the
-  // index on their rule id and material, never their rows.
-  const std::string itens = "from kovra_mat.item_entrada i inner join kovra_mat.material pr"
-                            " on pr.codigo_material = i.codigo_material where i." + id +
-                            " = p." + id +
-                            (ncm != 0 ? " and pr.id_classificacao_fiscal = :ncm" : "");
-  // The earlier of the two ends and the day after the later one, when both
-  // are given.
-  std::optional<db::DateTime> minimo, depois_maximo;
-  if (const db::Variant ini = regra.FieldByName("DATA_INICIAL").Value(),
-      fim = regra.FieldByName("DATA_FINAL").Value();
-      !ini.IsNull() && !fim.IsNull()) {
-    const double a = ini.AsDateTime().DateOnly().days, b = fim.AsDateTime().DateOnly().days;
-    minimo = db::DateTime(std::min(a, b));
-    depois_maximo = db::DateTime(std::max(a, b) + 1);
-  }
-  const auto conta = [&](bool so_preferida) -> ItensRelacionados {
-    std::string s = "select (select count(*) " + itens + ") N, p." + id +
-                    "\nfrom kovra.config_kovra f\ncross join " + profile.table + " p" +
-                    "\nwhere p.sequencial_categoria_entrada = :sequencial_categoria_entrada";
-    if (so_preferida) s += "\nand p." + id + " = :preferida";
-    if (tax == Tax::ICMS) s += "\nand p.uf_origem = :uf_origem\nand p.uf_destino = :uf_destino";
-    for (std::size_t k = 0; k < chaves.size(); ++k)
-      s += "\nand " + chaves[k].first + " = :chave" + std::to_string(k);
-    // With both ends given, a rule that starts after the later end, or ends
-    // and starts before the earlier one, cannot overlap: plain comparisons
-    // on the key index's columns drop it before the period test's
-    // functions run.
-    if (minimo) {
-      s += "\nand (p.data_final >= :minimo or (p.data_final is null and sysdate >= :minimo)"
-           "\n or p.data_inicial >= :minimo"
-           " or (p.data_inicial is null and f.inicio_imposto_entrada_auto >= :minimo))"
-           "\nand (p.data_inicial < :depois_maximo"
-           " or (p.data_inicial is null and f.inicio_imposto_entrada_auto < :depois_maximo))";
-    }
-    s += "\nand " + taxrules::PeriodoSobreposto("p", "f") + "\nand exists (select 1 " + itens +
-         ")\nfetch first 1 rows only";
-
-    db::Query q;
-    q.SetDatabaseName("Data_Base");
-    q.SQL().SetText(s);
-    q.ParamByName("sequencial_categoria_entrada")
-        .SetFloat(regra.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat());
-    if (so_preferida) q.ParamByName("preferida").SetFloat(preferida);
-    if (tax == Tax::ICMS) {
-      q.ParamByName("uf_origem").SetString(regra.FieldByName("UF_ORIGEM").AsString());
-      q.ParamByName("uf_destino").SetString(regra.FieldByName("UF_DESTINO").AsString());
-    }
-    for (std::size_t k = 0; k < chaves.size(); ++k)
-      q.ParamByName("chave" + std::to_string(k)).SetInteger(chaves[k].second);
-    if (ncm != 0) q.ParamByName("ncm").SetInteger(ncm);
-    taxrules::DefinePeriodo(q, regra.FieldByName("DATA_INICIAL").Value(),
-                            regra.FieldByName("DATA_FINAL").Value());
-    if (minimo) {
-      q.ParamByName("minimo").SetDate(*minimo);
-      q.ParamByName("depois_maximo").SetDate(*depois_maximo);
-    }
-    q.Open();
-    if (q.IsEmpty()) return {};
-    q.First();
-    return {q.FieldByName(profile.id_field).AsFloat(), q.FieldByName("N").AsInteger()};
-  };
-  if (preferida != 0) {
-    const ItensRelacionados proprios = conta(true);
-    if (proprios.itens > 0) return proprios;
-  }
-  return conta(false);
-}
-
-}  // namespace taxrules
 
 namespace {
 
@@ -189,14 +46,24 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
   db::Query& regra = Regras(tax);
   vDataInicioCriacaoNovaRegra = {};
 
-  // The group to show: the rule edited, or the stored rule a new one takes
-  // over (the one the overlap check compared).
+  // A new rule is one in every step, also when its first write failed and
+  // it went back into edit.
+  const bool inserindo = regra.State() == db::DatasetState::Insert ||
+                         insercao_pendente_[static_cast<std::size_t>(tax)];
+  // The group to show: the rule edited, or for a new rule only the stored
+  // rule the overlap check found and the comparison shows; when it found
+  // none, the new rule takes over no rule and nothing is asked.
   const taxrules::TaxProfile& perfil = taxrules::Profile(tax);
-  const db::Field& preferida = regra.State() == db::DatasetState::Insert
-                                   ? MemOriginal(tax).FieldByName(perfil.id_field)
-                                   : regra.FieldByName(perfil.id_field);
-  const taxrules::ItensRelacionados contagem = taxrules::ContaItensRelacionados(
-      tax, regra, preferida.IsNull() ? 0 : preferida.AsFloat());
+  taxrules::ItensRelacionados contagem;
+  if (inserindo) {
+    const db::Field& comparada = MemOriginal(tax).FieldByName(perfil.id_field);
+    if (!comparada.IsNull())
+      contagem = taxrules::ContaItensDaRegra(tax, regra, comparada.AsFloat());
+  } else {
+    const db::Field& editada = regra.FieldByName(perfil.id_field);
+    contagem = taxrules::ContaItensRelacionados(tax, regra,
+                                                editada.IsNull() ? 0 : editada.AsFloat());
+  }
   const double regra_contada = contagem.regra;
   vSequencial(tax) = regra_contada;
   if (contagem.itens == 0) return;
@@ -206,25 +73,34 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
                                              "Deseja revisar o impacto dessas alterações e definir "
                                              "as ações desejadas?");
   if (ui::MessageWarning(pergunta, ui::Buttons::YesNo) != ui::Result::Yes) {
-    if (regra.State() == db::DatasetState::Edit) regra.Cancel();
+    // An edit is cancelled as its cancel button cancels it; a new rule stays.
+    if (!inserindo) CancelaRegra(tax);
     throw db::Abort();
   }
 
   vAcaoEscolhida = 0;
   const std::unique_ptr<TF_Parametros_Imposto_Entrada_AlteracaoOpcoes> opcoes(
-      new TF_Parametros_Imposto_Entrada_AlteracaoOpcoes(this));
+      new TF_Parametros_Imposto_Entrada_AlteracaoOpcoes(this, tax));
+  // The stored rule that would end: the one edited, or for a new rule the
+  // compared one, whose items were counted.
+  const double fechada =
+      inserindo ? regra_contada : regra.FieldByName(perfil.id_field).AsFloat();
+  opcoes->DefineRegraFechada(fechada);
   opcoes->rbDescartarAlteracoes->setChecked(true);
   ui::ShowModal(opcoes.get());
+  const taxrules::DecisaoImpacto decisao = opcoes->Decisao();
+  vAcaoEscolhida = static_cast<int>(decisao.acao);
+  if (decisao.acao == taxrules::AcaoImpacto::VersaoDoDocumento)
+    vDataInicioCriacaoNovaRegra = decisao.inicio;
 
-  if (vAcaoEscolhida < 2) {
+  if (decisao.acao != taxrules::AcaoImpacto::VersaoFutura &&
+      decisao.acao != taxrules::AcaoImpacto::VersaoDoDocumento) {
     ui::MessageInformation(QString::fromUtf8("As alterações foram descartadas."));
     CancelaRegra(tax);
     throw db::Abort();
   }
-  const db::DateTime inicio = vAcaoEscolhida == 2
-                                  ? opcoes->deDataInicioVigenciaFutura->Value().AsDateTime()
-                                  : vDataInicioCriacaoNovaRegra.AsDateTime();
-  const bool inserindo = regra.State() == db::DatasetState::Insert;
+  const db::DateTime inicio = decisao.inicio;
+  const bool reprocessa = decisao.acao == taxrules::AcaoImpacto::VersaoDoDocumento;
   const taxrules::TaxProfile& profile = taxrules::Profile(tax);
 
   // The changed values, kept in the change record.
@@ -235,64 +111,18 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
   alteracao.CopyFieldsFrom(regra);
   alteracao.Post();
 
-  // The stored rule that ends: the one edited, or for a new rule the stored
-  // one it takes over (the compared one, else the one whose items counted).
-  double fechada = regra.FieldByName(profile.id_field).AsFloat();
-  if (inserindo) {
-    const db::Field& comparada = MemOriginal(tax).FieldByName(profile.id_field);
-    fechada = comparada.IsNull() ? regra_contada : comparada.AsFloat();
-  }
   const db::DateTime fim_anterior(inicio.DateOnly().days - 1);
   const db::Variant ativacao = DataAtivacao();
   const double nova = ProximoSequencial(profile.sequence);
 
   {
+    // One locked transaction: the stored rule is checked against what the
+    // user read, then closed and followed by the version.
     db::Transaction transacao(regra.GetConnection());
     ConfereRegraFechada(tax, fechada);
-    db::Query fecha;
-    fecha.SetDatabaseName("Data_Base");
-    fecha.SQL().SetText(std::string("update ") + profile.table +
-                        " set data_final = :data_final,"
-                        " data_inicial = nvl(data_inicial, :data_ativacao)\nwhere " +
-                        db::AsciiLower(profile.id_field) + " = :id");
-    fecha.ParamByName("data_final").SetDate(fim_anterior);
-    if (ativacao.IsNull()) fecha.ParamByName("data_ativacao").SetNull(db::ParamType::Date);
-    else fecha.ParamByName("data_ativacao").SetDate(ativacao.AsDateTime());
-    fecha.ParamByName("id").SetFloat(fechada);
-    fecha.ExecSQL();
-
-    std::string colunas = db::AsciiLower(profile.id_field), valores = ":" + colunas;
-    for (const Coluna& c : ColunasVersao(tax)) {
-      colunas += std::string(", ") + c.nome;
-      valores += std::string(", :") + c.nome;
-    }
-    db::Query insere;
-    insere.SetDatabaseName("Data_Base");
-    insere.SQL().SetText(std::string("insert into ") + profile.table + " (" + colunas +
-                         ")\nvalues (" + valores + ")");
-    insere.ParamByName(profile.id_field).SetFloat(nova);
-    for (const Coluna& c : ColunasVersao(tax)) {
-      db::Param& p = insere.ParamByName(c.nome);
-      const std::string nome(c.nome);
-      const db::Field& f = alteracao.FieldByName(db::AsciiUpper(nome));
-      if (nome == "data_inicial") {
-        p.SetDate(inicio);
-      } else if (nome == "data_final") {
-        if (f.IsNull()) p.SetNull(db::ParamType::Date);
-        else p.SetDate(f.AsDateTime());
-      } else if (nome == "usuario_criacao") {
-        p.SetString(UsuarioAtual());
-      } else if (nome == "data_criacao") {
-        p.SetDateTime(DataServidor());
-      } else if (c.tipo == Tipo::Texto) {
-        p.SetString(f.AsString());
-      } else if (c.tipo == Tipo::Chave && f.IsNull()) {
-        p.SetNull(db::ParamType::Float);
-      } else {
-        p.SetFloat(f.IsNull() ? 0.0 : f.AsFloat());
-      }
-    }
-    insere.ExecSQL();
+    // The version carries the values being saved: the record itself, which
+    // holds every column (the change record keeps the edited ones only).
+    taxrules::VersionaRegra(regra.GetConnection(), tax, {fechada, inicio, ativacao}, nova, regra);
     transacao.Commit();
   }
   vSequencial(tax) = nova;
@@ -305,13 +135,14 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
       Tax tax;
       ~Encerra() {
         try {
-          w->Regras(tax).Cancel();
+          // Also drops the cached insert of a first write that failed.
+          w->CancelaRegra(tax);
           w->Atualiza(tax);
         } catch (...) {
         }
       }
     } encerra{this, tax};
-    if (vAcaoEscolhida == 3) Reprocessa(tax, *opcoes, nova);
+    if (reprocessa) Reprocessa(tax, *opcoes, decisao.selecionados, nova);
     throw db::Abort();
   }
 
@@ -333,15 +164,15 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
   }
   regra.FieldByName("DATA_FINAL").SetAsDateTime(fim_anterior);
   if (regra.FieldByName("DATA_INICIAL").IsNull()) regra.FieldByName("DATA_INICIAL").SetValue(ativacao);
-  if (vAcaoEscolhida == 3) Reprocessa(tax, *opcoes, nova);
+  if (reprocessa) Reprocessa(tax, *opcoes, decisao.selecionados, nova);
 }
 
 void TF_Parametros_Imposto_Entrada::Reprocessa(Tax tax,
                                                TF_Parametros_Imposto_Entrada_AlteracaoOpcoes& opcoes,
-                                               double nova) {
-  const int selecionados = opcoes.CountSelecaoItens();
+                                               int selecionados, double nova) {
   const std::unique_ptr<TF_Parametros_Imposto_Entrada_Reprocesso> janela(
-      new TF_Parametros_Imposto_Entrada_Reprocesso(this, &opcoes));
+      new TF_Parametros_Imposto_Entrada_Reprocesso(
+          this, {&opcoes.Q_Item_Entrada, &opcoes.Upd_Item_Entrada, opcoes.RegistrosSelecionados()}));
   janela->ChamaTela(QString::fromUtf8("Aguarde, reprocessando impostos de ") +
                         DoisDigitos(selecionados) +
                         QString::fromUtf8(" ítens de Notas Fiscais de Entrada..."),

@@ -89,9 +89,19 @@ void TF_Parametros_Imposto_Entrada::PreencheLadoNovo(Tax tax) {
   } else {
     original.Edit();
   }
-  for (const char* f : profile.edited_fields) {
-    const db::Field& editado = q.FieldByName(f);
-    if (!editado.IsNull()) original.FieldByName(std::string(f) + "_NEW").SetValue(editado.Value());
+  // Every _NEW field of the record from its namesake in the rule query, the
+  // rule's id aside.
+  static const std::string kNovo = "_NEW";
+  for (int i = 0; i < original.FieldCount(); ++i) {
+    db::Field& novo = original.Fields(i);
+    const std::string& nome = novo.FieldName();
+    if (nome.size() <= kNovo.size() ||
+        nome.compare(nome.size() - kNovo.size(), kNovo.size(), kNovo) != 0)
+      continue;
+    const std::string base = nome.substr(0, nome.size() - kNovo.size());
+    const db::Field* editado = q.FindField(base);
+    if (base == profile.id_field || editado == nullptr || editado->IsNull()) continue;
+    novo.SetValue(editado->Value());
   }
   if (profile.has_difal) {
     original.FieldByName("DESCRICAO_DIFAL_FORMA_CALC_NEW")

@@ -4,6 +4,7 @@
 
 #include "platform/db/field.h"
 #include "platform/db/text.h"
+#include "taxrules/rule_schema.h"
 
 namespace taxrules {
 namespace {
@@ -30,73 +31,39 @@ struct Col {
   int size = 0;
 };
 
-// Columns of the rule tables, in table order.
-const std::vector<Col>& TableColumns(Tax tax) {
-  static const std::vector<Col> icms = {
-      {"ID_PARAMETRO_IMP_ENT_ICMS", N}, {"SEQUENCIAL_CATEGORIA_ENTRADA", N},
-      {"UF_ORIGEM", T, 2}, {"UF_DESTINO", T, 2}, {"NATUREZA_ESTABELECIMENTO", N},
-      {"ENQUADRAMENTO_ESTABELECIMENTO", N}, {"ID_CLASSIFICACAO_FISCAL", N}, {"DATA_INICIAL", D},
-      {"DATA_FINAL", D}, {"CODIGO_NATUREZA_OPERACAO", N}, {"CODIGO_SITUACAO_TRIBUTARIA", T, 3},
-      {"ALIQUOTA", N}, {"ALIQUOTA_REDUCAO", N}, {"FORMATO_ICMS_ST_RETIDO", N},
-      {"PERC_ST_INTERNO", N}, {"PERC_ST_MVA", N}, {"PERC_ST_REDUCAO", N},
-      {"ALIQUOTA_DIFERIMENTO", N}, {"ALIQUOTA_ORIGEM", N}, {"ALIQUOTA_ICMS_INTERNO", N},
-      {"ALIQUOTA_DIFERENCIAL", N}, {"DIFAL_FORMA_CALCULO", T, 2}, {"CREDITA_ICMS", N},
-      {"CREDITA_ICMS_ST", N}, {"CREDITA_DIFERENCIAL_ALIQUOTA", N}, {"USUARIO_CRIACAO", T, 30},
-      {"DATA_CRIACAO", D}, {"USUARIO_ALTERACAO", T, 30}, {"DATA_ALTERACAO", D}};
-  static const std::vector<Col> ipi = {
-      {"ID_PARAMETRO_IMP_ENT_IPI", N}, {"SEQUENCIAL_CATEGORIA_ENTRADA", N},
-      {"ID_CLASSIFICACAO_FISCAL", N}, {"ID_ENTIDADE", N}, {"DATA_INICIAL", D},
-      {"DATA_FINAL", D}, {"CODIGO_SITUACAO_TRIBUTARIA", T, 3}, {"ALIQUOTA", N},
-      {"CREDITA_IPI", N}, {"DEBITA_IPI", N}, {"USUARIO_CRIACAO", T, 30}, {"DATA_CRIACAO", D},
-      {"USUARIO_ALTERACAO", T, 30}, {"DATA_ALTERACAO", D}};
-  static const std::vector<Col> pis = {
-      {"ID_PARAMETRO_IMP_ENT_PISCOFINS", N}, {"SEQUENCIAL_CATEGORIA_ENTRADA", N},
-      {"ID_CLASSIFICACAO_FISCAL", N}, {"ID_ENTIDADE", N}, {"ENQUADRAMENTO_ESTABELECIMENTO", N},
-      {"DATA_INICIAL", D}, {"DATA_FINAL", D}, {"CODIGO_BASE_CREDITO", N},
-      {"CODIGO_TIPO_CREDITO", N}, {"CODIGO_SITUACAO_TRIBUTARIA", T, 3}, {"ALIQUOTA_PIS", N},
-      {"ALIQUOTA_COFINS", N}, {"CREDITO_PRESUMIDO", N}, {"CREDITA_PIS", N},
-      {"CREDITA_COFINS", N}, {"USUARIO_CRIACAO", T, 30}, {"DATA_CRIACAO", D},
-      {"USUARIO_ALTERACAO", T, 30}, {"DATA_ALTERACAO", D}};
-  return Pick(tax, icms, ipi, pis);
+// Columns of the rule tables, in table order, and those the rule queries
+// compute or join in.
+std::vector<Col> AsCols(const std::vector<RuleColumn>& columns) {
+  std::vector<Col> out;
+  for (const RuleColumn& c : columns) out.push_back({c.name, c.type, c.size});
+  return out;
 }
-
-// Columns the rule queries compute or join in.
+const std::vector<Col>& TableColumns(Tax tax) {
+  static const std::vector<Col> cols[] = {AsCols(RuleColumns(Tax::ICMS)),
+                                          AsCols(RuleColumns(Tax::IPI)),
+                                          AsCols(RuleColumns(Tax::PISCOFINS))};
+  return cols[static_cast<int>(tax)];
+}
 const std::vector<Col>& ExtraColumns(Tax tax) {
-  static const std::vector<Col> icms = {
-      {"DESCRICAO_CATEGORIA_ENTRADA", T, 40}, {"DESCRICAO_NATUREZA", T, 18},
-      {"DESCRICAO_ENQUADRAMENTO", T, 16}, {"CODIGO_NCM", T, 20},
-      {"DESCRICAO_DIFAL_FORMA_CALCULO", T, 50}};
-  static const std::vector<Col> ipi = {{"DESCRICAO_CATEGORIA_ENTRADA", T, 40},
-                                       {"RAZAO_SOCIAL", T, 100}, {"CGC", T, 19},
-                                       {"CODIGO_NCM", T, 20}};
-  static const std::vector<Col> pis = {{"DESCRICAO_ENQUADRAMENTO", T, 16},
-                                       {"DESCRICAO_CATEGORIA_ENTRADA", T, 40},
-                                       {"RAZAO_SOCIAL", T, 100}, {"CGC", T, 19},
-                                       {"CODIGO_NCM", T, 20}};
-  return Pick(tax, icms, ipi, pis);
+  static const std::vector<Col> cols[] = {AsCols(JoinedColumns(Tax::ICMS)),
+                                          AsCols(JoinedColumns(Tax::IPI)),
+                                          AsCols(JoinedColumns(Tax::PISCOFINS))};
+  return cols[static_cast<int>(tax)];
 }
 
 std::string Lower(const char* name) { return db::AsciiLower(name); }
 
-// Value written for a column: the same-named field, with the stored-as-
-// default rules of the ICMS table.
-std::string WriteValue(Tax tax, const std::string& column) {
-  const std::string param = ":" + column;
-  if (tax == Tax::ICMS) {
-    if (column == "difal_forma_calculo") return "nvl(" + param + ",'U')";
-    if (column == "aliquota_origem" || column == "aliquota_icms_interno")
-      return "nvl(" + param + ",0)";
-  }
-  return param;
+// Value written for a column: the same-named field, or the column's stored
+// default when it is empty.
+std::string WriteValue(const RuleColumn& c) {
+  const std::string param = ":" + Lower(c.name);
+  return c.write_default == nullptr ? param : "nvl(" + param + "," + c.write_default + ")";
 }
 
+// Rates show with two decimals wherever a record holds them.
 bool IsRate(const std::string& base) {
-  static const char* const rates[] = {
-      "ALIQUOTA",        "ALIQUOTA_REDUCAO",      "PERC_ST_INTERNO",      "PERC_ST_MVA",
-      "PERC_ST_REDUCAO", "ALIQUOTA_DIFERIMENTO",  "ALIQUOTA_DIFERENCIAL", "ALIQUOTA_ORIGEM",
-      "ALIQUOTA_ICMS_INTERNO", "ALIQUOTA_PIS",    "ALIQUOTA_COFINS",      "CREDITO_PRESUMIDO"};
-  for (const char* r : rates)
-    if (base == r) return true;
+  for (Tax tax : kTaxes)
+    if (const RuleColumn* c = FindRuleColumn(tax, base); c != nullptr && c->rate) return true;
   return false;
 }
 
@@ -134,10 +101,10 @@ void Prepare(db::Query& q, const char* name) {
 
 std::string RuleSelect(Tax tax) {
   std::string sql = "select 0 selecionado";
-  for (const Col& c : TableColumns(tax)) {
+  for (const RuleColumn& c : RuleColumns(tax)) {
     const std::string col = Lower(c.name);
-    if (tax == Tax::ICMS && (col == "aliquota_origem" || col == "aliquota_icms_interno")) {
-      sql += ", nvl(i." + col + ",0) " + col;
+    if (c.read_default != nullptr) {
+      sql += ", nvl(i." + col + "," + c.read_default + ") " + col;
     } else {
       sql += ", i." + col;
     }
@@ -145,19 +112,12 @@ std::string RuleSelect(Tax tax) {
   sql += "\n, c.descricao descricao_categoria_entrada";
   switch (tax) {
     case Tax::ICMS:
-      sql +=
-          "\n, decode(i.natureza_estabelecimento,1,'Distribuidor',2,'Fabricante',"
-          "3,'Operador Logístico',4,'Importador','') descricao_natureza"
-          "\n, decode(i.enquadramento_estabelecimento,1,'Consumidor',2,'Simples Nacional','') "
-          "descricao_enquadramento"
-          "\n, cf.codigo_ncm"
-          "\n, decode(i.difal_forma_calculo,'D','Base Dupla (Por Dentro)','Base Única (Por Fora)') "
-          "descricao_difal_forma_calculo";
+      sql += "\n, " + ComputedColumn(tax, "DESCRICAO_NATUREZA", "i") + "\n, " +
+             ComputedColumn(tax, "DESCRICAO_ENQUADRAMENTO", "i") + "\n, cf.codigo_ncm\n, " +
+             ComputedColumn(tax, "DESCRICAO_DIFAL_FORMA_CALCULO", "i");
       break;
     case Tax::PISCOFINS:
-      sql +=
-          "\n, decode(i.enquadramento_estabelecimento,1,'Pessoa Jurídica',2,'Pessoa Física',"
-          "3,'Consumidor Final',null) descricao_enquadramento";
+      sql += "\n, " + ComputedColumn(tax, "DESCRICAO_ENQUADRAMENTO", "i");
       [[fallthrough]];
     case Tax::IPI:
       sql += "\n, f.razao_social, f.cgc, cf.codigo_ncm";
@@ -178,12 +138,12 @@ WriteStatements RuleWrites(Tax tax) {
   const std::string table = Profile(tax).table;
   const std::string id = Lower(Profile(tax).id_field);
   std::string columns, values, sets;
-  for (const Col& c : TableColumns(tax)) {
+  for (const RuleColumn& c : RuleColumns(tax)) {
     const std::string col = Lower(c.name);
     const std::string sep = columns.empty() ? "" : ", ";
     columns += sep + col;
-    values += sep + WriteValue(tax, col);
-    sets += sep + col + " = " + WriteValue(tax, col);
+    values += sep + WriteValue(c);
+    sets += sep + col + " = " + WriteValue(c);
   }
   return {"insert into " + table + " (" + columns + ")\nvalues (" + values + ")",
           "update " + table + " set " + sets + "\nwhere " + id + " = :old_" + id,
@@ -220,7 +180,9 @@ void RuleData::BuildRuleQuery(Tax tax) {
   upd.ModifySQL.SetText(w.modify);
   upd.DeleteSQL.SetText(w.remove);
   q.SetUpdateObject(&upd);
-  const std::vector<const char*> rates = profile.rate_fields;
+  std::vector<const char*> rates;
+  for (const RuleColumn& c : RuleColumns(tax))
+    if (c.rate) rates.push_back(c.name);
   q.AfterOpen = [rates](db::Dataset& ds) {
     for (const char* r : rates)
       if (db::Field* f = ds.FindField(r)) f->SetDisplayFormat("#,0.00");
@@ -232,7 +194,7 @@ void RuleData::BuildLists() {
   struct ListDef {
     db::Query& q;
     const char* name;
-    const char* sql;
+    std::string sql;
   };
   const ListDef lists[] = {
       {Q_Config, "Q_Config", "select inicio_imposto_entrada_auto from kovra.config_kovra"},
@@ -242,10 +204,9 @@ void RuleData::BuildLists() {
        "union select 2 ID, 'Fabricante' descricao from dual\n"
        "union select 3 ID, 'Operador Logístico' descricao from dual\n"
        "union select 4 ID, 'Importador' descricao from dual"},
-      {Q_Enquadramento, "Q_Enquadramento",
-       "select 0 ID, '' descricao from dual\n"
-       "union select 1 ID, 'Consumidor' descricao from dual\n"
-       "union select 2 ID, 'Simples Nacional' descricao from dual"},
+      {Q_Enquadramento, "Q_Enquadramento", ListaEnquadramentosSQL(Tax::ICMS, "''")},
+      {Q_Enquadramento_PISCOFINS, "Q_Enquadramento_PISCOFINS",
+       ListaEnquadramentosSQL(Tax::PISCOFINS, "''")},
       {Q_Uf, "Q_Uf",
        "select uf, nome from kovra_mat.estado\n"
        "union select '' uf, '' nome from dual\n"
@@ -281,7 +242,8 @@ void RuleData::BuildLists() {
     l.q.SQL().SetText(l.sql);
   }
   Q_Config.DeclareField("INICIO_IMPOSTO_ENTRADA_AUTO", D);
-  for (db::Query* q : {&Q_Natureza, &Q_Enquadramento, &Q_FormatoST}) q->DeclareField("ID", N);
+  for (db::Query* q : {&Q_Natureza, &Q_Enquadramento, &Q_Enquadramento_PISCOFINS, &Q_FormatoST})
+    q->DeclareField("ID", N);
   Q_FormatoST.DeclareField("ORDEM", N);
   Q_NCM.DeclareField("ID_CLASSIFICACAO_FISCAL", N);
   Q_CFOP.DeclareField("CODIGO_NATUREZA_OPERACAO", N);
@@ -350,6 +312,18 @@ void RuleData::BuildRecords() {
     ThreeSides(t, plain, Without(plain, kAudit));
   }
 
+  // A rule column shown in the comparison windows that the layouts above
+  // do not name yet gets its three sides at the end.
+  for (Tax tax : kTaxes) {
+    db::MemTable& t = MemOriginal(tax);
+    for (const RuleColumn* c : ReviewColumns(tax)) {
+      bool declarado = false;
+      for (const db::FieldDef& d : t.FieldDefs()) declarado = declarado || d.name == c->name;
+      if (declarado) continue;
+      for (const char* suffix : {"", "_NEW", "_LOC"}) Def(t, c->name, suffix, c->type, c->size);
+    }
+  }
+
   // Change records: the rule query's fields by name, with the types the
   // rule query declares.
   auto change = [](db::MemTable& t, const char* name, Tax tax, std::vector<const char*> fields) {
@@ -414,7 +388,7 @@ double& RuleData::vSequencial(Tax tax) {
 }
 
 std::vector<db::Dataset*> RuleData::ShowLists() {
-  return {&Q_Config, &Q_Natureza,      &Q_Enquadramento, &Q_Uf,          &Q_NCM,
+  return {&Q_Config, &Q_Natureza,      &Q_Enquadramento, &Q_Enquadramento_PISCOFINS, &Q_Uf, &Q_NCM,
           &Q_CFOP,   &Q_CST,           &Q_CST_IPI,       &Q_CST_PISCOFINS, &Q_BaseCredito,
           &Q_TipoCredito, &Q_FormatoST};
 }

@@ -32,7 +32,7 @@ class RuleData {
 
   // ---- lookup lists and configuration ----
   db::Query Q_Config;
-  db::Query Q_Natureza, Q_Enquadramento, Q_Uf, Q_NCM, Q_CFOP, Q_CST, Q_CST_IPI, Q_CST_PISCOFINS,
+  db::Query Q_Natureza, Q_Enquadramento, Q_Enquadramento_PISCOFINS, Q_Uf, Q_NCM, Q_CFOP, Q_CST, Q_CST_IPI, Q_CST_PISCOFINS,
       Q_BaseCredito, Q_TipoCredito, Q_FormatoST;
   db::MemTable QR_FomaCalculoDIFAL;
 

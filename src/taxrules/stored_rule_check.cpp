@@ -8,6 +8,7 @@
 #include "platform/db/text.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_AlteracaoOpcoes.h"
 #include "taxrules/existing_rule.h"
+#include "taxrules/rule_impact.h"
 
 namespace taxrules {
 
@@ -106,10 +107,14 @@ void ConfereAlteracoesPendentes(Tax tax, db::Query& regras) {
         const RegraNova nova = LeRegraNova(tax, regras);
         AbreRegraExistente(existente, tax, Busca::Conflito, nova);
         if (!existente.IsEmpty()) throw RegraRecusada(M::Conflito, TextoRecusa(M::Conflito));
-        // The save went on because no stored rule the new one covers governed
-        // posted items; one that does now was changed meanwhile.
-        if (ContaItensRelacionados(tax, regras).itens > 0)
-          throw RegraRecusada(M::Sobreposicao, TextoRecusa(M::Sobreposicao));
+        // The save went on because the stored rule the overlap check found (if
+        // any) governed no posted item; one that does now was changed meanwhile.
+        AbreRegraExistente(existente, tax, Busca::Sobreposicao, nova);
+        if (!existente.IsEmpty()) {
+          const double coberta = existente.FieldByName(Profile(tax).id_field).AsFloat();
+          if (ContaItensDaRegra(tax, regras, coberta).itens > 0)
+            throw RegraRecusada(M::Sobreposicao, TextoRecusa(M::Sobreposicao));
+        }
         break;
       }
       case db::UpdateKind::Modify: {

@@ -73,10 +73,10 @@ ColumnProfile RazaoSocial(const char* caption) {
 ColumnProfile Id(const char* field, int band) {
   return {.field = field, .caption = "", .band = band, .visible = false, .lock = Lock::Always};
 }
-ColumnProfile Enquadramento(int band, int rank, Lock lock) {
+ColumnProfile Enquadramento(int band, int rank, Lock lock, const char* list) {
   return {.field = "ENQUADRAMENTO_ESTABELECIMENTO", .caption = "Enquadramento", .band = band,
           .editor = E::DropDown, .sort_rank = rank, .width = 112, .lock = lock,
-          .list = "Q_Enquadramento", .list_key = "ID",
+          .list = list, .list_key = "ID",
           .list_columns = {{"DESCRICAO", "Descrição"}}, .list_sorted = true};
 }
 
@@ -91,9 +91,6 @@ TaxProfile BuildIcms() {
             .bands = {"", "Regra", "Vigência", "ICMS", "DIFAL", "Estoque", "Criação", "Alteração"},
             .columns = {},
             .alternating_rows = false,
-            .rate_fields = {"ALIQUOTA", "ALIQUOTA_REDUCAO", "PERC_ST_INTERNO", "PERC_ST_MVA",
-                            "PERC_ST_REDUCAO", "ALIQUOTA_DIFERIMENTO", "ALIQUOTA_DIFERENCIAL",
-                            "ALIQUOTA_ORIGEM", "ALIQUOTA_ICMS_INTERNO"},
             .reread_lists = {"CODIGO_NATUREZA_OPERACAO", "CODIGO_SITUACAO_TRIBUTARIA",
                              "ID_CLASSIFICACAO_FISCAL"},
             .close_up_moves = {{"UF_ORIGEM", "UF_DESTINO"},
@@ -128,15 +125,6 @@ TaxProfile BuildIcms() {
                          {"PERC_ST_REDUCAO", "ST Redução"},
                          {"ALIQUOTA_DIFERIMENTO", "Aliquota Diferimento"},
                          {"ALIQUOTA_DIFERENCIAL", "Diferencial Alíquota"}},
-            .edited_fields = {"SEQUENCIAL_CATEGORIA_ENTRADA", "UF_ORIGEM", "UF_DESTINO",
-                              "NATUREZA_ESTABELECIMENTO", "ENQUADRAMENTO_ESTABELECIMENTO",
-                              "DATA_INICIAL", "DATA_FINAL", "CODIGO_NATUREZA_OPERACAO",
-                              "CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA", "ALIQUOTA_REDUCAO",
-                              "PERC_ST_INTERNO", "PERC_ST_MVA", "PERC_ST_REDUCAO",
-                              "ALIQUOTA_DIFERIMENTO", "ID_CLASSIFICACAO_FISCAL",
-                              "ALIQUOTA_DIFERENCIAL", "DESCRICAO_CATEGORIA_ENTRADA",
-                              "DESCRICAO_NATUREZA", "DESCRICAO_ENQUADRAMENTO", "CODIGO_NCM",
-                              "DIFAL_FORMA_CALCULO", "ALIQUOTA_ORIGEM", "ALIQUOTA_ICMS_INTERNO"},
             .has_difal = true};
   auto uf = [](const char* field, const char* caption, int rank) {
     return ColumnProfile{.field = field, .caption = caption, .band = 0, .editor = E::DropDown,
@@ -157,7 +145,7 @@ TaxProfile BuildIcms() {
                .editor = E::DropDown, .sort_rank = 5, .width = 112, .lock = Lock::NotEditing,
                .list = "Q_Natureza", .list_key = "ID",
                .list_columns = {{"DESCRICAO", "Descrição"}}, .list_sorted = true});
-  c.push_back(Enquadramento(1, 6, Lock::NotEditing));
+  c.push_back(Enquadramento(1, 6, Lock::NotEditing, "Q_Enquadramento"));
   c.push_back(Data("DATA_INICIAL", "Inicial", 2, 7));
   c.push_back(Data("DATA_FINAL", "Final", 2, 0));
   c.push_back({.field = "CODIGO_NATUREZA_OPERACAO", .caption = "CFOP", .band = 3,
@@ -203,7 +191,6 @@ TaxProfile BuildIpi() {
             .bands = {"", "Regra", "Vigência", "IPI", "Estoque", "Criação", "Alteração"},
             .columns = {},
             .alternating_rows = true,
-            .rate_fields = {"ALIQUOTA"},
             .reread_lists = {"CODIGO_SITUACAO_TRIBUTARIA", "ID_CLASSIFICACAO_FISCAL"},
             .close_up_moves = {{"CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA"},
                                {"ID_CLASSIFICACAO_FISCAL", "DATA_INICIAL"}},
@@ -217,10 +204,6 @@ TaxProfile BuildIpi() {
                          {nullptr, nullptr},
                          {"CODIGO_SITUACAO_TRIBUTARIA", "CST"},
                          {"ALIQUOTA", "Alíquota"}},
-            .edited_fields = {"SEQUENCIAL_CATEGORIA_ENTRADA", "ID_ENTIDADE", "DATA_INICIAL",
-                              "DATA_FINAL", "CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA",
-                              "ID_CLASSIFICACAO_FISCAL", "DESCRICAO_CATEGORIA_ENTRADA",
-                              "RAZAO_SOCIAL", "CGC", "CODIGO_NCM"},
             .has_difal = false};
   auto& c = s.columns;
   c.push_back(Selecao());
@@ -252,7 +235,6 @@ TaxProfile BuildPisCofins() {
             .bands = {"", "Regra", "Vigência", "PIS/COFINS", "Estoque", "Criação", "Alteração"},
             .columns = {},
             .alternating_rows = true,
-            .rate_fields = {"ALIQUOTA_PIS", "ALIQUOTA_COFINS", "CREDITO_PRESUMIDO"},
             .reread_lists = {"CODIGO_BASE_CREDITO", "CODIGO_TIPO_CREDITO",
                              "CODIGO_SITUACAO_TRIBUTARIA", "ID_CLASSIFICACAO_FISCAL"},
             .close_up_moves = {{"ENQUADRAMENTO_ESTABELECIMENTO", "ID_CLASSIFICACAO_FISCAL"},
@@ -275,13 +257,6 @@ TaxProfile BuildPisCofins() {
                          {"ALIQUOTA_PIS", "Alíquota PIS"},
                          {"ALIQUOTA_COFINS", "Alíquota COFINS"},
                          {"CREDITO_PRESUMIDO", "Crédito Presumido"}},
-            .edited_fields = {"SEQUENCIAL_CATEGORIA_ENTRADA", "ID_ENTIDADE", "DATA_INICIAL",
-                              "DATA_FINAL", "CODIGO_SITUACAO_TRIBUTARIA",
-                              "ID_CLASSIFICACAO_FISCAL", "DESCRICAO_CATEGORIA_ENTRADA",
-                              "RAZAO_SOCIAL", "CGC", "ENQUADRAMENTO_ESTABELECIMENTO",
-                              "CODIGO_BASE_CREDITO", "CODIGO_TIPO_CREDITO", "ALIQUOTA_PIS",
-                              "ALIQUOTA_COFINS", "CREDITO_PRESUMIDO", "DESCRICAO_ENQUADRAMENTO",
-                              "CODIGO_NCM"},
             .has_difal = false};
   auto credito = [](const char* field, const char* caption, const char* list) {
     return ColumnProfile{.field = field, .caption = caption, .band = 3, .editor = E::DropDown,
@@ -298,7 +273,7 @@ TaxProfile BuildPisCofins() {
   c.push_back(Id("DESCRICAO_ENQUADRAMENTO", 1));
   c.push_back(Cnpj());
   c.push_back(RazaoSocial("Razao Social"));
-  c.push_back(Enquadramento(1, 4, Lock::NotInserting));
+  c.push_back(Enquadramento(1, 4, Lock::NotInserting, "Q_Enquadramento_PISCOFINS"));
   c.push_back(Data("DATA_INICIAL", "Inicial", 2, 5));
   c.push_back(Data("DATA_FINAL", "Final", 2, 0));
   c.push_back(credito("CODIGO_BASE_CREDITO", "Base de Crédito", "Q_BaseCredito"));
@@ -335,6 +310,34 @@ TaxProfile WithValueRules(TaxProfile s) {
 }
 
 }  // namespace
+
+const std::vector<RotuloEnquadramento>& Enquadramentos(Tax tax) {
+  static const std::vector<RotuloEnquadramento> icms = {{1, "Consumidor"}, {2, "Simples Nacional"}};
+  static const std::vector<RotuloEnquadramento> piscofins = {
+      {1, "Pessoa Jurídica"}, {2, "Pessoa Física"}, {3, "Consumidor Final"}};
+  static const std::vector<RotuloEnquadramento> nenhum;
+  switch (tax) {
+    case Tax::ICMS: return icms;
+    case Tax::PISCOFINS: return piscofins;
+    case Tax::IPI: break;
+  }
+  return nenhum;
+}
+
+std::string ListaEnquadramentosSQL(Tax tax, const char* vazio) {
+  std::string s = std::string("select 0 ID, ") + vazio + " descricao from dual";
+  for (const RotuloEnquadramento& r : Enquadramentos(tax))
+    s += "\nunion select " + std::to_string(r.codigo) + " ID, '" + r.descricao +
+         "' descricao from dual";
+  return s;
+}
+
+std::string DescricaoEnquadramentoSQL(Tax tax, const std::string& coluna, const char* vazio) {
+  std::string s = "decode(" + coluna;
+  for (const RotuloEnquadramento& r : Enquadramentos(tax))
+    s += "," + std::to_string(r.codigo) + ",'" + r.descricao + "'";
+  return s + "," + vazio + ")";
+}
 
 const TaxProfile& Profile(Tax tax) {
   static const TaxProfile specs[] = {WithValueRules(BuildIcms()), WithValueRules(BuildIpi()),

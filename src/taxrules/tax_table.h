@@ -1,8 +1,8 @@
 #pragma once
 // What makes the three rule tabs differ: names, grid columns, which columns
 // a state locks, where the focus goes after a choice. The editor has one
-// implementation for the three taxes and reads everything tax-specific from
-// here.
+// implementation for the three taxes and reads what is tax-specific from
+// here and, for the rule columns and their roles, from rule_schema.h.
 #include <QString>
 #include <string>
 #include <vector>
@@ -85,7 +85,6 @@ struct TaxProfile {
   std::vector<const char*> bands;  // band 0 is the fixed band
   std::vector<ColumnProfile> columns;
   bool alternating_rows;
-  std::vector<const char*> rate_fields;     // display format "#,0.00"
   std::vector<const char*> reread_lists;    // fields whose list is re-read on drop-down
   std::vector<CloseUpMove> close_up_moves;
   const char* after_category;  // column focused after the category picker
@@ -96,9 +95,24 @@ struct TaxProfile {
   std::vector<FieldDefault> defaults;      // besides the creation stamp
   bool new_record_focus;                   // the new-record step focuses "Categoria"
   std::vector<RequiredField> required;     // in the order they are tested
-  std::vector<const char*> edited_fields;  // copied to the _NEW side on an edit, when filled
   bool has_difal;  // DIFAL method description on the _NEW side; rate differential
 };
+
+// The establishment regimes a rule of `tax` names, as its stored code means
+// them. ICMS: 1 Consumidor, 2 Simples Nacional. PIS/COFINS: 1 Pessoa
+// Jurídica, 2 Pessoa Física, 3 Consumidor Final (the codes its rules were
+// always described with). The picker, the copy dialog and every
+// description read them from here.
+struct RotuloEnquadramento {
+  int codigo;
+  const char* descricao;
+};
+const std::vector<RotuloEnquadramento>& Enquadramentos(Tax tax);
+// Statement of the regime picker (ID, DESCRICAO), row 0 with description
+// `vazio` ("''" or "null").
+std::string ListaEnquadramentosSQL(Tax tax, const char* vazio);
+// decode() of `coluna` into the regime's description, `vazio` otherwise.
+std::string DescricaoEnquadramentoSQL(Tax tax, const std::string& coluna, const char* vazio);
 
 const TaxProfile& Profile(Tax tax);
 QString Named(const char* prefix, Tax tax);  // Named("b_add_", Tax::IPI) == "b_add_IPI"

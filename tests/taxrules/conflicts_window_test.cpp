@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -96,6 +99,19 @@ TEST_F(ConflictWindowTest, OneRecordOffersOnlyFecharAndAnEmptyCaptionKeepsTheDes
   EXPECT_FALSE(m.Filtered());
 }
 
+TEST_F(ConflictWindowTest, EscEndsTheWindowAsItsCloseButtonDoes) {
+  db::MemTable& m = Registros(Tax::ICMS, {{{"ID_PARAMETRO_IMP_ENT_ICMS", 7}},
+                                          {{"ID_PARAMETRO_IMP_ENT_ICMS", 8}}});
+  script.ExpectModal(kJanela).Run([&](QWidget* window) {
+    EXPECT_TRUE(m.Filtered());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window, &esc);
+  });
+  w->MostraConflitos("", "UF_ORIGEM", false);
+  EXPECT_FALSE(m.Filtered());
+  EXPECT_EQ(m.RecordCount(), 2);
+}
+
 TEST_F(ConflictWindowTest, LayoutShowsOnlyTheActiveTaxInConflictMode) {
   w->pgImpostos->setCurrentIndex(1);
   Registros(Tax::IPI, {{{"ID_PARAMETRO_IMP_ENT_IPI", 5}}, {{"ID_PARAMETRO_IMP_ENT_IPI", 6}}});
@@ -168,7 +184,7 @@ TEST_F(ConflictWindowTest, MarksTheDestinationOrTheKeyCellsByMode) {
     Values record = {{"ID_PARAMETRO_IMP_ENT_ICMS", 1}};
     record.insert(record.end(), c.record.begin(), c.record.end());
     Registros(Tax::ICMS, {record});
-    Janela j(w.get());
+    Janela j(w.get(), Tax::ICMS);
     j.vDuplicidade = c.duplicate;
     j.vDestinoFieldName = c.destination;
     j.FormShow();

@@ -332,11 +332,12 @@ TEST_F(CopyTest, ABlockedRuleStopsTheRestAndOpensTheReview) {
   EXPECT_FALSE(Database().InTransaction());
 }
 
-// Two selected rules whose copies would collide: the first copy blocks the
-// second.
+// Two selected rules whose copies would collide with other rates: the
+// first copy blocks the second.
 TEST_F(CopyTest, ACopyOfTheSameRunBlocksTheNext) {
   Guarda(Tax::IPI, 900, {{"ID_ENTIDADE", 5003}, {"ID_CLASSIFICACAO_FISCAL", 41}});
-  Guarda(Tax::IPI, 901, {{"ID_ENTIDADE", 5003}, {"ID_CLASSIFICACAO_FISCAL", 42}});
+  Guarda(Tax::IPI, 901,
+         {{"ID_ENTIDADE", 5003}, {"ID_CLASSIFICACAO_FISCAL", 42}, {"ALIQUOTA", 3}});
   Seleciona(Tax::IPI, {900, 901});
   Escolhe(Tax::IPI, "cbNCM", 43);
   script.ExpectWarning(Q(kAviso), ui::Buttons::Ok, ui::Result::Ok);
@@ -455,6 +456,8 @@ TEST_F(CopyTest, NaturezaDestinationMatchesOnlyThatNatureza) {
                " where id_parametro_imp_ent_icms not in (900, 950) and sequencial_categoria_entrada = 50"),
             "2");
 
+  // The source changed since: its copy is no longer the stored one.
+  host.Exec("update " + Tabela(Tax::ICMS) + " set aliquota = 3 where id_parametro_imp_ent_icms = 900");
   Seleciona(Tax::ICMS, {900});
   Escolhe(Tax::ICMS, "cbNatureza", 2);
   script.ExpectWarning(Q(kAviso), ui::Buttons::Ok, ui::Result::Ok);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -32,6 +33,7 @@
 #include "taxrules/U_Parametros_Imposto_Entrada_AlteracaoOpcoes.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_Reprocesso.h"
 #include "taxrules/rule_period.h"
+#include "taxrules/rule_reprocessing.h"
 
 namespace {
 
@@ -339,6 +341,16 @@ TEST_F(ImpactTest, FutureVersionClosesTheStoredRuleAndAddsTheEditedOne) {
                                        "coalesce(icms,'') || ':' || coalesce(ipi,'')) from "
                                        "\"KOVRA_MAT.ITEM_ENTRADA\"");
     const std::string valor_antigo = Regra(c.tax, c.campo, id);
+    // Settings the version must carry although the edit did not touch them.
+    const std::string tabela = "\"" + db::AsciiUpper(taxrules::Profile(c.tax).table) + "\"";
+    const char* const ajustes = c.tax == Tax::ICMS ? "credita_icms = 1, credita_icms_st = 1, "
+                                                     "credita_diferencial_aliquota = 1, "
+                                                     "formato_icms_st_retido = 2"
+                                : c.tax == Tax::IPI ? "credita_ipi = 1, debita_ipi = 1"
+                                                    : "credita_pis = 1, credita_cofins = 1";
+    host.Exec("update " + tabela + " set " + ajustes + " where " +
+              taxrules::Profile(c.tax).id_field + " = " + id);
+    w->Atualiza(c.tax);
     db::Query& q = Edita(c.tax, c.id, [&](db::Query& r) {
       r.FieldByName(c.campo).SetAsFloat(3.5);
       r.FieldByName("DATA_FINAL").SetValue(*db::DateTime::ParseBrazilian("31/12/2030"));
@@ -386,8 +398,16 @@ TEST_F(ImpactTest, FutureVersionClosesTheStoredRuleAndAddsTheEditedOne) {
               Regra(c.tax, "sequencial_categoria_entrada", id));
     EXPECT_EQ(Regra(c.tax, "usuario_alteracao", nova), "NULL");
     EXPECT_NE(Regra(c.tax, "usuario_criacao", nova), "");
-    if (c.tax == Tax::ICMS) {
-      EXPECT_EQ(Regra(c.tax, "credita_icms", nova), "NULL");
+    const std::vector<const char*> flags =
+        c.tax == Tax::ICMS
+            ? std::vector<const char*>{"credita_icms", "credita_icms_st",
+                                       "credita_diferencial_aliquota", "formato_icms_st_retido"}
+        : c.tax == Tax::IPI ? std::vector<const char*>{"credita_ipi", "debita_ipi"}
+                            : std::vector<const char*>{"credita_pis", "credita_cofins"};
+    for (const char* flag : flags) {
+      SCOPED_TRACE(flag);
+      EXPECT_EQ(db::Variant(Regra(c.tax, flag, nova)).AsFloat(),
+                std::string(flag) == "formato_icms_st_retido" ? 2 : 1);
     }
     // No item changes.
     EXPECT_EQ(Um("select group_concat(sequencial_item_entrada || ':' || coalesce(icms,'') || ':' "
@@ -576,56 +596,130 @@ TEST_F(ReprocessTest, SelectedItemsAreRewrittenUnderTheNewVersionFromTheEarliest
   }
 }
 
-TEST_F(ReprocessTest, RefusalPartWayLeavesAConsistentRuleTableAndWholeInvoices) {
+// A selected invoice of a closed accounting month: the dialog names the
+// month and stays open before anything is written; closing it discards.
+TEST_F(ReprocessTest, ClosedAccountingMonthIsRefusedBeforeAnythingIsWritten) {
   const std::vector<std::string> dias = Dias();
   ASSERT_EQ(dias.size(), 3u);
-  // The accounting period of the last invoice is closed: its items refuse
-  // the update (on-line accounting).
+  // The accounting period of the last invoice is closed (on-line accounting
+  // refuses any change of its items).
   host.Exec("update \"KOVRA_FIS.PERIODO_CONTABIL\" set situacao = 'F' where ano = " +
             dias[2].substr(0, 4) + " and mes = " + std::to_string(std::stoi(dias[2].substr(5, 2))));
   const std::vector<Item> todos = ItensDaNota("i.id_parametro_imp_ent_icms = 17");
+  const std::string regras = Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"");
+  db::Query& q = Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
+  script.ExpectWarning(Pergunta("ICMS", "7"), ui::Buttons::YesNo, ui::Result::Yes);
+  const db::DateTime dia = Dia(dias[0]);
+  script.ExpectModal(kDialogo)
+      .Click("rbAplicarAlteracaoPartirDocumento")
+      .Run([dia](QWidget* d) { Marca(d, dia); })
+      .Click("btn_Processar")
+      .Run([](QWidget* d) { EXPECT_TRUE(d->isVisible()); })
+      .Run([](QWidget* d) { d->close(); });
+  script.ExpectWarning(QString::fromStdString("O período contábil " + dias[2].substr(5, 2) + "/" +
+                                              dias[2].substr(0, 4) +
+                                              " está fechado.\nDesmarque os documentos desse "
+                                              "período para reprocessar os demais."),
+                       ui::Buttons::Ok, ui::Result::Ok);
+  script.ExpectInformation(QString::fromUtf8("As alterações foram descartadas."));
+  EXPECT_TRUE(Verifica(Tax::ICMS));
+  EXPECT_EQ(q.State(), db::DatasetState::Browse);
+  // No version, rule 17 open as before, every item as it was.
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\""), regras);
+  EXPECT_EQ(Regra(Tax::ICMS, "data_final", "17"), "NULL");
+  for (const Item& i : todos) {
+    const Item agora = ItensDaNota("i.sequencial_item_entrada = " + i.id)[0];
+    EXPECT_EQ(agora.regra, "17");
+    EXPECT_EQ(agora.icms, i.icms);
+    EXPECT_EQ(agora.valor_icms, i.valor_icms);
+  }
+}
+
+// The second invoice (entry-date order) refuses its items' update once: the
+// first is done, the others stay under rule 17 outside its new validity,
+// where one statement finds them; the window says which invoices were not
+// done and its retry finishes them without a new version.
+TEST_F(ReprocessTest, InterruptedReprocessingIsFinishedByItsRetry) {
+  const std::vector<std::string> dias = Dias();
+  ASSERT_EQ(dias.size(), 3u);
+  const std::vector<Item> todos = ItensDaNota("i.id_parametro_imp_ent_icms = 17");
+  std::set<std::string> notas;
+  for (const Item& i : todos) notas.insert(i.nota);
+  const std::string segunda = Um("select min(sequencial_nota_entrada) from \"KOVRA_MAT.NOTA_ENTRADA\" "
+                                 "n where substr(data_entrada,1,10) = '" + dias[1] + "' and exists "
+                                 "(select 1 from \"KOVRA_MAT.ITEM_ENTRADA\" i where "
+                                 "i.sequencial_nota_entrada = n.sequencial_nota_entrada and "
+                                 "i.id_parametro_imp_ent_icms = 17)");
+  host.Exec("create table falha (x)");
+  host.Exec("insert into falha values (1)");
+  host.Exec("create trigger recusa_item before update on \"KOVRA_MAT.ITEM_ENTRADA\" when "
+            "new.sequencial_nota_entrada = " + segunda + " and exists (select 1 from falha) "
+            "begin select raise(abort, 'ORA-00054: resource busy and acquire with NOWAIT "
+            "specified'); end");
+  const std::string regras = Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"");
   db::Query& q = Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
   Prepara(Dia(dias[0]), static_cast<int>(todos.size()));
+  std::set<double> fora;
+  QString texto;
+  auto* self = this;
   script.ExpectModal(kReprocesso)
-      .WaitUntil("work ended", [](QWidget* r) {
-        return static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r)->B_Sair->isEnabled();
+      .WaitUntil("stopped", [](QWidget* r) {
+        auto* j = static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r);
+        return j->btnRepetir->isVisible() && j->B_Sair->isEnabled();
       })
-      .Run([](QWidget* r) {
-        auto* janela = static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r);
-        EXPECT_TRUE(janela->lblTexto->text().startsWith("Reprocessamento interrompido"));
+      .Run([&](QWidget* r) {
+        auto* j = static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r);
+        texto = j->lblTexto->text();
+        EXPECT_EQ(j->NotasConcluidas(), 1);
+        for (const taxrules::ItemForaDaVigencia& i : taxrules::ItensForaDaVigencia(Tax::ICMS))
+          fora.insert(i.item);
+        self->host.Exec("delete from falha");
+      })
+      .Click("btnRepetir")
+      .WaitUntil("finished", [](QWidget* r) {
+        auto* j = static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r);
+        return !j->btnRepetir->isVisible() && j->B_Sair->isEnabled();
+      })
+      .Run([&](QWidget* r) {
+        auto* j = static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r);
+        EXPECT_EQ(j->lblTexto->text(),
+                  QString::fromUtf8("Reprocessamento das Notas Fiscais de Entrada concluído."));
+        EXPECT_EQ(j->NotasConcluidas(), static_cast<int>(notas.size()));
+        EXPECT_EQ(j->ProgressBar->value(), static_cast<int>(todos.size()));
       })
       .Click("B_Sair");
-  script.ExpectModal("F_ProcessarContabilizacaoInconsistencia").Close(ui::Result::Cancel);
+  script.ExpectModal("F_Erro").Close(ui::Result::Ok);
   EXPECT_FALSE(Verifica(Tax::ICMS));
   const std::string nova = db::Variant(w->vSequencial_ICMS).AsString();
   GravaVerificada(q);
 
-  // Rule 17 ends the day before the new version: no two rules for a day.
-  EXPECT_EQ(Regra(Tax::ICMS, "data_final", "17"), db::DateTime(Dia(dias[0]).days - 1).ToCanonical());
-  EXPECT_EQ(Regra(Tax::ICMS, "data_inicial", nova), Dia(dias[0]).ToCanonical());
-  // Each invoice is either wholly under the new version or untouched; the
-  // refused one is untouched.
-  std::map<std::string, std::set<std::string>> regras_por_nota;
+  // The window named the invoices not done: all but the first.
+  EXPECT_TRUE(texto.startsWith(QString::fromUtf8(
+      "Reprocessamento interrompido por um erro.\nNotas Fiscais reprocessadas: 1 de ") +
+      QString::number(notas.size()) + QString::fromUtf8(".\nNão reprocessadas: ")))
+      << texto.toStdString();
+  // While it stood, the items left on rule 17 were the ones outside its
+  // validity: those of every invoice but the first.
+  const std::string primeira = ItensDaNota("i.id_parametro_imp_ent_icms = " + nova +
+                                           " and substr(n.data_entrada,1,10) = '" + dias[0] +
+                                           "'")[0].nota;
+  std::set<double> esperados;
+  for (const Item& i : todos)
+    if (i.nota != primeira) esperados.insert(db::Variant(i.id).AsFloat());
+  EXPECT_EQ(fora, esperados);
+  // Finished: one version, every item under it, none outside its rule.
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\""),
+            std::to_string(std::stoi(regras) + 1));
   for (const Item& i : todos) {
-    const Item agora = ItensDaNota("i.sequencial_item_entrada = " + i.id)[0];
-    regras_por_nota[i.nota].insert(agora.regra);
-    if (agora.regra == "17") {
-      EXPECT_EQ(agora.icms, i.icms);
-    }
+    SCOPED_TRACE("item " + i.id);
+    EXPECT_EQ(ItensDaNota("i.sequencial_item_entrada = " + i.id)[0].regra, nova);
   }
-  const std::string fechada = Um("select max(sequencial_nota_entrada) from \"KOVRA_MAT.NOTA_ENTRADA\" "
-                                 "where substr(data_entrada,1,10) = '" + dias[2] + "'");
-  for (const auto& [nota, regras] : regras_por_nota) {
-    SCOPED_TRACE("invoice " + nota);
-    EXPECT_EQ(regras.size(), 1u);
-    if (nota == fechada) {
-      EXPECT_EQ(*regras.begin(), "17");
-    }
-  }
+  EXPECT_TRUE(taxrules::ItensForaDaVigencia(Tax::ICMS).empty());
 }
 
-TEST_F(ReprocessTest, EveryChangeOfInvoiceInDisplayOrderRecomputesOnce) {
-  // Rule 17's invoices A (2 items), B (2) and C (3) shown A B A B C C C.
+TEST_F(ReprocessTest, InvoicesAreWorkedInEntryDateOrderEachOnce) {
+  // Rule 17's invoices A (2 items), B (2) and C (3) shown A B A B C C C:
+  // worked A A B B C C C, each invoice's items together.
   const std::vector<Item> todos = ItensDaNota("i.id_parametro_imp_ent_icms = 17");
   ASSERT_EQ(todos.size(), 7u);
   std::map<std::string, std::vector<std::string>> por_nota;
@@ -668,7 +762,7 @@ TEST_F(ReprocessTest, EveryChangeOfInvoiceInDisplayOrderRecomputesOnce) {
       })
       .Click("B_Sair");
   EXPECT_FALSE(Verifica(Tax::ICMS));
-  EXPECT_EQ(notas, 5);  // A at B, B at A, A at B, B at C, C after the loop
+  EXPECT_EQ(notas, 3);
 }
 
 struct ReprocessaCase {
@@ -771,6 +865,86 @@ TEST_F(ImpactTest, NewRuleTakingOverItemsClosesTheStoredRuleAndIsStoredOnce) {
   EXPECT_EQ(q.RecordCount(), std::stoi(regras_antes) + 1 - 1 /* category 99 has no row */);
 }
 
+// A PIS/COFINS rule for category 1 and regime 1 where only the general rule
+// of the category (rule 1, regime 0, 51 posted items) exists: the overlap
+// check finds no stored rule of its key, so no rule is versioned or closed
+// and the save goes on without a question.
+TEST_F(ImpactTest, NewRuleOverlappingNoStoredRuleClosesNothingAndAsksNothing) {
+  ASSERT_NE(Itens(Tax::PISCOFINS, 1), "0");
+  w->pgImpostos->setCurrentIndex(static_cast<int>(Tax::PISCOFINS));
+  db::Query& q = w->Regras(Tax::PISCOFINS);
+  const std::string regras_antes =
+      Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\"");
+  q.Insert();
+  q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(1);
+  q.FieldByName("ENQUADRAMENTO_ESTABELECIMENTO").SetAsInteger(1);
+  q.FieldByName("DATA_INICIAL").SetValue(*db::DateTime::ParseBrazilian("01/01/2025"));
+  q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("50");
+  q.FieldByName("ALIQUOTA_PIS").SetAsFloat(1.65);
+  EXPECT_NO_THROW(w->VerificaSobreposicaoRegra_PISCOFINS());
+  EXPECT_TRUE(w->MemOriginal_PISCOFINS.FieldByName("ID_PARAMETRO_IMP_ENT_PISCOFINS").IsNull());
+  EXPECT_EQ(q.State(), db::DatasetState::Insert);
+  EXPECT_EQ(w->vSequencial_PISCOFINS, 0);
+  EXPECT_EQ(Regra(Tax::PISCOFINS, "data_final", "1"), "NULL");
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\""), regras_antes);
+  q.Cancel();
+}
+
+// A new rule whose first write failed went back into edit; saved again over
+// posted items of rule 17 it is still an insert: the stored rule 17 is the
+// one that ends, the version carries the user's values, and the pending
+// insert is dropped (the version is the rule's only copy).
+TEST_F(ImpactTest, RetriedNewRuleIsAnInsertInEveryStep) {
+  w->pgImpostos->setCurrentIndex(0);
+  db::Query& q = w->Regras(Tax::ICMS);
+  const std::string chave = Um("select sequencial_categoria_entrada || '|' || uf_origem || '|' || "
+                               "uf_destino from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" where "
+                               "id_parametro_imp_ent_icms = 17");
+  const std::string regras_antes = Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"");
+  host.Exec("create trigger trava before insert on \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" "
+            "begin select raise(abort, 'ORA-00054: resource busy and acquire with NOWAIT "
+            "specified'); end");
+  // A period far ahead: nothing meets it, and its write fails.
+  q.Insert();
+  q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(2);
+  q.FieldByName("DESCRICAO_CATEGORIA_ENTRADA").SetAsString("Compra para Industrialização");
+  q.FieldByName("UF_ORIGEM").SetAsString("SC");
+  q.FieldByName("UF_DESTINO").SetAsString("PE");
+  q.FieldByName("DATA_INICIAL").SetValue(*db::DateTime::ParseBrazilian("01/01/2099"));
+  q.FieldByName("DATA_FINAL").SetValue(*db::DateTime::ParseBrazilian("31/12/2099"));
+  q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
+  q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsInteger(2102);
+  q.FieldByName("ALIQUOTA").SetAsFloat(4);
+  EXPECT_THROW(q.Post(), db::DatabaseError);
+  ASSERT_EQ(q.State(), db::DatasetState::Edit);
+  host.Exec("drop trigger trava");
+
+  // Saved again from a date posted items of rule 17 lie in.
+  const db::DateTime amanha(DataServidor().DateOnly().days + 1);
+  q.FieldByName("DATA_INICIAL").SetValue(*db::DateTime::ParseBrazilian("01/01/2025"));
+  q.FieldByName("DATA_FINAL").Clear();
+  VersaoFutura(amanha);
+  bool abortou = false;
+  try {
+    w->VerificaSobreposicaoRegra_ICMS();
+  } catch (const db::Abort&) {
+    abortou = true;
+  }
+  EXPECT_TRUE(abortou);
+  EXPECT_EQ(q.State(), db::DatasetState::Browse);
+  EXPECT_FALSE(q.UpdatesPending());
+  const std::string nova = db::Variant(w->vSequencial_ICMS).AsString();
+  EXPECT_EQ(Regra(Tax::ICMS, "data_final", "17"), db::DateTime(amanha.days - 1).ToCanonical());
+  EXPECT_EQ(db::Variant(Regra(Tax::ICMS, "aliquota", "17")).AsFloat(), 7);
+  EXPECT_EQ(Regra(Tax::ICMS, "data_inicial", nova), amanha.ToCanonical());
+  EXPECT_EQ(db::Variant(Regra(Tax::ICMS, "aliquota", nova)).AsFloat(), 4);
+  EXPECT_EQ(Regra(Tax::ICMS, "sequencial_categoria_entrada || '|' || uf_origem || '|' || uf_destino",
+                  nova),
+            chave);
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\""),
+            std::to_string(std::stoi(regras_antes) + 1));
+}
+
 // ---- the dialog on its own --------------------------------------------------------------------
 
 class DialogTest : public ReprocessTest {
@@ -779,7 +953,7 @@ class DialogTest : public ReprocessTest {
   std::unique_ptr<Dialog> Abre() {
     Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
     w->vSequencial_ICMS = 17;
-    std::unique_ptr<Dialog> d(new Dialog(w.get()));
+    std::unique_ptr<Dialog> d(new Dialog(w.get(), Tax::ICMS));
     d->show();
     return d;
   }
@@ -909,6 +1083,130 @@ TEST(PrivateTempFile, WrittenOwnerOnlyAndNeverThroughALink) {
   ::rmdir(privada2.c_str());
   ASSERT_EQ(::symlink(base.path().toStdString().c_str(), privada2.c_str()), 0);
   EXPECT_FALSE(taxrules::GravaArquivoPrivado(pasta2, "Q_Item_Entrada.SQL", "x"));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- which rule a new one takes over ----------------------------------------------------------
+
+// PIS/COFINS category 1 has only its general rule (regime none), which
+// governs 51 items: a rule for regime 1 competes with no stored rule, so
+// nothing is asked and nothing closed; the general rule keeps its period.
+TEST_F(ImpactTest, RegimeRuleBesideTheGeneralRuleClosesNothing) {
+  w->pgImpostos->setCurrentIndex(2);
+  db::Query& q = w->Regras(Tax::PISCOFINS);
+  const std::string regras = Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\"");
+  q.Insert();
+  q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(1);
+  q.FieldByName("ENQUADRAMENTO_ESTABELECIMENTO").SetAsInteger(1);
+  q.FieldByName("DATA_INICIAL").SetValue(*db::DateTime::ParseBrazilian("01/01/2026"));
+  q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("50");
+  q.FieldByName("ALIQUOTA_PIS").SetAsFloat(1.65);
+  q.FieldByName("ALIQUOTA_COFINS").SetAsFloat(7.6);
+  bool abortou = false;
+  try {
+    w->VerificaSobreposicaoRegra_PISCOFINS();
+  } catch (const db::Abort&) {
+    abortou = true;
+  }
+  EXPECT_FALSE(abortou);
+  EXPECT_EQ(w->vSequencial_PISCOFINS, 0);
+  GravaVerificada(q);
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\""),
+            std::to_string(std::stoi(regras) + 1));
+  EXPECT_EQ(Regra(Tax::PISCOFINS, "data_final", "1"), "NULL");
+  EXPECT_EQ(Itens(Tax::PISCOFINS, 1), "51");
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\" where "
+               "sequencial_categoria_entrada = 1 and enquadramento_estabelecimento = 1"),
+            "1");
+}
+
+// A new rule whose first write failed, corrected to the key of rule 17 and
+// saved again, is still an insert: the rule it now takes over (17) is the one closed, the user's
+// values are the version, and the failed insert is not written as well.
+TEST_F(ImpactTest, RetriedNewRuleVersionsTheRuleItTakesOver) {
+  host.Exec("create trigger recusa before insert on \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" "
+            "when new.uf_destino = 'AM' begin select raise(abort, 'ORA-00054: resource "
+            "busy and acquire with NOWAIT specified'); end");
+  w->pgImpostos->setCurrentIndex(0);
+  db::Query& q = w->Regras(Tax::ICMS);
+  const std::string regras = Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"");
+  w->b_add_ICMS->click();
+  q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(2);
+  q.FieldByName("DESCRICAO_CATEGORIA_ENTRADA").SetAsString("Compra para Industrialização");
+  q.FieldByName("UF_ORIGEM").SetAsString("SC");
+  q.FieldByName("UF_DESTINO").SetAsString("AM");
+  q.FieldByName("DATA_INICIAL").SetValue(*db::DateTime::ParseBrazilian("01/01/2025"));
+  q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsString("1102");
+  q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
+  q.FieldByName("ALIQUOTA").SetAsFloat(4);
+  script.ExpectModal("F_Erro").Close(ui::Result::Ok);
+  w->sb_grava_ICMS->click();
+  ASSERT_EQ(q.State(), db::DatasetState::Edit);
+  host.Exec("drop trigger recusa");
+
+  q.FieldByName("UF_DESTINO").SetAsString("PE");
+  const db::DateTime amanha(DataServidor().DateOnly().days + 1);
+  VersaoFutura(amanha);
+  // The overlap step of the second save (the conflict step, which a rule of
+  // rule 17's very key meets, is left out as for a first insert above).
+  bool abortou = false;
+  try {
+    w->VerificaSobreposicaoRegra_ICMS();
+  } catch (const db::Abort&) {
+    abortou = true;
+  }
+  EXPECT_TRUE(abortou);  // the version is stored: the grid's insert is dropped
+  EXPECT_FALSE(q.Editing());
+  EXPECT_FALSE(q.UpdatesPending());
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\""),
+            std::to_string(std::stoi(regras) + 1));
+  EXPECT_EQ(Regra(Tax::ICMS, "data_final", "17"), db::DateTime(amanha.days - 1).ToCanonical());
+  EXPECT_EQ(db::Variant(Regra(Tax::ICMS, "aliquota", "17")).AsFloat(), 7);
+  const std::string nova = db::Variant(w->vSequencial_ICMS).AsString();
+  EXPECT_EQ(Regra(Tax::ICMS, "data_inicial", nova), amanha.ToCanonical());
+  EXPECT_EQ(db::Variant(Regra(Tax::ICMS, "aliquota", nova)).AsFloat(), 4);
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" where "
+               "uf_destino = 'AM'"),
+            "0");
+}
+
+// Rule 10 ended on 30/11/2025 and has a successor: a version from 2027
+// would lengthen it. The dialog refuses the date and stays open; nothing is
+// written.
+TEST_F(ImpactTest, EndedRuleIsNotLengthenedByAVersion) {
+  const std::string regras = Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"");
+  db::Query& q = Edita(Tax::ICMS, 10, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
+  script.ExpectWarning(Pergunta("ICMS", Itens(Tax::ICMS, 10)), ui::Buttons::YesNo, ui::Result::Yes);
+  script.ExpectModal(kDialogo)
+      .Click("rbCriarCopiaDaRegraInicioFuturo")
+      .Run([](QWidget* d) {
+        Opcoes(d)->deDataInicioVigenciaFutura->SetValue(*db::DateTime::ParseBrazilian("01/01/2027"));
+      })
+      .Click("btn_Processar")
+      .Run([](QWidget* d) {
+        EXPECT_TRUE(d->isVisible());
+        // The day after its end: the version would end (30/11/2025) before it starts.
+        Opcoes(d)->deDataInicioVigenciaFutura->SetValue(*db::DateTime::ParseBrazilian("01/12/2025"));
+      })
+      .Click("btn_Processar")
+      .Run([](QWidget* d) { d->close(); });
+  script.ExpectWarning(QString::fromUtf8("A vigência da regra atual termina em 30/11/2025 e não "
+                                         "pode ser prorrogada.\nInforme uma data de início até "
+                                         "01/12/2025."),
+                       ui::Buttons::Ok, ui::Result::Ok);
+  script.ExpectWarning(QString::fromUtf8("A data final da nova regra (30/11/2025) é anterior à "
+                                         "data de início escolhida (01/12/2025)."),
+                       ui::Buttons::Ok, ui::Result::Ok);
+  script.ExpectInformation(QString::fromUtf8("As alterações foram descartadas."));
+  EXPECT_TRUE(Verifica(Tax::ICMS));
+  EXPECT_EQ(q.State(), db::DatasetState::Browse);
+  EXPECT_EQ(Regra(Tax::ICMS, "data_final", "10"), "2025-11-30 00:00:00");
+  EXPECT_EQ(db::Variant(Regra(Tax::ICMS, "aliquota", "10")).AsFloat(),
+            db::Variant(q.FieldByName("ALIQUOTA").AsString()).AsFloat());
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\""), regras);
 }
 
 }  // namespace

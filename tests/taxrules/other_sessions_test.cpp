@@ -345,6 +345,9 @@ TEST_F(OtherSessionTest, TwoSessionsVersioningOneRule) {
   EditRule(17);
   db::Query& q = Q(Tax::ICMS);
   q.FieldByName("ALIQUOTA").SetAsFloat(3.5);
+  // Ending before the other's version starts: only the changed rule 17
+  // refuses this version.
+  q.FieldByName("DATA_FINAL").SetValue(*db::DateTime::ParseBrazilian("31/12/2098"));
   const db::DateTime amanha(DataServidor().DateOnly().days + 1);
   const int regras = Count(std::string("from ") + kIcms);
   script.ExpectWarning(QString::fromUtf8("A regra de ICMS possui 07 documentos relacionados.\n\n"
@@ -403,7 +406,7 @@ TEST_F(OtherSessionTest, NewRuleTakingOverARuleTheOtherSessionClosed) {
   script.ExpectModal("F_Parametros_Imposto_Entrada_AlteracaoOpcoes")
       .Run([&](QWidget*) {
         OtherOk(std::string("update ") + kIcms +
-                " set data_final = '2098-06-30 00:00:00' where id_parametro_imp_ent_icms = 5");
+                " set data_final = '2098-12-31 00:00:00' where id_parametro_imp_ent_icms = 5");
       })
       .Click("rbCriarCopiaDaRegraInicioFuturo")
       .Run([](QWidget* d) {
@@ -418,7 +421,7 @@ TEST_F(OtherSessionTest, NewRuleTakingOverARuleTheOtherSessionClosed) {
   w->sb_grava_ICMS->click();
 
   EXPECT_EQ(Count(std::string("from ") + kIcms), regras);
-  EXPECT_EQ(Stored(5, "data_final"), "2098-06-30 00:00:00");
+  EXPECT_EQ(Stored(5, "data_final"), "2098-12-31 00:00:00");
   EXPECT_EQ(q.State(), db::DatasetState::Insert);
   EXPECT_EQ(q.FieldByName("ALIQUOTA").AsFloat(), 4);
   EXPECT_FALSE(Database().InTransaction());

@@ -1,0 +1,66 @@
+#pragma once
+// Reprocessing posted invoice items under a new rule version, without
+// windows: each item gets the new rule's id and tax fields and is written
+// back, and the database recomputes each invoice. One transaction per
+// invoice, committed after its recomputation: a failure or a killed process
+// leaves each invoice wholly recomputed or untouched.
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/db/query.h"
+#include "taxrules/tax_table.h"
+
+namespace taxrules {
+
+// The item update of the impact dialog's items query: the whole item
+// rewritten from the row in memory, by its key as read.
+std::string ItemEntradaUpdateSQL();
+
+// The items to reprocess: an open items query read with every field the
+// item update writes, its update statements, and the record numbers of the
+// items to work, in the order to work them (the items of one invoice
+// together).
+struct ItensReprocesso {
+  db::Query* itens = nullptr;
+  db::UpdateSQL* atualizacao = nullptr;
+  std::vector<int> registros;
+};
+
+// How far a run came: items written, invoices recomputed (and committed),
+// and how many leading entries of the run's `registros` belong to
+// committed invoices (the rest is still to do after a failure).
+struct ProgressoReprocesso {
+  int itens_gravados = 0;
+  int notas_recalculadas = 0;
+  std::size_t registros_concluidos = 0;
+};
+
+// Puts `r.registros` in entry-date order, an invoice's items together
+// (then by invoice, then as they were): a run that stops part-way has done
+// the earliest invoices.
+void OrdenaPorEntrada(ItensReprocesso& r);
+
+// Drops from `r.registros` the items of the invoices `p` committed, leaving
+// what a retry has to do.
+void DescartaConcluidos(ItensReprocesso& r, const ProgressoReprocesso& p);
+
+// The posted items governed by a rule of `tax` whose validity excludes
+// their entry date (an empty start read as the activation date), found by
+// one statement: item id, its rule, its invoice's entry date.
+struct ItemForaDaVigencia {
+  double item = 0;
+  double regra = 0;
+  db::DateTime entrada;
+};
+std::vector<ItemForaDaVigencia> ItensForaDaVigencia(Tax tax);
+
+// Rewrites the items of `r` under the rules `ids` (ICMS, IPI, PIS/COFINS;
+// 0: that tax is left as it is), calling `avanca` after each item. Throws
+// on the first error, the failing invoice rolled back; `progresso` then
+// tells what was done.
+void ReprocessaItens(const std::array<double, 3>& ids, ItensReprocesso& r,
+                     ProgressoReprocesso& progresso, const std::function<void()>& avanca);
+
+}  // namespace taxrules

@@ -102,6 +102,11 @@ void TF_Parametros_Imposto_Entrada::BuildToolBar() {
                                       widgets::Glyph::New);
   ToolBar1->AddWidget(b_Copiar);
   ui::Connect(b_Copiar, &QToolButton::clicked, this, [this] { b_CopiarClick(); });
+  b_QualRegra = new widgets::SpeedButton(ToolBar1, "b_QualRegra", "&Qual regra se aplica?",
+                                         "Mostrar qual regra se aplica a um ítem e por quê",
+                                         widgets::Glyph::Search, 130);
+  ToolBar1->AddWidget(b_QualRegra);
+  ui::Connect(b_QualRegra, &QToolButton::clicked, this, [this] { b_QualRegraClick(); });
   Sair1->setEnabled(false);
   // The inherited texts would bring the old captions back on a language change.
   auto& t = siLang_F_DetailGrid5;

@@ -173,7 +173,7 @@ QWidget* TF_Parametros_Imposto_Entrada_QualRegra::BuildTab(Tax tax) {
     const char* caption;
     int band, width;
   };
-  std::vector<Col> cols = {{"SITUACAO", "Situação", 0, 100}, {"ID", "Código", 0, 55},
+  std::vector<Col> cols = {{"SITUACAO", "Situação", 0, 112}, {"ID", "Código", 0, 55},
                            {"CATEGORIA", "Categoria", 1, 60}};
   if (tax == Tax::ICMS) {
     cols.push_back({"UF_ORIGEM", "UF Origem", 1, 65});

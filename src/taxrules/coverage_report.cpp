@@ -4,6 +4,7 @@
 #include <map>
 #include <tuple>
 
+#include "data/U_Funcoes_Banco.h"
 #include "platform/db/query.h"
 #include "taxrules/rule_schema.h"
 
@@ -177,6 +178,18 @@ RelatorioCobertura CalculaCobertura(const FiltroCobertura& filtro,
   }
   if (progresso) progresso(3 * total, 3 * total);
   r.itens = total;
+  std::map<std::int64_t, std::string> ncms;
+  for (LinhaCobertura& l : r.linhas) {
+    if (!l.chave.ncm) continue;
+    auto it = ncms.find(l.chave.ncm);
+    if (it == ncms.end())
+      it = ncms.emplace(l.chave.ncm,
+                        BuscaValorCampo("kovra_fis.classificacao_fiscal", "codigo_ncm",
+                                        "id_classificacao_fiscal", "", db::Variant(l.chave.ncm))
+                            .AsString())
+               .first;
+    l.codigo_ncm = it->second;
+  }
   std::stable_sort(r.linhas.begin(), r.linhas.end(), [](const LinhaCobertura& a, const LinhaCobertura& b) {
     return std::make_tuple(static_cast<int>(a.tax), static_cast<int>(a.tipo), a.item) <
            std::make_tuple(static_cast<int>(b.tax), static_cast<int>(b.tipo), b.item);
@@ -195,7 +208,7 @@ std::string CoberturaCsv(const RelatorioCobertura& rel) {
     s += std::string(l.tax == Tax::PISCOFINS ? "PIS/COFINS" : Profile(l.tax).suffix) + ";" +
          Csv(NomeCobertura(l.tipo)) + ";" + num(l.chave.categoria) + ";" + Csv(l.chave.uf_origem) +
          ";" + Csv(l.chave.uf_destino) + ";" + num(l.chave.natureza) + ";" +
-         num(l.chave.enquadramento) + ";" + num(l.chave.ncm) + ";" + num(l.chave.fornecedor) + ";" +
+         num(l.chave.enquadramento) + ";" + Csv(l.codigo_ncm) + ";" + num(l.chave.fornecedor) + ";" +
          std::to_string(l.itens) + ";" + num(l.item) + ";" + Csv(l.documento) + ";" +
          (l.item ? db::Variant(l.chave.data).AsString() : std::string()) + ";" +
          (l.gravada ? std::to_string(*l.gravada) : std::string()) + ";" + agora + "\n";

@@ -28,6 +28,7 @@ struct LinhaCobertura {
   Tax tax = Tax::ICMS;
   Cobertura tipo = Cobertura::SemRegra;
   ChaveItem chave;  // for a key: the first item's day
+  std::string codigo_ncm;  // of chave.ncm
   int itens = 1;    // items of the key (keys) or 1 (items)
   std::int64_t item = 0, nota = 0;  // items only (0 for keys)
   std::string documento;

@@ -1,11 +1,12 @@
-// "Qual regra se aplica?" from the editor's tool strip, and the way back
-// from a rule it shows to the editor's grid.
+// "Qual regra se aplica?" and the coverage report from the editor's tool
+// strip, and the way back from a rule the first shows to the editor's grid.
 #include <QTabWidget>
 #include <memory>
 
 #include "platform/ui/interaction.h"
 #include "platform/widgets/banded_grid.h"
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
+#include "taxrules/U_Parametros_Imposto_Entrada_Cobertura.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_QualRegra.h"
 
 void TF_Parametros_Imposto_Entrada::b_QualRegraClick() {
@@ -41,4 +42,9 @@ bool TF_Parametros_Imposto_Entrada::MostraRegra(Tax tax, std::int64_t id) {
   }
   View(tax)->setFocus();
   return true;
+}
+
+void TF_Parametros_Imposto_Entrada::b_CoberturaClick() {
+  const auto janela = std::make_unique<TF_Parametros_Imposto_Entrada_Cobertura>(this);
+  ui::ShowModal(janela.get());
 }

@@ -82,11 +82,11 @@ TEST_F(CoverageTest, ClosedDuplicatedAndMoreSpecificRulesReadBackFromCsv) {
   const std::vector<std::string> esperadas = {
       "Imposto;Situação;Categoria;UF Origem;UF Destino;Natureza;Enquadramento;NCM;Fornecedor;"
       "Itens;Item;Nota;Data Entrada;Regra Gravada;Regras Atuais",
-      "ICMS;Sem regra;1;RS;SP;1;;" + ncm_cerveja + ";5004;1;;;;;",
-      "ICMS;Regra fora da vigência;1;RS;SP;1;;" + ncm_cerveja + ";5004;1;42;10555/1;10/07/2025;16;",
-      "IPI;Ambígua;1;RS;SP;1;;" + ncm_cerveja + ";5004;1;;;;;20 950",
-      "PIS/COFINS;Regra gravada diferente da atual;1;RS;SP;1;;" + ncm_guarana +
-          ";5004;1;41;10555/1;10/07/2025;1;960",
+      "ICMS;Sem regra;1;RS;SP;1;;2203.00.00;5004;1;;;;;",
+      "ICMS;Regra fora da vigência;1;RS;SP;1;;2203.00.00;5004;1;42;10555/1;10/07/2025;16;",
+      "IPI;Ambígua;1;RS;SP;1;;2203.00.00;5004;1;;;;;20 950",
+      "PIS/COFINS;Regra gravada diferente da atual;1;RS;SP;1;;2202.10.00;5004;1;41;10555/1;"
+      "10/07/2025;1;960",
   };
   EXPECT_EQ(linhas, esperadas);
 }

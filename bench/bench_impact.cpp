@@ -171,7 +171,7 @@ void OpenDialog(benchmark::State& state, const char* order) {
       taxrules::ContaItensRelacionados(Tax::ICMS, regra, PickRule(s.db, Tax::ICMS, order)).regra;
   int items = 0;
   for (auto _ : state) {
-    auto d = std::make_unique<TF_Parametros_Imposto_Entrada_AlteracaoOpcoes>(s.w.get());
+    auto d = std::make_unique<TF_Parametros_Imposto_Entrada_AlteracaoOpcoes>(s.w.get(), Tax::ICMS);
     d->show();
     d->grab();  // the first painted grid
     items = d->view_ItensEntrada->ViewRowCount();

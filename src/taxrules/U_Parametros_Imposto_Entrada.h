@@ -15,6 +15,7 @@
 // editor_impact.cpp (competing rules, effect of a change on posted items).
 #include <QPointer>
 #include <array>
+#include <optional>
 
 #include "framework/C_DetailGrid5.h"
 #include "taxrules/rule_data.h"
@@ -150,6 +151,9 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
   // `campos`: the destination's base field name (copy) or the list of key
   // _NEW fields (duplicate); `duplicidade`: the save's duplicate mode.
   void MostraConflitos(const std::string& destino, const std::string& campos, bool duplicidade);
+  // The same for the comparison record of `tax` (none: nothing to review).
+  void MostraConflitos(std::optional<Tax> tax, const std::string& destino,
+                       const std::string& campos, bool duplicidade);
 
   // ---- copying the selected rules (editor_copy.cpp) ----
   // "&Copiar": copies the selected rules of the active tab to the

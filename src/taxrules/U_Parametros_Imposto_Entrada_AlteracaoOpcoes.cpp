@@ -21,7 +21,7 @@
 #include "platform/widgets/date_edit.h"
 #include "platform/widgets/header_bar.h"
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
-#include "taxrules/U_Parametros_Imposto_Entrada_Reprocesso.h"
+#include "taxrules/rule_reprocessing.h"
 #include "taxrules/comparison_rows.h"
 #include "taxrules/rule_period.h"
 
@@ -658,6 +658,15 @@ void TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::PercorreItens(
     q.SetRecNo(view_ItensEntrada->RecNoOfRow(i));
     passo();
   }
+}
+
+std::vector<int> TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::RegistrosSelecionados() {
+  std::vector<int> out;
+  PercorreItens([&] {
+    if (Q_Item_Entrada.FieldByName("SELECIONADO").AsInteger() == 1)
+      out.push_back(Q_Item_Entrada.RecNo());
+  });
+  return out;
 }
 
 void TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::SelecionaItensAPartirData(int selecionado,

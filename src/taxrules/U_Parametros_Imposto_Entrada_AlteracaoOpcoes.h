@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "platform/widgets/record_grid.h"
+#include "taxrules/rule_impact.h"
 #include "taxrules/tax_table.h"
 
 class QLabel;
@@ -29,16 +31,6 @@ class HeaderBar;
 }  // namespace widgets
 
 namespace taxrules {
-// The posted items the rule being saved (the current record of `regra`)
-// would govern, grouped by the stored rule governing them now: one group's
-// rule and count (0 and 0 when none). The group of `preferida` (the rule
-// edited, or the stored rule a new one takes over) when it is one of them,
-// else the group of the lowest rule id.
-struct ItensRelacionados {
-  double regra = 0;
-  std::int64_t itens = 0;
-};
-ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double preferida = 0);
 // Text of the items statement of `tax` (rule filter and period test included).
 std::string ItensRelacionadosSQL(Tax tax);
 // What the user chose in the impact options dialog; values as the editor's
@@ -102,6 +94,8 @@ class TF_Parametros_Imposto_Entrada_AlteracaoOpcoes : public ui::Guarded<QDialog
   // handler detached and its visual updates stopped, restoring both and the
   // focused row on every path; `passo` is called on each row found.
   void PercorreItens(const std::function<void()>& passo);
+  // The record numbers of the selected items, in display order.
+  std::vector<int> RegistrosSelecionados();
 
   // Whether the new-side cell of comparison row `row` of `grid` differs.
   bool Destacado(const widgets::RecordGrid& grid, int row, int cell) const;

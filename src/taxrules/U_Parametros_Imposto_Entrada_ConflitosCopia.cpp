@@ -56,8 +56,8 @@ bool Contem(std::string_view haystack, std::string_view needle) {
 }  // namespace
 
 TF_Parametros_Imposto_Entrada_ConflitosCopia::TF_Parametros_Imposto_Entrada_ConflitosCopia(
-    TF_Parametros_Imposto_Entrada* editor)
-    : ui::Guarded<QDialog>(editor), editor_(editor) {
+    TF_Parametros_Imposto_Entrada* editor, std::optional<Tax> tax)
+    : ui::Guarded<QDialog>(editor), editor_(editor), tax_(tax) {
   setObjectName("F_Parametros_Imposto_Entrada_ConflitosCopia");
   setWindowTitle(QString::fromUtf8("Parâmetros dos Impostos de Entrada - Registros em conflito"));
   setFont(QFont("Tahoma", 8));
@@ -162,9 +162,7 @@ widgets::HeaderBar* TF_Parametros_Imposto_Entrada_ConflitosCopia::Cabecalho(Tax 
 }
 
 db::MemTable* TF_Parametros_Imposto_Entrada_ConflitosCopia::RegistroAtivo() const {
-  Tax tax;
-  if (!editor_->AbaAtiva(tax)) return nullptr;
-  return &editor_->MemOriginal(tax);
+  return tax_ ? &editor_->MemOriginal(*tax_) : nullptr;
 }
 
 // ---- show, step, close -------------------------------------------------------------------
@@ -176,12 +174,10 @@ void TF_Parametros_Imposto_Entrada_ConflitosCopia::showEvent(QShowEvent* event) 
 
 void TF_Parametros_Imposto_Entrada_ConflitosCopia::FormShow() {
   for (Tax tax : taxrules::kTaxes) Grade(tax)->SetDataset(&editor_->MemOriginal(tax));
-  QWidget* const ativa = editor_->pgImpostos->currentWidget();
-  const std::pair<QWidget*, QWidget*> abas[] = {{tsICMS, editor_->ts_ICMS},
-                                                {tsIPI, editor_->ts_IPI},
-                                                {tsPISCOFINS, editor_->ts_PIS_COFINS}};
-  for (const auto& [aba, do_editor] : abas) {
-    const bool visivel = ativa == do_editor;
+  const std::pair<QWidget*, Tax> abas[] = {
+      {tsICMS, Tax::ICMS}, {tsIPI, Tax::IPI}, {tsPISCOFINS, Tax::PISCOFINS}};
+  for (const auto& [aba, imposto] : abas) {
+    const bool visivel = tax_ == imposto;
     pgTipoImposto->setTabVisible(pgTipoImposto->indexOf(aba), visivel);
     if (visivel) pgTipoImposto->setCurrentWidget(aba);
   }
@@ -212,9 +208,7 @@ void TF_Parametros_Imposto_Entrada_ConflitosCopia::Passo(int direcao) {
   btnAnterior->setEnabled(mem->RecNo() > 1);
   btnProximo->setVisible(mem->RecNo() < mem->RecordCount());
   btnFechar->setVisible(btnProximo->isHidden());
-  Tax tax;
-  editor_->AbaAtiva(tax);
-  const char* id = taxrules::Profile(tax).id_field;
+  const char* id = taxrules::Profile(*tax_).id_field;
   mem->SetFilter(std::string(id) + " = " + mem->FieldByName(id).AsString());
   mem->SetFiltered(true);
 }

@@ -8,6 +8,7 @@
 // where the new and the located rule agree) and duplicate (a new rule met a
 // stored one on saving; the key cells of the new rule are marked).
 #include <QDialog>
+#include <optional>
 #include <string>
 
 #include "platform/ui/application.h"
@@ -30,8 +31,10 @@ class TF_Parametros_Imposto_Entrada_ConflitosCopia : public ui::Guarded<QDialog>
   Q_OBJECT
 
  public:
-  // The editor owns the window and holds the records it shows.
-  explicit TF_Parametros_Imposto_Entrada_ConflitosCopia(TF_Parametros_Imposto_Entrada* editor);
+  // The editor owns the window and holds the records it shows; `tax`: the
+  // tax whose comparison record is reviewed (none: nothing to show).
+  TF_Parametros_Imposto_Entrada_ConflitosCopia(TF_Parametros_Imposto_Entrada* editor,
+                                               std::optional<taxrules::Tax> tax);
   ~TF_Parametros_Imposto_Entrada_ConflitosCopia() override;
 
   // ---- set before the window is shown ----
@@ -84,4 +87,5 @@ class TF_Parametros_Imposto_Entrada_ConflitosCopia : public ui::Guarded<QDialog>
   db::MemTable* RegistroAtivo() const;
 
   TF_Parametros_Imposto_Entrada* editor_;
+  std::optional<taxrules::Tax> tax_;
 };

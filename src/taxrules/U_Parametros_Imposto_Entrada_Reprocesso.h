@@ -1,8 +1,7 @@
 #pragma once
 // The reprocessing window: after a rule was versioned from the earliest
-// selected document, it copies the new rule's tax fields into every item
-// selected in the impact dialog, writes each item back and has the database
-// recompute each invoice, with a progress bar. The work starts from a timer
+// selected document, it runs the reprocessing of the items it is given
+// (rule_reprocessing.h) with a progress bar. The work starts from a timer
 // once the window is shown and painted; the exit button stays disabled
 // until the work has ended.
 #include <QElapsedTimer>
@@ -10,23 +9,16 @@
 #include <string>
 
 #include "framework/C_Form5.h"
+#include "taxrules/rule_reprocessing.h"
 
 class QLabel;
 class QProgressBar;
 class QTimer;
-class TF_Parametros_Imposto_Entrada_AlteracaoOpcoes;
-
-namespace taxrules {
-// The item update of the impact dialog's items query: the whole item
-// rewritten from the row in memory, by its key as read.
-std::string ItemEntradaUpdateSQL();
-}  // namespace taxrules
 
 class TF_Parametros_Imposto_Entrada_Reprocesso : public TF_Single_Form5 {
  public:
-  // `opcoes`: the still open impact dialog whose selected items are worked on.
-  TF_Parametros_Imposto_Entrada_Reprocesso(QWidget* owner,
-                                           TF_Parametros_Imposto_Entrada_AlteracaoOpcoes* opcoes);
+  // `itens`: the items to rewrite, in the order to work them.
+  TF_Parametros_Imposto_Entrada_Reprocesso(QWidget* owner, taxrules::ItensReprocesso itens);
   ~TF_Parametros_Imposto_Entrada_Reprocesso() override;
 
   QWidget* pnGeral;
@@ -48,18 +40,15 @@ class TF_Parametros_Imposto_Entrada_Reprocesso : public TF_Single_Form5 {
   void ReprocessaImpostoItemNotaFiscal();
 
   // How many items were written, and invoices recomputed, by the last run.
-  int ItensGravados() const { return itens_gravados_; }
-  int NotasRecalculadas() const { return notas_recalculadas_; }
+  int ItensGravados() const { return progresso_.itens_gravados; }
+  int NotasRecalculadas() const { return progresso_.notas_recalculadas; }
 
  private:
-  void AplicaRegra(int imposto, double id);
-  void RecalculaNota(double nota);
   // Shows the progress: repaints and lets events through at most every
   // few tens of milliseconds (`sempre`: now), not once per item.
   void Avanca(bool sempre = false);
 
-  TF_Parametros_Imposto_Entrada_AlteracaoOpcoes* opcoes_;
+  taxrules::ItensReprocesso itens_;
   QElapsedTimer pintura_;
-  int itens_gravados_ = 0;
-  int notas_recalculadas_ = 0;
+  taxrules::ProgressoReprocesso progresso_;
 };

@@ -166,7 +166,7 @@ void TF_Parametros_Imposto_Entrada::VerificaConflitoRegra(Tax tax) {
   if (ui::MessageWarning(QString::fromUtf8("Esta regra está em conflito com uma regra já existente.\n"
                                            "Deseja visualizar os detalhes do conflito?"),
                          ui::Buttons::YesNo) == ui::Result::Yes)
-    MostraConflitos("Registro Novo", taxrules::ConflictMarkedFields(tax), true);
+    MostraConflitos(tax, "Registro Novo", taxrules::ConflictMarkedFields(tax), true);
   FocaColuna(tax, "SEQUENCIAL_CATEGORIA_ENTRADA");
   throw db::Abort();
 }
@@ -184,9 +184,17 @@ void TF_Parametros_Imposto_Entrada::VerificaSobreposicaoRegra(Tax tax) {
 
 void TF_Parametros_Imposto_Entrada::MostraConflitos(const std::string& destino,
                                                     const std::string& campos, bool duplicidade) {
+  Tax tax;
+  MostraConflitos(AbaAtiva(tax) ? std::optional<Tax>(tax) : std::nullopt, destino, campos,
+                  duplicidade);
+}
+
+void TF_Parametros_Imposto_Entrada::MostraConflitos(std::optional<Tax> tax,
+                                                    const std::string& destino,
+                                                    const std::string& campos, bool duplicidade) {
   // Owned by the editor, released on every path once it has closed.
   const std::unique_ptr<TF_Parametros_Imposto_Entrada_ConflitosCopia> janela(
-      new TF_Parametros_Imposto_Entrada_ConflitosCopia(this));
+      new TF_Parametros_Imposto_Entrada_ConflitosCopia(this, tax));
   if (!destino.empty()) janela->lbDestinoEscolhido->setText(QString::fromStdString(destino));
   janela->vDestinoFieldName = campos;
   janela->vDuplicidade = duplicidade;

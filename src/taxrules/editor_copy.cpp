@@ -250,7 +250,7 @@ void TF_Parametros_Imposto_Entrada::CopiaRegras(Tax tax) {
   }
   if (nao_copiou) {
     ui::MessageWarning(QString::fromUtf8(kAviso));
-    MostraConflitos(legenda, campo, false);
+    MostraConflitos(tax, legenda, campo, false);
   } else if (copiou) {
     ui::MessageInformation(QString::fromUtf8("Cópia realizada com sucesso."));
   }

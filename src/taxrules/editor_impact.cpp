@@ -4,110 +4,27 @@
 // from a future date, or to version it from the earliest selected document
 // and reprocess the selected items.
 //
-// The rule table is changed in one transaction: the stored rule is closed
-// (the day before the new start) and the new version inserted together,
-// and committed before any item is reprocessed, so a failure anywhere
-// leaves either both or neither.
+// The window gathers the choice and shows the results; the count
+// (rule_impact.h), the version (rule_versioning.h: the stored rule closed
+// and the new version inserted in one transaction, committed before any item
+// is reprocessed) and the reprocessing (rule_reprocessing.h) are services.
 #include <QRadioButton>
 #include <QString>
-#include <algorithm>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
 #include "data/U_Funcoes_Banco.h"
 #include "platform/db/errors.h"
-#include "platform/db/text.h"
-#include "platform/db/transaction.h"
 #include "platform/ui/interaction.h"
 #include "platform/widgets/date_edit.h"
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_AlteracaoOpcoes.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_Reprocesso.h"
-#include "taxrules/existing_rule.h"
-#include "taxrules/rule_schema.h"
-#include "taxrules/rule_period.h"
 #include "taxrules/rule_versioning.h"
 
 using taxrules::Tax;
 
-namespace taxrules {
-
-ItensRelacionados ContaItensRelacionados(Tax tax, const db::Query& regra, double preferida) {
-  const taxrules::TaxProfile& profile = taxrules::Profile(tax);
-  const std::string id = db::AsciiLower(profile.id_field);
-  // The key of the record being saved; an absent optional key matches any
-  // value, so a given key reaches the key index and a wildcard costs
-  // nothing per row. The PIS/COFINS count compares no regime.
-  taxrules::RuleKey chave = taxrules::ReadRuleKey(tax, regra);
-  if (tax == Tax::PISCOFINS) chave.enquadramento.reset();
-  taxrules::BoundValues valores;
-  const std::string condicoes = taxrules::KeyConditions(valores, chave, "p", false);
-  const std::string ncm = taxrules::ItemNcmCondition(valores, chave, "pr");
-
-  // Grouped by rule, one group is read: a broad key (a category without
-  // supplier) can match tens of thousands of stored rules. So the statement
-  // walks the rules of the key (the configuration row first: CROSS JOIN
-  // keeps it outside, so each rule meets the period test once) and stops at
-  // the first one governing items; those items are counted through the
-  // index on their rule id and material, never their rows.
-  const std::string itens = "from kovra_mat.item_entrada i " +
-                            taxrules::ItemMaterialJoin("i", "pr") + " where i." + id + " = p." +
-                            id + (ncm.empty() ? "" : " and " + ncm);
-  // The earlier of the two ends and the day after the later one, when both
-  // are given.
-  std::optional<db::DateTime> minimo, depois_maximo;
-  if (const db::Variant ini = regra.FieldByName("DATA_INICIAL").Value(),
-      fim = regra.FieldByName("DATA_FINAL").Value();
-      !ini.IsNull() && !fim.IsNull()) {
-    const double a = ini.AsDateTime().DateOnly().days, b = fim.AsDateTime().DateOnly().days;
-    minimo = db::DateTime(std::min(a, b));
-    depois_maximo = db::DateTime(std::max(a, b) + 1);
-  }
-  const auto conta = [&](bool so_preferida) -> ItensRelacionados {
-    std::string s = "select (select count(*) " + itens + ") N, p." + id +
-                    "\nfrom kovra.config_kovra f\ncross join " + profile.table + " p" +
-                    "\nwhere " + condicoes;
-    if (so_preferida) s += "\nand p." + id + " = :preferida";
-    // With both ends given, a rule that starts after the later end, or ends
-    // and starts before the earlier one, cannot overlap: plain comparisons
-    // on the key index's columns drop it before the period test's
-    // functions run.
-    if (minimo) {
-      s += "\nand (p.data_final >= :minimo or (p.data_final is null and sysdate >= :minimo)"
-           "\n or p.data_inicial >= :minimo"
-           " or (p.data_inicial is null and f.inicio_imposto_entrada_auto >= :minimo))"
-           "\nand (p.data_inicial < :depois_maximo"
-           " or (p.data_inicial is null and f.inicio_imposto_entrada_auto < :depois_maximo))";
-    }
-    s += "\nand " + taxrules::PeriodoSobreposto("p", "f") + "\nand exists (select 1 " + itens +
-         ")\nfetch first 1 rows only";
-
-    db::Query q;
-    q.SetDatabaseName("Data_Base");
-    q.SQL().SetText(s);
-    taxrules::BindValues(q, valores);
-    if (so_preferida) q.ParamByName("preferida").SetFloat(preferida);
-    taxrules::DefinePeriodo(q, regra.FieldByName("DATA_INICIAL").Value(),
-                            regra.FieldByName("DATA_FINAL").Value());
-    if (minimo) {
-      q.ParamByName("minimo").SetDate(*minimo);
-      q.ParamByName("depois_maximo").SetDate(*depois_maximo);
-    }
-    q.Open();
-    if (q.IsEmpty()) return {};
-    q.First();
-    return {q.FieldByName(profile.id_field).AsFloat(), q.FieldByName("N").AsInteger()};
-  };
-  if (preferida != 0) {
-    const ItensRelacionados proprios = conta(true);
-    if (proprios.itens > 0) return proprios;
-  }
-  return conta(false);
-}
-
-}  // namespace taxrules
 
 namespace {
 
@@ -128,14 +45,24 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
   db::Query& regra = Regras(tax);
   vDataInicioCriacaoNovaRegra = {};
 
-  // The group to show: the rule edited, or the stored rule a new one takes
-  // over (the one the overlap check compared).
+  // A new rule is one in every step, also when its first write failed and
+  // it went back into edit.
+  const bool inserindo = regra.State() == db::DatasetState::Insert ||
+                         insercao_pendente_[static_cast<std::size_t>(tax)];
+  // The group to show: the rule edited, or for a new rule only the stored
+  // rule the overlap check found and the comparison shows; when it found
+  // none, the new rule takes over no rule and nothing is asked.
   const taxrules::TaxProfile& perfil = taxrules::Profile(tax);
-  const db::Field& preferida = regra.State() == db::DatasetState::Insert
-                                   ? MemOriginal(tax).FieldByName(perfil.id_field)
-                                   : regra.FieldByName(perfil.id_field);
-  const taxrules::ItensRelacionados contagem = taxrules::ContaItensRelacionados(
-      tax, regra, preferida.IsNull() ? 0 : preferida.AsFloat());
+  taxrules::ItensRelacionados contagem;
+  if (inserindo) {
+    const db::Field& comparada = MemOriginal(tax).FieldByName(perfil.id_field);
+    if (!comparada.IsNull())
+      contagem = taxrules::ContaItensDaRegra(tax, regra, comparada.AsFloat());
+  } else {
+    const db::Field& editada = regra.FieldByName(perfil.id_field);
+    contagem = taxrules::ContaItensRelacionados(tax, regra,
+                                                editada.IsNull() ? 0 : editada.AsFloat());
+  }
   const double regra_contada = contagem.regra;
   vSequencial(tax) = regra_contada;
   if (contagem.itens == 0) return;
@@ -145,7 +72,7 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
                                              "Deseja revisar o impacto dessas alterações e definir "
                                              "as ações desejadas?");
   if (ui::MessageWarning(pergunta, ui::Buttons::YesNo) != ui::Result::Yes) {
-    if (regra.State() == db::DatasetState::Edit) regra.Cancel();
+    if (!inserindo) regra.Cancel();
     throw db::Abort();
   }
 
@@ -167,7 +94,6 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
   }
   const db::DateTime inicio = decisao.inicio;
   const bool reprocessa = decisao.acao == taxrules::AcaoImpacto::VersaoDoDocumento;
-  const bool inserindo = regra.State() == db::DatasetState::Insert;
   const taxrules::TaxProfile& profile = taxrules::Profile(tax);
 
   // The changed values, kept in the change record.
@@ -179,12 +105,9 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
   alteracao.Post();
 
   // The stored rule that ends: the one edited, or for a new rule the stored
-  // one it takes over (the compared one, else the one whose items counted).
-  double fechada = regra.FieldByName(profile.id_field).AsFloat();
-  if (inserindo) {
-    const db::Field& comparada = MemOriginal(tax).FieldByName(profile.id_field);
-    fechada = comparada.IsNull() ? regra_contada : comparada.AsFloat();
-  }
+  // one it takes over (the compared one, whose items were counted).
+  const double fechada =
+      inserindo ? regra_contada : regra.FieldByName(profile.id_field).AsFloat();
   const db::DateTime fim_anterior(inicio.DateOnly().days - 1);
   const db::Variant ativacao = DataAtivacao();
   const double nova = ProximoSequencial(profile.sequence);
@@ -202,7 +125,8 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
       Tax tax;
       ~Encerra() {
         try {
-          w->Regras(tax).Cancel();
+          // Also drops the cached insert of a first write that failed.
+          w->CancelaRegra(tax);
           w->Atualiza(tax);
         } catch (...) {
         }
@@ -237,7 +161,8 @@ void TF_Parametros_Imposto_Entrada::Reprocessa(Tax tax,
                                                TF_Parametros_Imposto_Entrada_AlteracaoOpcoes& opcoes,
                                                int selecionados, double nova) {
   const std::unique_ptr<TF_Parametros_Imposto_Entrada_Reprocesso> janela(
-      new TF_Parametros_Imposto_Entrada_Reprocesso(this, &opcoes));
+      new TF_Parametros_Imposto_Entrada_Reprocesso(
+          this, {&opcoes.Q_Item_Entrada, &opcoes.Upd_Item_Entrada, opcoes.RegistrosSelecionados()}));
   janela->ChamaTela(QString::fromUtf8("Aguarde, reprocessando impostos de ") +
                         DoisDigitos(selecionados) +
                         QString::fromUtf8(" ítens de Notas Fiscais de Entrada..."),

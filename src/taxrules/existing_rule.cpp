@@ -111,19 +111,9 @@ std::string MontaConsulta(Tax tax, Busca busca, const RegraNova& r, BoundValues&
   const TaxProfile& profile = Profile(tax);
   const bool fornecedor = tax != Tax::ICMS;
   std::string s = "select p.*\n, c.descricao descricao_categoria_entrada";
-  if (tax == Tax::ICMS) {
-    s +=
-        "\n, decode(p.natureza_estabelecimento,1,'Distribuidor',2,'Fabricante',"
-        "3,'Operador Logístico',4,'Importador','') descricao_natureza"
-        "\n, decode(p.enquadramento_estabelecimento,1,'Consumidor',2,'Simples Nacional','') "
-        "descricao_enquadramento"
-        "\n, decode(p.difal_forma_calculo,'D','Base Dupla (Por Dentro)','Base Única (Por Fora)') "
-        "descricao_difal_forma_calculo";
-  } else if (tax == Tax::PISCOFINS) {
-    s +=
-        "\n, decode(p.enquadramento_estabelecimento,1,'Pessoa Jurídica',2,'Pessoa Física',"
-        "3,'Consumidor Final',null) descricao_enquadramento";
-  }
+  // The computed descriptions of the rule query.
+  for (const RuleColumn& c : JoinedColumns(tax))
+    if (c.computed != nullptr) s += "\n, " + ComputedColumn(tax, c.name, "p");
   if (fornecedor) s += "\n, fo.razao_social, fo.cgc";
   // The overlap, and a PIS/COFINS copy, show the new rule's NCM instead of
   // the stored rule's own.

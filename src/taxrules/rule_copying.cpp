@@ -60,9 +60,9 @@ std::vector<const RuleColumn*> Colunas(Tax tax) {
   return out;
 }
 
-// The insert of one tax, prepared once per run and run once per copy.
 }  // namespace
 
+// The insert of one tax, prepared once per run and run once per copy.
 class CopiaDeRegras::Insercao {
  public:
   explicit Insercao(Tax tax) : tax_(tax), colunas_(Colunas(tax)), usuario_(UsuarioAtual()) {

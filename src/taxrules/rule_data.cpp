@@ -112,19 +112,12 @@ std::string RuleSelect(Tax tax) {
   sql += "\n, c.descricao descricao_categoria_entrada";
   switch (tax) {
     case Tax::ICMS:
-      sql +=
-          "\n, decode(i.natureza_estabelecimento,1,'Distribuidor',2,'Fabricante',"
-          "3,'Operador Logístico',4,'Importador','') descricao_natureza"
-          "\n, decode(i.enquadramento_estabelecimento,1,'Consumidor',2,'Simples Nacional','') "
-          "descricao_enquadramento"
-          "\n, cf.codigo_ncm"
-          "\n, decode(i.difal_forma_calculo,'D','Base Dupla (Por Dentro)','Base Única (Por Fora)') "
-          "descricao_difal_forma_calculo";
+      sql += "\n, " + ComputedColumn(tax, "DESCRICAO_NATUREZA", "i") + "\n, " +
+             ComputedColumn(tax, "DESCRICAO_ENQUADRAMENTO", "i") + "\n, cf.codigo_ncm\n, " +
+             ComputedColumn(tax, "DESCRICAO_DIFAL_FORMA_CALCULO", "i");
       break;
     case Tax::PISCOFINS:
-      sql +=
-          "\n, decode(i.enquadramento_estabelecimento,1,'Pessoa Jurídica',2,'Pessoa Física',"
-          "3,'Consumidor Final',null) descricao_enquadramento";
+      sql += "\n, " + ComputedColumn(tax, "DESCRICAO_ENQUADRAMENTO", "i");
       [[fallthrough]];
     case Tax::IPI:
       sql += "\n, f.razao_social, f.cgc, cf.codigo_ncm";

@@ -1,6 +1,8 @@
 #include "taxrules/rule_schema.h"
 
 #include <algorithm>
+#include <cctype>
+#include <stdexcept>
 
 namespace taxrules {
 namespace {
@@ -47,9 +49,9 @@ void Auditoria(std::vector<RuleColumn>& c) {
   c.push_back({.name = "DATA_ALTERACAO", .type = D, .role = Role::Alteration});
 }
 RuleColumn Juntada(const char* name, int size, int review = 0, const char* caption = nullptr,
-                   bool mark = false) {
+                   bool mark = false, const char* computed = nullptr) {
   return {.name = name, .type = T, .size = size, .review = review, .caption = caption,
-          .conflict_mark = mark};
+          .conflict_mark = mark, .computed = computed};
 }
 
 std::vector<RuleColumn> Icms() {
@@ -131,14 +133,26 @@ std::vector<RuleColumn> PisCofins() {
   return c;
 }
 
+// The descriptions of the coded columns.
+constexpr const char* kNatureza =
+    "decode(@.natureza_estabelecimento,1,'Distribuidor',2,'Fabricante',"
+    "3,'Operador Logístico',4,'Importador','')";
+constexpr const char* kEnquadramentoIcms =
+    "decode(@.enquadramento_estabelecimento,1,'Consumidor',2,'Simples Nacional','')";
+constexpr const char* kEnquadramentoPisCofins =
+    "decode(@.enquadramento_estabelecimento,1,'Pessoa Jurídica',2,'Pessoa Física',"
+    "3,'Consumidor Final',null)";
+constexpr const char* kFormaCalculoDifal =
+    "decode(@.difal_forma_calculo,'D','Base Dupla (Por Dentro)','Base Única (Por Fora)')";
+
 std::vector<RuleColumn> IcmsJuntadas() {
   return {Juntada("DESCRICAO_CATEGORIA_ENTRADA", 40, 3, "Categoria", true),
-          Juntada("DESCRICAO_NATUREZA", 18, 7, "Natureza", true),
-          Juntada("DESCRICAO_ENQUADRAMENTO", 16, 8, "Enquadramento", true),
+          Juntada("DESCRICAO_NATUREZA", 18, 7, "Natureza", true, kNatureza),
+          Juntada("DESCRICAO_ENQUADRAMENTO", 16, 8, "Enquadramento", true, kEnquadramentoIcms),
           Juntada("CODIGO_NCM", 20, 6, "NCM", true),
           {.name = "DESCRICAO_DIFAL_FORMA_CALCULO", .type = T, .size = 50, .review = 22,
            .caption = "Forma Cálculo", .review_new = "DESCRICAO_DIFAL_FORMA_CALC_NEW",
-           .difal = true}};
+           .difal = true, .computed = kFormaCalculoDifal}};
 }
 std::vector<RuleColumn> IpiJuntadas() {
   return {Juntada("DESCRICAO_CATEGORIA_ENTRADA", 40, 3, "Categoria", true),
@@ -147,7 +161,8 @@ std::vector<RuleColumn> IpiJuntadas() {
 }
 std::vector<RuleColumn> PisCofinsJuntadas() {
   // The review marks the regime's code here, not its description.
-  return {Juntada("DESCRICAO_ENQUADRAMENTO", 16, 8, "Enquadramento"),
+  return {Juntada("DESCRICAO_ENQUADRAMENTO", 16, 8, "Enquadramento", false,
+                  kEnquadramentoPisCofins),
           Juntada("DESCRICAO_CATEGORIA_ENTRADA", 40, 3, "Categoria", true),
           Juntada("RAZAO_SOCIAL", 100, 7, "Razão Social", true),
           Juntada("CGC", 19, 6, "CNPJ", true), Juntada("CODIGO_NCM", 20, 4, "NCM", true)};
@@ -169,6 +184,20 @@ const std::vector<RuleColumn>& JoinedColumns(Tax tax) {
   static const std::vector<RuleColumn> columns[3] = {IcmsJuntadas(), IpiJuntadas(),
                                                      PisCofinsJuntadas()};
   return Of(tax, columns);
+}
+
+std::string ComputedColumn(Tax tax, const std::string& column, const std::string& alias) {
+  const RuleColumn* c = FindRuleColumn(tax, column);
+  if (c == nullptr || c->computed == nullptr)
+    throw std::logic_error(column + " is not a computed rule column");
+  std::string out;
+  for (const char* p = c->computed; *p != '\0'; ++p) {
+    if (*p == '@') out += alias;
+    else out += *p;
+  }
+  std::string nome(c->name);
+  for (char& ch : nome) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return out + " " + nome;
 }
 
 const RuleColumn* FindRuleColumn(Tax tax, const std::string& name) {

@@ -54,6 +54,9 @@ struct RuleColumn {
   const char* review_new = nullptr;
   bool difal = false;
   bool conflict_mark = false;  // marked on the new side when a duplicate is reviewed
+  // A joined column computed from the rule's own columns: the expression,
+  // "@" standing for the rule table's alias.
+  const char* computed = nullptr;
 };
 
 // The table's columns, in table order.
@@ -61,6 +64,10 @@ const std::vector<RuleColumn>& RuleColumns(Tax tax);
 // The columns the rule query joins in or computes, in the query's order
 // (role Value; key, copy and version do not concern them).
 const std::vector<RuleColumn>& JoinedColumns(Tax tax);
+// The expression of computed joined column `column` for the rule table
+// aliased `alias`, followed by " <column name>" (std::logic_error when the
+// column is not computed).
+std::string ComputedColumn(Tax tax, const std::string& column, const std::string& alias);
 // The table column (or joined column) named `name`; nullptr when none.
 const RuleColumn* FindRuleColumn(Tax tax, const std::string& name);
 

@@ -1,8 +1,8 @@
 #pragma once
 // What makes the three rule tabs differ: names, grid columns, which columns
 // a state locks, where the focus goes after a choice. The editor has one
-// implementation for the three taxes and reads everything tax-specific from
-// here.
+// implementation for the three taxes and reads what is tax-specific from
+// here and, for the rule columns and their roles, from rule_schema.h.
 #include <QString>
 #include <string>
 #include <vector>

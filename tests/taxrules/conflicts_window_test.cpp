@@ -168,7 +168,7 @@ TEST_F(ConflictWindowTest, MarksTheDestinationOrTheKeyCellsByMode) {
     Values record = {{"ID_PARAMETRO_IMP_ENT_ICMS", 1}};
     record.insert(record.end(), c.record.begin(), c.record.end());
     Registros(Tax::ICMS, {record});
-    Janela j(w.get());
+    Janela j(w.get(), Tax::ICMS);
     j.vDuplicidade = c.duplicate;
     j.vDestinoFieldName = c.destination;
     j.FormShow();

@@ -789,6 +789,86 @@ TEST_F(ImpactTest, NewRuleTakingOverItemsClosesTheStoredRuleAndIsStoredOnce) {
   EXPECT_EQ(q.RecordCount(), std::stoi(regras_antes) + 1 - 1 /* category 99 has no row */);
 }
 
+// A PIS/COFINS rule for category 1 and regime 1 where only the general rule
+// of the category (rule 1, regime 0, 51 posted items) exists: the overlap
+// check finds no stored rule of its key, so no rule is versioned or closed
+// and the save goes on without a question.
+TEST_F(ImpactTest, NewRuleOverlappingNoStoredRuleClosesNothingAndAsksNothing) {
+  ASSERT_NE(Itens(Tax::PISCOFINS, 1), "0");
+  w->pgImpostos->setCurrentIndex(static_cast<int>(Tax::PISCOFINS));
+  db::Query& q = w->Regras(Tax::PISCOFINS);
+  const std::string regras_antes =
+      Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\"");
+  q.Insert();
+  q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(1);
+  q.FieldByName("ENQUADRAMENTO_ESTABELECIMENTO").SetAsInteger(1);
+  q.FieldByName("DATA_INICIAL").SetValue(*db::DateTime::ParseBrazilian("01/01/2025"));
+  q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("50");
+  q.FieldByName("ALIQUOTA_PIS").SetAsFloat(1.65);
+  EXPECT_NO_THROW(w->VerificaSobreposicaoRegra_PISCOFINS());
+  EXPECT_TRUE(w->MemOriginal_PISCOFINS.FieldByName("ID_PARAMETRO_IMP_ENT_PISCOFINS").IsNull());
+  EXPECT_EQ(q.State(), db::DatasetState::Insert);
+  EXPECT_EQ(w->vSequencial_PISCOFINS, 0);
+  EXPECT_EQ(Regra(Tax::PISCOFINS, "data_final", "1"), "NULL");
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\""), regras_antes);
+  q.Cancel();
+}
+
+// A new rule whose first write failed went back into edit; saved again over
+// posted items of rule 17 it is still an insert: the stored rule 17 is the
+// one that ends, the version carries the user's values, and the pending
+// insert is dropped (the version is the rule's only copy).
+TEST_F(ImpactTest, RetriedNewRuleIsAnInsertInEveryStep) {
+  w->pgImpostos->setCurrentIndex(0);
+  db::Query& q = w->Regras(Tax::ICMS);
+  const std::string chave = Um("select sequencial_categoria_entrada || '|' || uf_origem || '|' || "
+                               "uf_destino from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" where "
+                               "id_parametro_imp_ent_icms = 17");
+  const std::string regras_antes = Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"");
+  host.Exec("create trigger trava before insert on \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" "
+            "begin select raise(abort, 'ORA-00054: resource busy and acquire with NOWAIT "
+            "specified'); end");
+  // A period far ahead: nothing meets it, and its write fails.
+  q.Insert();
+  q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(2);
+  q.FieldByName("DESCRICAO_CATEGORIA_ENTRADA").SetAsString("Compra para Industrialização");
+  q.FieldByName("UF_ORIGEM").SetAsString("SC");
+  q.FieldByName("UF_DESTINO").SetAsString("PE");
+  q.FieldByName("DATA_INICIAL").SetValue(*db::DateTime::ParseBrazilian("01/01/2099"));
+  q.FieldByName("DATA_FINAL").SetValue(*db::DateTime::ParseBrazilian("31/12/2099"));
+  q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
+  q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsInteger(2102);
+  q.FieldByName("ALIQUOTA").SetAsFloat(4);
+  EXPECT_THROW(q.Post(), db::DatabaseError);
+  ASSERT_EQ(q.State(), db::DatasetState::Edit);
+  host.Exec("drop trigger trava");
+
+  // Saved again from a date posted items of rule 17 lie in.
+  const db::DateTime amanha(DataServidor().DateOnly().days + 1);
+  q.FieldByName("DATA_INICIAL").SetValue(*db::DateTime::ParseBrazilian("01/01/2025"));
+  q.FieldByName("DATA_FINAL").Clear();
+  VersaoFutura(amanha);
+  bool abortou = false;
+  try {
+    w->VerificaSobreposicaoRegra_ICMS();
+  } catch (const db::Abort&) {
+    abortou = true;
+  }
+  EXPECT_TRUE(abortou);
+  EXPECT_EQ(q.State(), db::DatasetState::Browse);
+  EXPECT_FALSE(q.UpdatesPending());
+  const std::string nova = db::Variant(w->vSequencial_ICMS).AsString();
+  EXPECT_EQ(Regra(Tax::ICMS, "data_final", "17"), db::DateTime(amanha.days - 1).ToCanonical());
+  EXPECT_EQ(db::Variant(Regra(Tax::ICMS, "aliquota", "17")).AsFloat(), 7);
+  EXPECT_EQ(Regra(Tax::ICMS, "data_inicial", nova), amanha.ToCanonical());
+  EXPECT_EQ(db::Variant(Regra(Tax::ICMS, "aliquota", nova)).AsFloat(), 4);
+  EXPECT_EQ(Regra(Tax::ICMS, "sequencial_categoria_entrada || '|' || uf_origem || '|' || uf_destino",
+                  nova),
+            chave);
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\""),
+            std::to_string(std::stoi(regras_antes) + 1));
+}
+
 // ---- the dialog on its own --------------------------------------------------------------------
 
 class DialogTest : public ReprocessTest {

@@ -12,7 +12,10 @@
 #include "support/library_fixture.h"
 #include "platform/db/transaction.h"
 #include "taxrules/rule_copying.h"
+#include "taxrules/existing_rule.h"
 #include "taxrules/rule_data.h"
+#include "taxrules/rule_impact.h"
+#include "taxrules/rule_reprocessing.h"
 #include "taxrules/rule_versioning.h"
 
 namespace {
@@ -126,6 +129,96 @@ TEST_F(RuleServicesTest, FailedVersionInsertLeavesTheStoredRuleOpen) {
   EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_IPI\""), linhas);
 }
 
+// The key's conditions as every search writes them: required keys always,
+// optional ones when present, 0 (the PIS/COFINS general regime) also
+// matching a stored null, the NCM left to the items when asked.
+TEST(RuleKeyTest, ConditionsNameTheGivenKeysWithBoundValues) {
+  struct Caso {
+    const char* nome;
+    taxrules::RuleKey chave;
+    bool com_ncm;
+    const char* sql;
+    std::size_t valores;
+  };
+  taxrules::RuleKey icms{Tax::ICMS, 2, "SC", "PE", 3, std::nullopt, 42, std::nullopt};
+  taxrules::RuleKey pis{Tax::PISCOFINS, 1, "", "", std::nullopt, 0, std::nullopt, 5003};
+  taxrules::RuleKey ipi{Tax::IPI, 4, "", "", std::nullopt, std::nullopt, std::nullopt,
+                        std::nullopt};
+  const Caso casos[] = {
+      {"ICMS", icms, true,
+       "p.sequencial_categoria_entrada = :sequencial_categoria_entrada\n"
+       "and p.uf_origem = :uf_origem\nand p.uf_destino = :uf_destino\n"
+       "and p.natureza_estabelecimento = :natureza_estabelecimento\n"
+       "and p.id_classificacao_fiscal = :id_classificacao_fiscal",
+       5},
+      {"ICMS, NCM on the items", icms, false,
+       "p.sequencial_categoria_entrada = :sequencial_categoria_entrada\n"
+       "and p.uf_origem = :uf_origem\nand p.uf_destino = :uf_destino\n"
+       "and p.natureza_estabelecimento = :natureza_estabelecimento",
+       4},
+      {"PIS/COFINS general regime", pis, true,
+       "p.sequencial_categoria_entrada = :sequencial_categoria_entrada\n"
+       "and p.id_entidade = :id_entidade\n"
+       "and nvl(p.enquadramento_estabelecimento,0) = :enquadramento_estabelecimento",
+       3},
+      {"IPI category only", ipi, true,
+       "p.sequencial_categoria_entrada = :sequencial_categoria_entrada", 1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    taxrules::BoundValues valores;
+    EXPECT_EQ(taxrules::KeyConditions(valores, c.chave, "p", c.com_ncm), c.sql);
+    EXPECT_EQ(valores.size(), c.valores);
+  }
+  taxrules::BoundValues valores;
+  EXPECT_EQ(taxrules::ItemNcmCondition(valores, icms, "pr"),
+            "pr.id_classificacao_fiscal = :ncm_item");
+  ASSERT_EQ(valores.size(), 1u);
+  EXPECT_EQ(valores[0].second, db::Variant(42.0));
+  EXPECT_EQ(taxrules::ItemNcmCondition(valores, pis, "pr"), "");
+}
+
+TEST_F(RuleServicesTest, RuleKeyReadsZeroAsAbsentButThePisCofinsGeneralRegime) {
+  host.Exec("update \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\" set id_entidade = 0, "
+            "id_classificacao_fiscal = null where id_parametro_imp_ent_piscofins = 1");
+  db::Query& q = data.Q_PISCOFINS;
+  q.Open();
+  ASSERT_TRUE(q.Locate("ID_PARAMETRO_IMP_ENT_PISCOFINS", db::Variant(1)));
+  const taxrules::RuleKey k = taxrules::ReadRuleKey(Tax::PISCOFINS, q);
+  EXPECT_EQ(k.categoria, 1);
+  EXPECT_FALSE(k.fornecedor.has_value());
+  EXPECT_FALSE(k.ncm.has_value());
+  EXPECT_EQ(k.enquadramento, std::optional<std::int64_t>(0));
+  db::Query& icms = data.Q_ICMS;
+  icms.Open();
+  ASSERT_TRUE(icms.Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(17)));
+  const taxrules::RuleKey i = taxrules::ReadRuleKey(Tax::ICMS, icms);
+  EXPECT_EQ(i.uf_origem, Valor(Tax::ICMS, "uf_origem", 17));
+  const std::string natureza = Valor(Tax::ICMS, "natureza_estabelecimento", 17);
+  EXPECT_EQ(i.natureza.has_value(), natureza != "NULL" && natureza != "0");
+}
+
+// The count of rule 17's items (7 in the demo), as edited and as a new rule
+// of its key that ends before its first item.
+TEST_F(RuleServicesTest, ImpactCountFindsTheGroupOfTheRuleOrNone) {
+  const std::string itens = Um("select count(*) from \"KOVRA_MAT.ITEM_ENTRADA\" where "
+                               "id_parametro_imp_ent_icms = 17");
+  db::Query& q = data.Q_ICMS;
+  q.Open();
+  ASSERT_TRUE(q.Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(17)));
+  q.Edit();
+  q.FieldByName("ALIQUOTA").SetAsFloat(9);
+  const taxrules::ItensRelacionados r = taxrules::ContaItensRelacionados(Tax::ICMS, q, 17);
+  EXPECT_EQ(r.regra, 17);
+  EXPECT_EQ(std::to_string(r.itens), itens);
+  q.FieldByName("DATA_INICIAL").SetValue(*db::DateTime::ParseBrazilian("01/01/1990"));
+  q.FieldByName("DATA_FINAL").SetValue(*db::DateTime::ParseBrazilian("31/12/1990"));
+  const taxrules::ItensRelacionados nenhum = taxrules::ContaItensRelacionados(Tax::ICMS, q, 17);
+  EXPECT_EQ(nenhum.regra, 0);
+  EXPECT_EQ(nenhum.itens, 0);
+  q.Cancel();
+}
+
 // Rule 17 copied to destination UF RS, then again: the first copy is
 // inserted with the source's values, a new id and no settings; the second
 // is blocked by the first, which the same session sees before the commit.
@@ -197,6 +290,108 @@ TEST_F(RuleServicesTest, FailedCopyUndoesOnlyItsOwnInsert) {
   EXPECT_EQ(host.Column("select aliquota from \"KOVRA_FIS.PARAMETRO_IMP_ENT_IPI\" where "
                         "sequencial_categoria_entrada = 3"),
             (std::vector<std::string>{Valor(Tax::IPI, "aliquota", 1)}));
+}
+
+// The items of rule 17 read as the impact dialog reads them (the fields the
+// item update writes), invoice by invoice.
+class ReprocessingServiceTest : public RuleServicesTest {
+ protected:
+  void AbreItens() {
+    itens.SetDatabaseName("Data_Base");
+    itens.SQL().SetText(
+        "select i.*, nvl(i.liberado_valor_icms_nfe,0) liberado_valor_icms_nfe1"
+        ", nvl(i.liberado_valor_ipi_nfe,0) liberado_valor_ipi_nfe1"
+        ", nvl(i.liberado_valor_pis_nfe,0) liberado_valor_pis_nfe1"
+        ", nvl(i.liberado_valor_cofins_nfe,0) liberado_valor_cofins_nfe1"
+        ", nvl(i.liberado_valor_iss,0) liberado_valor_iss1"
+        " from kovra_mat.item_entrada i where i.id_parametro_imp_ent_icms = 17"
+        " order by i.sequencial_nota_entrada, i.sequencial_item_entrada");
+    itens.SetCachedUpdates(true);
+    itens.SetUpdateObject(&atualizacao);
+    atualizacao.ModifySQL.SetText(taxrules::ItemEntradaUpdateSQL());
+    itens.Open();
+  }
+  // Rule 18000: rule 17 with ICMS 4 %.
+  void NovaVersao() {
+    const std::string colunas =
+        "sequencial_categoria_entrada, uf_origem, uf_destino, natureza_estabelecimento, "
+        "enquadramento_estabelecimento, id_classificacao_fiscal, codigo_natureza_operacao, "
+        "codigo_situacao_tributaria, aliquota_reducao, perc_st_interno, perc_st_mva, "
+        "perc_st_reducao, aliquota_diferimento, aliquota_diferencial, difal_forma_calculo";
+    host.Exec("insert into \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" (id_parametro_imp_ent_icms, "
+              "data_inicial, aliquota, " + colunas + ") select 18000, '2031-01-01 00:00:00', 4, " +
+              colunas + " from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" "
+              "where id_parametro_imp_ent_icms = 17");
+  }
+  std::vector<std::string> Itens(const std::string& onde) {
+    return host.Column("select sequencial_nota_entrada || ':' || id_parametro_imp_ent_icms || "
+                       "':' || icms from \"KOVRA_MAT.ITEM_ENTRADA\" where " + onde +
+                       " order by sequencial_nota_entrada, sequencial_item_entrada");
+  }
+
+  db::Query itens;
+  db::UpdateSQL atualizacao;
+};
+
+TEST_F(ReprocessingServiceTest, ItemsTakeTheNewRuleAndEachInvoiceIsRecomputed) {
+  NovaVersao();
+  const std::vector<std::string> notas = host.Column(
+      "select distinct sequencial_nota_entrada from \"KOVRA_MAT.ITEM_ENTRADA\" where "
+      "id_parametro_imp_ent_icms = 17 order by 1");
+  ASSERT_GE(notas.size(), 2u);
+  const std::vector<std::string> outros = Itens("id_parametro_imp_ent_icms <> 17");
+  AbreItens();
+  taxrules::ItensReprocesso r{&itens, &atualizacao, {}};
+  for (int i = 1; i <= itens.RecordCount(); ++i) r.registros.push_back(i);
+  taxrules::ProgressoReprocesso progresso;
+  int chamadas = 0;
+  taxrules::ReprocessaItens({18000, 0, 0}, r, progresso, [&] { ++chamadas; });
+
+  EXPECT_EQ(progresso.itens_gravados, static_cast<int>(r.registros.size()));
+  EXPECT_EQ(chamadas, progresso.itens_gravados);
+  EXPECT_EQ(progresso.notas_recalculadas, static_cast<int>(notas.size()));
+  EXPECT_FALSE(itens.GetConnection().InTransaction());
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_MAT.ITEM_ENTRADA\" where "
+               "id_parametro_imp_ent_icms = 17"), "0");
+  for (const std::string& item : Itens("id_parametro_imp_ent_icms = 18000")) {
+    SCOPED_TRACE(item);
+    EXPECT_EQ(item.substr(item.find(':')), ":18000:4");
+  }
+  // The recomputation used the new rate: the invoices' ICMS amounts follow it.
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_MAT.ITEM_ENTRADA\" where "
+               "id_parametro_imp_ent_icms = 18000 and aliquota_icms_nfe <> 4"), "0");
+  EXPECT_EQ(Itens("id_parametro_imp_ent_icms <> 17 and id_parametro_imp_ent_icms <> 18000"),
+            outros);
+}
+
+TEST_F(ReprocessingServiceTest, FailureLeavesTheFailingInvoiceUntouchedAndTheEarlierDone) {
+  NovaVersao();
+  const std::vector<std::string> notas = host.Column(
+      "select distinct sequencial_nota_entrada from \"KOVRA_MAT.ITEM_ENTRADA\" where "
+      "id_parametro_imp_ent_icms = 17 order by 1");
+  ASSERT_GE(notas.size(), 2u);
+  // The second invoice's last item refuses the write.
+  const std::string ultimo = Um("select max(sequencial_item_entrada) from "
+                                "\"KOVRA_MAT.ITEM_ENTRADA\" where sequencial_nota_entrada = " +
+                                notas[1] + " and id_parametro_imp_ent_icms = 17");
+  host.Exec("create trigger trava before update on \"KOVRA_MAT.ITEM_ENTRADA\" when "
+            "new.sequencial_item_entrada = " + ultimo +
+            " begin select raise(abort, 'ORA-00054: resource busy'); end");
+  const std::vector<std::string> segunda = Itens("sequencial_nota_entrada = " + notas[1]);
+  AbreItens();
+  taxrules::ItensReprocesso r{&itens, &atualizacao, {}};
+  for (int i = 1; i <= itens.RecordCount(); ++i) r.registros.push_back(i);
+  taxrules::ProgressoReprocesso progresso;
+  EXPECT_THROW(taxrules::ReprocessaItens({18000, 0, 0}, r, progresso, nullptr),
+               db::DatabaseError);
+  EXPECT_EQ(progresso.notas_recalculadas, 1);
+  EXPECT_FALSE(itens.GetConnection().InTransaction());
+  for (const std::string& item : Itens("sequencial_nota_entrada = " + notas[0] +
+                                       " and id_parametro_imp_ent_icms in (17, 18000)")) {
+    SCOPED_TRACE(item);
+    EXPECT_EQ(item.substr(item.find(':')), ":18000:4");
+  }
+  EXPECT_EQ(Itens("sequencial_nota_entrada = " + notas[1]), segunda);
 }
 
 }  // namespace

@@ -118,11 +118,13 @@ RelatorioCobertura CalculaCobertura(const FiltroCobertura& filtro,
   RelatorioCobertura r;
   const std::vector<ItemLido> itens = LeItens(filtro);
   const int total = static_cast<int>(itens.size());
+  const db::Variant ativacao = LeDataAtivacao();
   // Keys (a) and (b) are listed once, with their item count.
   std::map<std::pair<int, Chave>, std::size_t> chaves;
   for (Tax tax : kTaxes) {
-    // The choice of one key is the same for every item of one day: cache it
-    // by key and day.
+    // The rules of one required key are read once; the choice of one key is
+    // the same for every item of one day.
+    std::map<std::tuple<std::int64_t, std::string, std::string>, std::vector<RegraAvaliada>> regras;
     std::map<std::pair<Chave, double>, EscolhaImposto> escolhas;
     for (int n = 0; n < total; ++n) {
       if (progresso && n % 256 == 0 &&
@@ -131,7 +133,14 @@ RelatorioCobertura CalculaCobertura(const FiltroCobertura& filtro,
       const ItemLido& it = itens[static_cast<std::size_t>(n)];
       const auto cache = std::make_pair(DaChave(it.chave), it.chave.data.days);
       auto e = escolhas.find(cache);
-      if (e == escolhas.end()) e = escolhas.emplace(cache, ExplicaEscolha(tax, it.chave)).first;
+      if (e == escolhas.end()) {
+        const auto obrigatoria = std::make_tuple(it.chave.categoria, it.chave.uf_origem,
+                                                 it.chave.uf_destino);
+        auto lidas = regras.find(obrigatoria);
+        if (lidas == regras.end())
+          lidas = regras.emplace(obrigatoria, LeRegrasDaChave(tax, it.chave)).first;
+        e = escolhas.emplace(cache, Escolhe(tax, it.chave, lidas->second, ativacao)).first;
+      }
       const EscolhaImposto& escolha = e->second;
       const std::optional<std::int64_t>& gravada = it.gravada[static_cast<int>(tax)];
       if (escolha.vencedoras.empty() || escolha.Ambigua()) {

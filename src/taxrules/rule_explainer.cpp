@@ -65,34 +65,6 @@ std::string ColunasRegra(Tax tax) {
   return s + ", p.data_inicial, p.data_final, p.data_criacao";
 }
 
-db::Variant DataAtivacao() {
-  db::Query q;
-  q.SetDatabaseName("Data_Base");
-  q.SQL().SetText("select inicio_imposto_entrada_auto from kovra.config_kovra");
-  q.Open();
-  return q.IsEmpty() ? db::Variant() : q.FieldByName("INICIO_IMPOSTO_ENTRADA_AUTO").Value();
-}
-
-// The rules of `tax` whose required key is `chave`'s, judged against `item`.
-std::vector<RegraAvaliada> LeRegras(Tax tax, const RuleKey& chave, const ChaveItem& item,
-                                    const db::Variant& ativacao) {
-  RuleKey obrigatoria;
-  obrigatoria.tax = tax;
-  obrigatoria.categoria = chave.categoria;
-  obrigatoria.uf_origem = chave.uf_origem;
-  obrigatoria.uf_destino = chave.uf_destino;
-  BoundValues valores;
-  db::Query q;
-  q.SetDatabaseName("Data_Base");
-  q.SQL().SetText("select " + ColunasRegra(tax) + "\nfrom " + Profile(tax).table + " p\nwhere " +
-                  KeyConditions(valores, obrigatoria, "p"));
-  BindValues(q, valores);
-  q.Open();
-  std::vector<RegraAvaliada> regras;
-  for (q.First(); !q.Eof(); q.Next()) regras.push_back(Avalia(item, LeRegra(tax, q), ativacao));
-  return regras;
-}
-
 }  // namespace
 
 std::string RegraAvaliada::Motivo() const {
@@ -148,13 +120,34 @@ EscolhaImposto Escolhe(Tax tax, const ChaveItem& item, const std::vector<RegraAv
   return e;
 }
 
+db::Variant LeDataAtivacao() {
+  db::Query q;
+  q.SetDatabaseName("Data_Base");
+  q.SQL().SetText("select inicio_imposto_entrada_auto from kovra.config_kovra");
+  q.Open();
+  return q.IsEmpty() ? db::Variant() : q.FieldByName("INICIO_IMPOSTO_ENTRADA_AUTO").Value();
+}
+
+std::vector<RegraAvaliada> LeRegrasDaChave(Tax tax, const ChaveItem& item) {
+  RuleKey obrigatoria;
+  obrigatoria.tax = tax;
+  obrigatoria.categoria = item.categoria;
+  obrigatoria.uf_origem = item.uf_origem;
+  obrigatoria.uf_destino = item.uf_destino;
+  BoundValues valores;
+  db::Query q;
+  q.SetDatabaseName("Data_Base");
+  q.SQL().SetText("select " + ColunasRegra(tax) + "\nfrom " + Profile(tax).table + " p\nwhere " +
+                  KeyConditions(valores, obrigatoria, "p"));
+  BindValues(q, valores);
+  q.Open();
+  std::vector<RegraAvaliada> regras;
+  for (q.First(); !q.Eof(); q.Next()) regras.push_back(LeRegra(tax, q));
+  return regras;
+}
+
 EscolhaImposto ExplicaEscolha(Tax tax, const ChaveItem& item) {
-  const db::Variant ativacao = DataAtivacao();
-  RuleKey chave;
-  chave.categoria = item.categoria;
-  chave.uf_origem = item.uf_origem;
-  chave.uf_destino = item.uf_destino;
-  return Escolhe(tax, item, LeRegras(tax, chave, item, ativacao), ativacao);
+  return Escolhe(tax, item, LeRegrasDaChave(tax, item), LeDataAtivacao());
 }
 
 std::optional<ItemLancado> LeItemLancado(std::int64_t item) {
@@ -221,7 +214,7 @@ ConferenciaItem ConfereItem(Tax tax, const ItemLancado& item) {
     c.situacao = Situacao::RegraExcluida;
     return c;
   }
-  c.gravada = Avalia(item.chave, LeRegra(tax, q), DataAtivacao());
+  c.gravada = Avalia(item.chave, LeRegra(tax, q), LeDataAtivacao());
   const RegraAvaliada& g = *c.gravada;
   const RegraAvaliada* agora = c.agora.Regra();
   if (agora && agora->id == g.id) {

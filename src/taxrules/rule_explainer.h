@@ -63,6 +63,12 @@ EscolhaImposto Escolhe(Tax tax, const ChaveItem& item, const std::vector<RegraAv
 // chooses.
 EscolhaImposto ExplicaEscolha(Tax tax, const ChaveItem& item);
 
+// The two reads of ExplicaEscolha, for callers that choose for many items:
+// the rules of `tax` with the item's category (and states), not yet judged,
+// and the activation date.
+std::vector<RegraAvaliada> LeRegrasDaChave(Tax tax, const ChaveItem& item);
+db::Variant LeDataAtivacao();
+
 // ---- posted items ----
 
 struct ItemLancado {

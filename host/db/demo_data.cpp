@@ -8,6 +8,7 @@
 #include "host/db/demo_internal.h"
 #include "host/db/host_state.h"
 #include "host/db/routines_internal.h"
+#include "host/db/rule_choice.h"
 #include "host/db/schema.h"
 
 namespace hostdb {
@@ -555,6 +556,10 @@ void DemoBuilder::Build(const std::string& role_password) {
   InsertIpiRule(ipi_stmt_, ipi, 8, 0, 0, Day(inicio_), "", now_);
   PisRule pis{++next_pis_, 2, 201, "51", 1.65, 7.6, 0, 1, 1};
   InsertPisRule(pis_stmt_, pis, 2, 0, 5009, 1, Day(inicio_), "", now_);
+  // Items take the rules the posting's choice picks now that every rule is
+  // in (a supplier's or an NCM's own rule wins over the category's); before
+  // the periods close, so the accounting check lets the update through.
+  PostByRuleChoice(db_);
   Periodos();
   SyncSequences(db_);
 }

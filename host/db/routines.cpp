@@ -7,6 +7,7 @@
 #include <random>
 
 #include "host/db/host_config.h"
+#include "host/db/rule_choice.h"
 #include "host/db/routines_internal.h"
 #include "host/db/sha256.h"
 #include "host/db/sql_util.h"
@@ -273,6 +274,8 @@ const Routine kRoutines[] = {
     {"KOVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", 0, ZeraInconsistencia, true},
     {"KOVRA_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_TRIBUTACAO_ITEM", 1, GeraTributacaoItemFn, true},
     {"KOVRA_MAT.CUSTO_MEDIO", 3, CustoMedioFn},
+    {"KOVRA_MAT.PKG_TRIBUTACAO_ENTRADA.REGRA_ITEM", 2, RegraItemFn},
+    {"KOVRA_MAT.PKG_TRIBUTACAO_ENTRADA.REGRAS_ITEM", 2, RegrasItemFn},
 };
 
 }  // namespace

@@ -49,6 +49,8 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
 
   // ---- components ----
   widgets::SpeedButton* b_Copiar;
+  widgets::SpeedButton* b_QualRegra;  // "Qual regra se aplica?"
+  widgets::SpeedButton* b_Cobertura;  // coverage report of the rules
   QWidget* Panel_Espaco;
   QTabWidget* pgImpostos;
   QWidget *ts_ICMS, *ts_IPI, *ts_PIS_COFINS, *ts_ParametrosGerais;
@@ -161,6 +163,11 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
   // "&Copiar": copies the selected rules of the active tab to the
   // destination picked in the tax's copy dialog.
   void b_CopiarClick();
+  void b_QualRegraClick();
+  void b_CoberturaClick();
+  // Shows rule `id` of `tax` in its grid (its tab made active, the rule
+  // focused); false, after telling the user, when the grid cannot show it.
+  bool MostraRegra(Tax tax, std::int64_t id);
   // The located side of the tax's comparison record from the existing-rule
   // query (non-empty values only).
   void PreencheRegraLocalizada_ICMS() { PreencheRegraLocalizada(Tax::ICMS); }

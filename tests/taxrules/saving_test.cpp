@@ -64,9 +64,12 @@ class SavingTest : public taxrules_test::EditorFixture {
     const std::string id = Profile(tax).id_field;
     for (int r = 1; r <= q.RecordCount(); ++r) {
       q.SetRecNo(r);
+      // No posted item of the rule's category at all, so no impact check
+      // runs (it counts the items of every rule of the key).
       if (q.FieldByName("DATA_FINAL").IsNull() &&
-          Count("from \"KOVRA_MAT.ITEM_ENTRADA\" where " + id + " = " +
-                q.FieldByName(id).AsString()) == 0)
+          Count("from \"KOVRA_MAT.ITEM_ENTRADA\" i join \"" + db::AsciiUpper(Profile(tax).table) +
+                "\" p using (" + id + ") where p.sequencial_categoria_entrada = " +
+                q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsString()) == 0)
         return r;
     }
     ADD_FAILURE() << "every rule governs posted items";

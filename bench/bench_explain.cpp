@@ -1,0 +1,127 @@
+// "Qual regra se aplica?" over 100,000 rules per tax and 1,000,000 posted
+// items: the posted item of the busiest ICMS rule explained for the three
+// taxes (its key read, the rules of each required key judged, its stored
+// rule checked), and the coverage report of one company over one month.
+// Promise: the explainer within 50 ms for one item.
+//
+// ERP_BENCH_ITEMS_DB may name a database made beforehand with
+// `erp-db init FILE --rules 100000 --items 1000000`; without it one is
+// generated into a temporary file on first use.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "bench_data.h"
+#include "host/db/erp_hostdb.h"
+#include "library/library.h"
+#include "taxrules/coverage_report.h"
+#include "taxrules/rule_explainer.h"
+
+namespace {
+
+using taxrules::Tax;
+
+std::string Database() {
+  if (const char* path = std::getenv("ERP_BENCH_ITEMS_DB")) return path;
+  static std::string path;
+  if (path.empty()) {
+    path = "/tmp/bench_explain_" + std::to_string(::getpid()) + ".db";
+    std::atexit([] { std::remove(path.c_str()); });
+    sqlite3* db = bench::OpenDatabase(path);
+    const int rc = erp_hostdb_generate(db, bench::kRules, 1000000, 7);
+    bench::CloseDatabase(db);
+    if (rc != 0) throw std::runtime_error(erp_hostdb_last_error());
+  }
+  return path;
+}
+
+std::int64_t One(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+    throw std::runtime_error(sqlite3_errmsg(db));
+  std::int64_t v = 0;
+  if (sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return v;
+}
+
+struct Session {
+  sqlite3* db = nullptr;
+  Session() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    library::Startup();
+    db = bench::OpenDatabase(Database());
+    library::DBSync(db);
+  }
+  ~Session() {
+    library::LibExit();
+    library::Shutdown();
+    bench::CloseDatabase(db);
+  }
+};
+
+std::unique_ptr<Session>& SessionSlot() {
+  static std::unique_ptr<Session> session;
+  return session;
+}
+
+Session& TheSession() {
+  if (!SessionSlot()) SessionSlot() = std::make_unique<Session>();
+  return *SessionSlot();
+}
+
+void ExplainItem(benchmark::State& state) {
+  Session& s = TheSession();
+  // An item of the busiest ICMS rule: its key has the most rules to judge.
+  const std::int64_t item = One(
+      s.db,
+      "select min(SEQUENCIAL_ITEM_ENTRADA) from \"KOVRA_MAT.ITEM_ENTRADA\" where "
+      "ID_PARAMETRO_IMP_ENT_ICMS = (select ID_PARAMETRO_IMP_ENT_ICMS from "
+      "\"KOVRA_MAT.ITEM_ENTRADA\" group by 1 order by count(*) desc limit 1)");
+  std::size_t regras = 0;
+  for (auto _ : state) {
+    const auto lido = taxrules::LeItemLancado(item);
+    if (!lido) throw std::runtime_error("item not found");
+    regras = 0;
+    for (Tax tax : taxrules::kTaxes) {
+      const taxrules::ConferenciaItem c = taxrules::ConfereItem(tax, *lido);
+      regras += c.agora.vencedoras.size() + c.agora.menos_especificas.size() + c.agora.quase.size();
+      benchmark::DoNotOptimize(c);
+    }
+  }
+  state.counters["rules_shown"] = static_cast<double>(regras);
+}
+BENCHMARK(ExplainItem)->Unit(benchmark::kMillisecond);
+
+void CoverageOneMonth(benchmark::State& state) {
+  Session& s = TheSession();
+  const std::int64_t empresa = One(s.db, "select min(CODIGO_EMPRESA) from \"KOVRA_FIS.EMPRESA\"");
+  const db::DateTime de = db::DateTime::ParseCanonical(
+      "2024-03-01 00:00:00").value_or(db::DateTime(45352));
+  taxrules::RelatorioCobertura r;
+  for (auto _ : state) {
+    r = taxrules::CalculaCobertura({empresa, de, db::DateTime(de.days + 30)});
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["items"] = r.itens;
+  state.counters["lines"] = static_cast<double>(r.linhas.size());
+}
+BENCHMARK(CoverageOneMonth)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  SessionSlot().reset();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -866,7 +866,7 @@ TEST_F(ImpactTest, NewRuleTakingOverItemsClosesTheStoredRuleAndIsStoredOnce) {
 }
 
 // A PIS/COFINS rule for category 1 and regime 1 where only the general rule
-// of the category (rule 1, regime 0, 51 posted items) exists: the overlap
+// of the category (rule 1, regime 0, 46 posted items) exists: the overlap
 // check finds no stored rule of its key, so no rule is versioned or closed
 // and the save goes on without a question.
 TEST_F(ImpactTest, NewRuleOverlappingNoStoredRuleClosesNothingAndAsksNothing) {
@@ -1092,7 +1092,7 @@ namespace {
 // ---- which rule a new one takes over ----------------------------------------------------------
 
 // PIS/COFINS category 1 has only its general rule (regime none), which
-// governs 51 items: a rule for regime 1 competes with no stored rule, so
+// governs 46 items: a rule for regime 1 competes with no stored rule, so
 // nothing is asked and nothing closed; the general rule keeps its period.
 TEST_F(ImpactTest, RegimeRuleBesideTheGeneralRuleClosesNothing) {
   w->pgImpostos->setCurrentIndex(2);
@@ -1117,7 +1117,7 @@ TEST_F(ImpactTest, RegimeRuleBesideTheGeneralRuleClosesNothing) {
   EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\""),
             std::to_string(std::stoi(regras) + 1));
   EXPECT_EQ(Regra(Tax::PISCOFINS, "data_final", "1"), "NULL");
-  EXPECT_EQ(Itens(Tax::PISCOFINS, 1), "51");
+  EXPECT_EQ(Itens(Tax::PISCOFINS, 1), "46");
   EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\" where "
                "sequencial_categoria_entrada = 1 and enquadramento_estabelecimento = 1"),
             "1");

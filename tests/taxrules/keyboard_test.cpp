@@ -99,8 +99,13 @@ class KeyboardTest : public taxrules_test::EditorFixture {
     const std::string id = taxrules::Profile(tax).id_field;
     for (int r = 0; r < View(tax).ViewRowCount(); ++r) {
       if (!View(tax).RowValue(r, "DATA_FINAL").IsNull()) continue;
-      if (Count("from \"KOVRA_MAT.ITEM_ENTRADA\" where " + id + " = " +
-                View(tax).RowValue(r, id).AsString()) == 0)
+      // No posted item in the rule's category at all: the impact check
+      // counts the items of every rule of the key, not only the rule's own.
+      std::string table = taxrules::Profile(tax).table;
+      for (char& c : table) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (Count("from \"KOVRA_MAT.ITEM_ENTRADA\" i join \"" + table + "\" p using (" + id +
+                ") where p.sequencial_categoria_entrada = " +
+                View(tax).RowValue(r, "SEQUENCIAL_CATEGORIA_ENTRADA").AsString()) == 0)
         return r;
     }
     ADD_FAILURE() << "every rule governs posted items";

@@ -14,7 +14,7 @@ namespace {
 using taxrules::ChaveItem;
 using taxrules::EscolhaImposto;
 using taxrules::RegraAvaliada;
-using taxrules::Situacao;
+using taxrules::SituacaoItem;
 using taxrules::Tax;
 
 db::Variant Dia(const char* ddmmyyyy) { return *db::DateTime::ParseBrazilian(ddmmyyyy); }
@@ -129,7 +129,7 @@ TEST_F(ExplainerTest, AgreesWithTheHostsChoiceOnEveryDemoItem) {
       EXPECT_EQ(ids.empty() ? "NULL" : ids,
                 Um(std::string("select \"KOVRA_MAT.PKG_TRIBUTACAO_ENTRADA.REGRAS_ITEM\"('") +
                    nome + "', " + id + ")"));
-      EXPECT_EQ(taxrules::ConfereItem(tax, *item).situacao, Situacao::Confere);
+      EXPECT_EQ(taxrules::ConfereItem(tax, *item).situacao, SituacaoItem::Confere);
     }
   }
 }
@@ -137,7 +137,7 @@ TEST_F(ExplainerTest, AgreesWithTheHostsChoiceOnEveryDemoItem) {
 struct Mudanca {
   const char* nome;
   std::string sql;  // #R: the item's stored ICMS rule; #D: its entry day; #N its natureza
-  Situacao situacao;
+  SituacaoItem situacao;
   const char* texto;
 };
 
@@ -155,34 +155,34 @@ TEST_F(ExplainerTest, StoredRuleAgainstTheRulesOfNow) {
       "id_classificacao_fiscal, data_inicial) select 9999, sequencial_categoria_entrada, "
       "uf_origem, uf_destino, ";
   const std::vector<Mudanca> casos = {
-      {"nothing changed", "select 1", Situacao::Confere, "A regra gravada no item (#R) é a que se aplica."},
+      {"nothing changed", "select 1", SituacaoItem::Confere, "A regra gravada no item (#R) é a que se aplica."},
       {"versioned after the posting",
        "update " + tabela + " set data_final = datetime('#D', '-1 day') where "
        "id_parametro_imp_ent_icms = #R; " + copia + "natureza_estabelecimento, "
        "enquadramento_estabelecimento, id_classificacao_fiscal, '#D 00:00:00' from " + tabela +
        " where id_parametro_imp_ent_icms = #R",
-       Situacao::VersaoPosterior,
+       SituacaoItem::VersaoPosterior,
        "A regra gravada no item (#R) foi encerrada e uma versão posterior a substitui. Hoje se "
        "aplica a regra 9999."},
       {"closed", "update " + tabela + " set data_final = datetime('#D', '-1 day') where "
-       "id_parametro_imp_ent_icms = #R", Situacao::RegraEncerrada,
+       "id_parametro_imp_ent_icms = #R", SituacaoItem::RegraEncerrada,
        "A regra gravada no item (#R) não vale mais na data de entrada. Hoje nenhuma regra se "
        "aplica."},
       {"a rule for the company's natureza added",
        copia + "#N, 0, null, null from " + tabela + " where id_parametro_imp_ent_icms = #R",
-       Situacao::RegraAdicionada,
+       SituacaoItem::RegraAdicionada,
        "A regra gravada no item (#R) ainda se aplica, mas uma regra mais específica foi "
        "cadastrada. Hoje se aplica a regra 9999."},
       {"a rule as open added", copia + "0, 0, null, null from " + tabela +
-       " where id_parametro_imp_ent_icms = #R", Situacao::Ambigua,
+       " where id_parametro_imp_ent_icms = #R", SituacaoItem::Ambigua,
        "A regra gravada no item (#R) se aplica, mas não é a única. Hoje mais de uma regra se "
        "aplica."},
       {"route changed", "update " + tabela + " set uf_origem = 'AC' where "
-       "id_parametro_imp_ent_icms = #R", Situacao::ChaveAlterada,
+       "id_parametro_imp_ent_icms = #R", SituacaoItem::ChaveAlterada,
        "A regra gravada no item (#R) não corresponde mais ao item: UF Origem diferente. Hoje "
        "nenhuma regra se aplica."},
       {"deleted", "delete from " + tabela + " where id_parametro_imp_ent_icms = #R",
-       Situacao::RegraExcluida,
+       SituacaoItem::RegraExcluida,
        "A regra gravada no item foi excluída. Hoje nenhuma regra se aplica."},
   };
   const auto troca = [&](std::string s) {

@@ -32,8 +32,8 @@ QToolButton* Button(QWidget* parent, const QString& name, const char* hint, QSty
 }
 
 constexpr const char* kSelecaoFiltro =
-    "\nCom filtro, age só nas regras mostradas; a contagem, a cópia e a exclusão usam todas as "
-    "regras marcadas, mostradas ou não.";
+    "\nCom filtro, age só nas regras mostradas; a contagem, a cópia e a exclusão também usam só as "
+    "regras marcadas que o filtro mostra.";
 
 }  // namespace
 

@@ -84,25 +84,6 @@ void TF_Parametros_Imposto_Entrada::PercorreSelecao(Tax tax,
   restore();
 }
 
-namespace {
-
-// Every record: those shown in the grid's order, then those the grid's
-// filter hides. A selection counts whether it is shown or not.
-std::vector<int> RegistrosNaOrdem(const db::Query& q, const widgets::BandedGrid* view) {
-  std::vector<int> recnos;
-  const int total = q.RecordCount();
-  recnos.reserve(static_cast<std::size_t>(total));
-  for (int row = 0, rows = view->ViewRowCount(); row < rows; ++row) {
-    const int recno = view->RecNoOfRow(row);
-    if (recno > 0) recnos.push_back(recno);
-  }
-  for (int r = 0; r < total; ++r)
-    if (view->Model()->DisplayRow(r) < 0) recnos.push_back(r + 1);
-  return recnos;
-}
-
-}  // namespace
-
 void TF_Parametros_Imposto_Entrada::MarcaSelecao(Tax tax, int valor) {
   PercorreSelecao(tax, [valor](int) { return valor; });
 }
@@ -117,8 +98,10 @@ int TF_Parametros_Imposto_Entrada::ContaSelecionados(Tax tax) {
   if (!q.Active()) return 0;
   const int field = q.FieldByName(kSelecionado).Index();
   int count = 0;
-  for (int recno : RegistrosNaOrdem(q, view))
-    if (Marcado(q.CellValue(recno - 1, field))) ++count;
+  for (int row = 0, rows = view->ViewRowCount(); row < rows; ++row) {
+    const int recno = view->RecNoOfRow(row);
+    if (recno > 0 && Marcado(q.CellValue(recno - 1, field))) ++count;
+  }
   return count;
 }
 
@@ -129,7 +112,9 @@ std::vector<db::Variant> TF_Parametros_Imposto_Entrada::IdsSelecionados(Tax tax)
   if (!q.Active()) return ids;
   const int field = q.FieldByName(kSelecionado).Index();
   const int id = q.FieldByName(taxrules::Profile(tax).id_field).Index();
-  for (int recno : RegistrosNaOrdem(q, view))
-    if (Marcado(q.CellValue(recno - 1, field))) ids.push_back(q.CellValue(recno - 1, id));
+  for (int row = 0, rows = view->ViewRowCount(); row < rows; ++row) {
+    const int recno = view->RecNoOfRow(row);
+    if (recno > 0 && Marcado(q.CellValue(recno - 1, field))) ids.push_back(q.CellValue(recno - 1, id));
+  }
   return ids;
 }

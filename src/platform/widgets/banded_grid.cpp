@@ -305,7 +305,8 @@ void BandedGrid::ConnectModel() {
     UpdateNavigator();
   });
   connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { Relayout(); });
-  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { column_before_reset_ = FocusedColumn(); });
+  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
+          [this] { column_before_reset_ = keep_column_ ? FocusedColumn() : -1; });
   connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { UpdateNavigator(); });
   connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateNavigator(); });
   // A header click sorts; it neither selects the column nor moves the focus.
@@ -498,12 +499,16 @@ void BandedGrid::SetTopRowIndex(int display_row) {
 
 void BandedGrid::SetColumnFilter(int column, const QString& text) {
   CloseEditor(true);
+  keep_column_ = true;
   model_->SetColumnFilter(column, text);
+  keep_column_ = false;
   filter_row_->Sync();
 }
 
 void BandedGrid::ClearFilter() {
+  keep_column_ = true;
   model_->ClearFilter();
+  keep_column_ = false;
   filter_row_->Sync();
 }
 
@@ -521,13 +526,17 @@ void BandedGrid::SetHeaderSort(bool on) {
 void BandedGrid::SortByHeader(int column, bool add) {
   if (column < 0 || column >= ColumnCount()) return;
   CloseEditor(true);
+  keep_column_ = true;
   model_->ClickSort(column, add);
+  keep_column_ = false;
   UpdateSortIndicator();
 }
 
 void BandedGrid::ClearUserSort() {
   if (model_->UserSort().empty()) return;
+  keep_column_ = true;
   model_->SetUserSort({});
+  keep_column_ = false;
   UpdateSortIndicator();
 }
 

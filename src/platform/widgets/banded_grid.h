@@ -214,6 +214,8 @@ class BandedGrid : public QWidget {
   QLabel* nav_count_ = nullptr;
   QString count_caption_;
   bool header_sort_ = false;
+  // Set while the user re-sorts or filters: the focus keeps its column.
+  bool keep_column_ = false;
   int column_before_reset_ = -1;
   Qt::KeyboardModifiers header_mods_;
   ValidateHandler on_validate_;

@@ -114,6 +114,37 @@ void BM_Grid_FilterSorted(benchmark::State& state) {
   state.counters["rows_shown"] = model->DisplayCount();
 }
 
+// The daily search typed into the filter row: category, origin and
+// destination state, under the eight ranks; each iteration changes the
+// last cell, as a keystroke does.
+void BM_Grid_FilterRowKey(benchmark::State& state) {
+  auto model = MakeModel(true);
+  model->SetColumnFilter(model->ColumnOfField("SEQUENCIAL_CATEGORIA_ENTRADA"), QStringLiteral("12"));
+  model->SetColumnFilter(model->ColumnOfField("UF_ORIGEM"), QStringLiteral("SP"));
+  const int column = model->ColumnOfField("UF_DESTINO");
+  bool flip = false;
+  for (auto _ : state) {
+    model->SetColumnFilter(column, flip ? QStringLiteral("PR") : QStringLiteral("P"));
+    flip = !flip;
+    benchmark::DoNotOptimize(model->DisplayCount());
+  }
+  state.counters["rows_shown"] = model->DisplayCount();
+  state.counters["target_ms"] = 100;
+}
+
+// A header click on the start date over all rows (ascending and descending
+// in turn), the ranks ordering its ties.
+void BM_Grid_HeaderSort(benchmark::State& state) {
+  auto model = MakeModel(true);
+  const int column = model->ColumnOfField("DATA_INICIAL");
+  for (auto _ : state) {
+    model->ClickSort(column, false);
+    benchmark::DoNotOptimize(model->DatasetRow(0));
+  }
+  state.counters["rows"] = model->DisplayCount();
+  state.counters["target_ms"] = 300;
+}
+
 double CpuMs() {
   timespec ts{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -170,6 +201,8 @@ void BM_Grid_MemoryPerRow(benchmark::State& state) {
 BENCHMARK(BM_Grid_Sort8Ranks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid_Filter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid_FilterSorted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grid_FilterRowKey)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grid_HeaderSort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid_InsertPostDelete)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid_MemoryPerRow)->Iterations(1);
 

@@ -31,6 +31,10 @@ QToolButton* Button(QWidget* parent, const QString& name, const char* hint, QSty
   return b;
 }
 
+constexpr const char* kSelecaoFiltro =
+    "\nCom filtro, age só nas regras mostradas; a contagem, a cópia e a exclusão também usam só as "
+    "regras marcadas que o filtro mostra.";
+
 }  // namespace
 
 TF_Parametros_Imposto_Entrada::Page TF_Parametros_Imposto_Entrada::BuildPage(Tax tax) {
@@ -67,8 +71,11 @@ TF_Parametros_Imposto_Entrada::Page TF_Parametros_Imposto_Entrada::BuildPage(Tax
                               QStyle::SP_DialogDiscardButton);
   p.b_InverterSelecao = Button(p.ts, Named("b_InverterSelecao_", tax), "Inverter Seleção",
                                QStyle::SP_BrowserReload);
-  for (QToolButton* b : {p.b_SelecionarTodos, p.b_DesmarcarTodos, p.b_InverterSelecao})
+  for (QToolButton* b : {p.b_SelecionarTodos, p.b_DesmarcarTodos, p.b_InverterSelecao}) {
+    // With a filter typed, these touch only the rules shown.
+    b->setToolTip(b->toolTip() + QString::fromUtf8(kSelecaoFiltro));
     bottom->addWidget(b);
+  }
   bottom->addStretch(1);
 
   auto* top = new QHBoxLayout;
@@ -126,6 +133,9 @@ void TF_Parametros_Imposto_Entrada::BuildGrid(Tax tax, Page& p) {
   p.view->SetColumns(std::move(columns));
   p.view->SetAlternatingRowColors(profile.alternating_rows);
   p.view->SetNavigatorVisible(true);
+  p.view->SetFilterRowVisible(true);
+  p.view->SetHeaderSort(true);
+  p.view->SetCountCaption(QString::fromUtf8("%1 de %2 regras"));
   p.view->SetImmediatePost(true);
   p.view->SetDataset(&Regras(tax));
 }
@@ -138,6 +148,12 @@ void TF_Parametros_Imposto_Entrada::ConnectPage(Tax tax, Page& p) {
   ui::Connect(p.b_SelecionarTodos, &QToolButton::clicked, this, [this, tax] { MarcaSelecao(tax, 1); });
   ui::Connect(p.b_DesmarcarTodos, &QToolButton::clicked, this, [this, tax] { MarcaSelecao(tax, 0); });
   ui::Connect(p.b_InverterSelecao, &QToolButton::clicked, this, [this, tax] { InverteSelecao(tax); });
+  // "&Localiza" also brings back the grid's own order (after its refresh,
+  // which the user may have declined by keeping an edit).
+  ui::Connect(B_Novo, &QToolButton::clicked, this, [this, tax] {
+    Tax active;
+    if (AbaAtiva(active) && active == tax && !Regras(tax).Editing()) View(tax)->ClearUserSort();
+  });
 
   widgets::BandedGrid* view = p.view;
   ui::Connect(view, &widgets::BandedGrid::FocusedColumnChanged, this,

@@ -66,7 +66,7 @@ TEST_F(EditorTest, OpensOnTheIcmsTabWithTheDemoRules) {
   EXPECT_EQ(w->b_Copiar->toolTip(), "Fazer uma cópia das Regas selecionadas");
   EXPECT_FALSE(w->Sair1->isEnabled());
   EXPECT_EQ(w->b_add_IPI->toolTip(), "Adiciona registro ");
-  EXPECT_EQ(w->b_InverterSelecao_PISCOFINS->toolTip(), "Inverter Seleção");
+  EXPECT_TRUE(w->b_InverterSelecao_PISCOFINS->toolTip().startsWith("Inverter Seleção\nCom filtro, age só nas regras mostradas"));
 
   widgets::BandedGrid& icms = View(Tax::ICMS);
   EXPECT_EQ(icms.Column(Col(Tax::ICMS, "USUARIO_CRIACAO")).caption, "Uusário");

@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QKeyEvent>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyleOptionHeader>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -97,6 +99,8 @@ class FilterRow : public QWidget {
       e->setObjectName(QStringLiteral("filter_%1").arg(grid_->Column(c).name));
       e->setFrame(false);
       e->setPlaceholderText(QStringLiteral("\u2026"));
+      e->setToolTip(Hint(grid_->Model()->FilterKindOf(c)));
+      e->installEventFilter(this);
       QObject::connect(e, &QLineEdit::textChanged, e, [this, c](const QString& t) {
         ui::Guard([&] { grid_->SetColumnFilter(c, t); });
       });
@@ -129,8 +133,37 @@ class FilterRow : public QWidget {
 
   QSize sizeHint() const override { return {100, fontMetrics().height() + 6}; }
 
+  QLineEdit* Edit(int c) const {
+    return c >= 0 && c < static_cast<int>(edits_.size()) ? edits_[static_cast<std::size_t>(c)] : nullptr;
+  }
+
  protected:
   void resizeEvent(QResizeEvent*) override { Position(); }
+
+  // Esc clears the whole filter row and gives the keyboard back to the rows.
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        qobject_cast<QLineEdit*>(object) != nullptr) {
+      ui::Guard([&] { grid_->ClearFilter(); });
+      grid_->View()->setFocus(Qt::ShortcutFocusReason);
+      return true;
+    }
+    return QWidget::eventFilter(object, event);
+  }
+
+  static QString Hint(FilterKind kind) {
+    switch (kind) {
+      case FilterKind::Contains:
+        return Tk("FilterHintText", "Contém o texto (sem diferença de maiúsculas e acentos)");
+      case FilterKind::Exact:
+        return Tk("FilterHintCode", "Igual ao código; termine com * para o início do código");
+      case FilterKind::Number:
+        return Tk("FilterHintNumber", "Valor, ou >= 10, < 5,5, <> 0, ou a faixa 10..20");
+      case FilterKind::Date:
+        return Tk("FilterHintDate", "Data, ou >= 01/01/2025, ou a faixa 01/01/2025..31/12/2025");
+    }
+    return {};
+  }
 
  private:
   BandedGrid* grid_;
@@ -246,6 +279,11 @@ void BandedGrid::BuildNavigator() {
   nav_info_->setObjectName(QStringLiteral("navInfo"));
   nl->addSpacing(8);
   nl->addWidget(nav_info_);
+  nav_count_ = new QLabel(navigator_);
+  nav_count_->setObjectName(QStringLiteral("navCount"));
+  nav_count_->hide();
+  nl->addSpacing(12);
+  nl->addWidget(nav_count_);
   nl->addStretch(1);
 }
 
@@ -267,6 +305,23 @@ void BandedGrid::ConnectModel() {
     UpdateNavigator();
   });
   connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { Relayout(); });
+  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
+          [this] { column_before_reset_ = keep_column_ ? FocusedColumn() : -1; });
+  connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { UpdateNavigator(); });
+  connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { UpdateNavigator(); });
+  // A header click sorts; it neither selects the column nor moves the focus.
+  for (QHeaderView* header : {view_->horizontalHeader(), frozen_->horizontalHeader()}) {
+    QObject::disconnect(header, &QHeaderView::sectionPressed, nullptr, nullptr);
+    QObject::disconnect(header, &QHeaderView::sectionEntered, nullptr, nullptr);
+    header->viewport()->installEventFilter(this);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int c) {
+      if (!header_sort_) return;
+      ui::Guard([&] { SortByHeader(c, header_mods_.testFlag(Qt::ControlModifier)); });
+    });
+  }
+  auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+  find->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(find, &QShortcut::activated, this, [this] { FocusFilter(); });
 }
 
 BandedGrid::~BandedGrid() {
@@ -391,6 +446,12 @@ void BandedGrid::UpdateFixedOverlay() {
 }
 
 bool BandedGrid::eventFilter(QObject* object, QEvent* event) {
+  if ((event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonPress) &&
+      (object == view_->horizontalHeader()->viewport() || object == frozen_->horizontalHeader()->viewport())) {
+    // sectionClicked carries no modifiers: keep those of the click.
+    header_mods_ = static_cast<QMouseEvent*>(event)->modifiers();
+    return false;
+  }
   if (frozen_ != nullptr && object == frozen_->viewport() && event->type() == QEvent::MouseButtonPress) {
     // Clicks on the overlay act on the grid's own cells.
     const QModelIndex at = frozen_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
@@ -438,12 +499,16 @@ void BandedGrid::SetTopRowIndex(int display_row) {
 
 void BandedGrid::SetColumnFilter(int column, const QString& text) {
   CloseEditor(true);
+  keep_column_ = true;
   model_->SetColumnFilter(column, text);
+  keep_column_ = false;
   filter_row_->Sync();
 }
 
 void BandedGrid::ClearFilter() {
+  keep_column_ = true;
   model_->ClearFilter();
+  keep_column_ = false;
   filter_row_->Sync();
 }
 
@@ -451,6 +516,65 @@ void BandedGrid::SetSortRank(int column, int rank) {
   if (column < 0 || column >= ColumnCount()) return;
   Column(column).sort_rank = rank;
   model_->Resort();
+}
+
+void BandedGrid::SetHeaderSort(bool on) {
+  header_sort_ = on;
+  for (QHeaderView* header : {view_->horizontalHeader(), frozen_->horizontalHeader()}) header->setSectionsClickable(on);
+}
+
+void BandedGrid::SortByHeader(int column, bool add) {
+  if (column < 0 || column >= ColumnCount()) return;
+  CloseEditor(true);
+  keep_column_ = true;
+  model_->ClickSort(column, add);
+  keep_column_ = false;
+  UpdateSortIndicator();
+}
+
+void BandedGrid::ClearUserSort() {
+  if (model_->UserSort().empty()) return;
+  keep_column_ = true;
+  model_->SetUserSort({});
+  keep_column_ = false;
+  UpdateSortIndicator();
+}
+
+void BandedGrid::UpdateSortIndicator() {
+  // The header shows the first key's arrow.
+  const auto& keys = model_->UserSort();
+  for (QHeaderView* header : {view_->horizontalHeader(), frozen_->horizontalHeader()}) {
+    header->setSortIndicatorShown(!keys.empty());
+    if (!keys.empty())
+      header->setSortIndicator(keys.front().column, keys.front().descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+  }
+}
+
+bool BandedGrid::FocusFilter(int column) {
+  if (!filter_row_->isVisible()) return false;
+  if (column < 0) column = FocusedColumn();
+  QLineEdit* e = filter_row_->Edit(column);
+  if (e == nullptr || !e->isVisible()) {
+    e = nullptr;
+    for (int c = 0; c < ColumnCount() && e == nullptr; ++c) {
+      QLineEdit* x = filter_row_->Edit(c);
+      if (x != nullptr && x->isVisible()) e = x;
+    }
+  }
+  if (e == nullptr) return false;
+  CloseEditor(true);
+  if (column >= 0) view_->scrollTo(model_->index(std::max(0, FocusedRow()), column));
+  e->setFocus(Qt::ShortcutFocusReason);
+  e->selectAll();
+  return true;
+}
+
+QLineEdit* BandedGrid::FilterEdit(int column) const { return filter_row_->Edit(column); }
+
+void BandedGrid::SetCountCaption(const QString& caption) {
+  count_caption_ = caption;
+  if (!objectName().isEmpty()) nav_count_->setObjectName(objectName() + QStringLiteral("_count"));
+  UpdateNavigator();
 }
 
 void BandedGrid::UpdateFilterBox() {
@@ -466,6 +590,10 @@ QString BandedGrid::NavigatorInfo() const {
 
 void BandedGrid::UpdateNavigator() {
   if (nav_info_ != nullptr) nav_info_->setText(NavigatorInfo());
+  if (nav_count_ != nullptr) {
+    nav_count_->setVisible(!count_caption_.isEmpty());
+    if (!count_caption_.isEmpty()) nav_count_->setText(count_caption_.arg(ViewRowCount()).arg(model_->TotalCount()));
+  }
 }
 
 // ---- focus ----------------------------------------------------------------------------
@@ -570,6 +698,10 @@ void BandedGrid::FollowDataset(int display_row) {
   syncing_ = true;
   if (display_row >= 0) {
     int col = FocusedColumn();
+    // After a re-sort or a filter change the focus keeps its column.
+    if (col < 0 && column_before_reset_ >= 0 && column_before_reset_ < ColumnCount() &&
+        Column(column_before_reset_).visible && Column(column_before_reset_).focusable)
+      col = column_before_reset_;
     if (col < 0) col = NextFocusable(-1, true);
     if (col >= 0 && display_row != FocusedRow()) {
       view_->selectionModel()->setCurrentIndex(model_->index(display_row, col), QItemSelectionModel::ClearAndSelect);

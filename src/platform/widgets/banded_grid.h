@@ -99,6 +99,19 @@ class BandedGrid : public QWidget {
   bool Filtered() const { return model_->Filtered(); }
   QString FilterText() const { return model_->FilterText(); }
   void SetSortRank(int column, int rank);  // 0 removes the column from the sort
+  // Header clicks sort (again: descending; with Ctrl: one more key).
+  void SetHeaderSort(bool on);
+  void SortByHeader(int column, bool add);
+  // Back to the columns' sort ranks.
+  void ClearUserSort();
+  // Puts the keyboard in the filter row's cell of `column` (the focused
+  // column when -1); false when the filter row is hidden.
+  bool FocusFilter(int column = -1);
+  // The filter row's cell of `column`, nullptr when none.
+  QLineEdit* FilterEdit(int column) const;
+  // The navigator's count of rows shown and rows held ("%1 de %2 regras");
+  // empty hides it.
+  void SetCountCaption(const QString& caption);
 
   // ---- focus ----
   int FocusedRow() const;     // display row, -1 when none
@@ -181,6 +194,7 @@ class BandedGrid : public QWidget {
   void FollowDataset(int display_row);
   void UpdateNavigator();
   void UpdateFilterBox();
+  void UpdateSortIndicator();
   void ApplyColumnFlags();
   int NextFocusable(int from, bool forward) const;
   bool IsFixed(int column) const;
@@ -197,6 +211,13 @@ class BandedGrid : public QWidget {
   QToolButton* filter_clear_ = nullptr;
   QWidget* navigator_ = nullptr;
   QLabel* nav_info_ = nullptr;
+  QLabel* nav_count_ = nullptr;
+  QString count_caption_;
+  bool header_sort_ = false;
+  // Set while the user re-sorts or filters: the focus keeps its column.
+  bool keep_column_ = false;
+  int column_before_reset_ = -1;
+  Qt::KeyboardModifiers header_mods_;
   ValidateHandler on_validate_;
   std::function<void()> on_cancel_;
   bool clicking_ = false;

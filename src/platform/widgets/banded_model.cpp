@@ -15,20 +15,6 @@ namespace widgets {
 
 namespace {
 
-// ASCII case folding is enough for a "contains" filter over codes and
-// names; multi-byte UTF-8 sequences are compared as typed.
-std::string Fold(std::string_view s) { return db::AsciiLower(s); }
-
-bool ContainsFolded(std::string_view hay, std::string_view folded_needle) {
-  if (folded_needle.empty()) return true;
-  if (hay.size() < folded_needle.size()) return false;
-  const auto it = std::search(hay.begin(), hay.end(), folded_needle.begin(), folded_needle.end(),
-                              [](char a, char b) {
-                                return db::AsciiLower(a) == b;
-                              });
-  return it != hay.end();
-}
-
 // Sort classes: null < number/date < text.
 int TypeClass(const db::Variant& v) {
   switch (v.type()) {
@@ -100,6 +86,7 @@ void BandedModel::SetColumns(std::vector<GridColumn> columns) {
   columns_ = std::move(columns);
   filters_.assign(columns_.size(), {});
   filter_texts_.assign(columns_.size(), {});
+  user_sort_.clear();
   Rebuild();
 }
 
@@ -137,8 +124,27 @@ void BandedModel::SetColumnFilter(int column, const QString& text) {
   const auto c = static_cast<std::size_t>(column);
   if (filter_texts_[c] == text) return;
   filter_texts_[c] = text;
-  filters_[c] = Fold(text.toStdString());
+  if (field_index_.size() != columns_.size()) ResolveFields();
+  filters_[c] = CellFilter(text, FilterKindOf(column));
   Rebuild();
+}
+
+FilterKind BandedModel::FilterKindOf(int column) const {
+  const GridColumn& col = columns_.at(static_cast<std::size_t>(column));
+  switch (col.editor) {
+    case EditorKind::Date:
+    case EditorKind::DateTime:
+      return FilterKind::Date;
+    case EditorKind::CheckBox:
+    case EditorKind::UpperText:
+    case EditorKind::DropDown:
+      return FilterKind::Exact;
+    default:
+      break;
+  }
+  const int f = FieldIndex(column);
+  if (col.editor == EditorKind::Number || (f >= 0 && dataset_->Fields(f).IsNumeric())) return FilterKind::Number;
+  return FilterKind::Contains;
 }
 
 QString BandedModel::ColumnFilter(int column) const {
@@ -148,13 +154,13 @@ QString BandedModel::ColumnFilter(int column) const {
 
 void BandedModel::ClearFilter() {
   if (!Filtered()) return;
-  for (auto& f : filters_) f.clear();
+  for (auto& f : filters_) f = CellFilter();
   for (auto& t : filter_texts_) t.clear();
   Rebuild();
 }
 
 bool BandedModel::Filtered() const {
-  return std::any_of(filters_.begin(), filters_.end(), [](const std::string& f) { return !f.empty(); });
+  return std::any_of(filters_.begin(), filters_.end(), [](const CellFilter& f) { return !f.Empty(); });
 }
 
 QString BandedModel::FilterText() const {
@@ -166,20 +172,84 @@ QString BandedModel::FilterText() const {
     if (t.isEmpty()) continue;
     const GridColumn& col = columns_[static_cast<std::size_t>(c)];
     const QString caption = col.caption.isEmpty() ? QString::fromStdString(col.field) : col.caption;
-    parts << QStringLiteral("%1 %2 \"%3\"").arg(caption, contains, t);
+    const QString typed = t.trimmed();
+    if (FilterKindOf(c) == FilterKind::Contains) {
+      parts << QStringLiteral("%1 %2 \"%3\"").arg(caption, contains, typed);
+    } else if (typed.contains(QStringLiteral("..")) || typed.startsWith(QLatin1Char('<')) ||
+               typed.startsWith(QLatin1Char('>')) || typed.startsWith(QLatin1Char('='))) {
+      parts << QStringLiteral("%1 %2").arg(caption, typed);
+    } else {
+      parts << QStringLiteral("%1 = %2").arg(caption, typed);
+    }
   }
   return parts.join(QStringLiteral(" %1 ").arg(conj));
 }
 
+bool BandedModel::Pinned(int dataset_row) const {
+  if (dataset_ == nullptr || dataset_row != dataset_->RecNo() - 1) return false;
+  const db::DatasetState st = dataset_->State();
+  return st == db::DatasetState::Edit || st == db::DatasetState::Insert;
+}
+
 bool BandedModel::PassesFilter(int dataset_row) const {
+  if (Pinned(dataset_row)) return true;
   for (std::size_t c = 0; c < filters_.size(); ++c) {
-    if (filters_[c].empty()) continue;
+    const CellFilter& filter = filters_[c];
+    if (filter.Empty()) continue;
     const int field = field_index_[c];
     if (field < 0) return false;
-    const std::string text = FormatCell(dataset_row, static_cast<int>(c)).toStdString();
-    if (!ContainsFolded(text, filters_[c])) return false;
+    const db::Variant v = dataset_->CellValue(dataset_row, field);
+    if (!filter.NeedsText()) {
+      if (!filter.Matches(v, {}, {})) return false;
+      continue;
+    }
+    const std::string shown = FormatCell(dataset_row, static_cast<int>(c)).toStdString();
+    // A drop-down's stored code is matched too, as typed without its mask.
+    const std::string code = columns_[c].editor == EditorKind::DropDown && v.text() != nullptr ? *v.text()
+                                                                                              : std::string();
+    if (!filter.Matches(v, shown, code)) return false;
   }
   return true;
+}
+
+void BandedModel::DropIfFilteredOut(int dataset_row) {
+  if (!Filtered() || dataset_row < 0 || static_cast<std::size_t>(dataset_row) >= back_.size()) return;
+  const int d = back_[static_cast<std::size_t>(dataset_row)];
+  if (d < 0 || PassesFilter(dataset_row)) return;
+  beginRemoveRows(QModelIndex(), d, d);
+  order_.erase(order_.begin() + d);
+  back_[static_cast<std::size_t>(dataset_row)] = -1;
+  for (std::int32_t& b : back_)
+    if (b > d) --b;
+  endRemoveRows();
+  emit OrderRebuilt();
+  emit CurrentRowChanged(CurrentDisplayRow());
+}
+
+// ---- user sort ----------------------------------------------------------------
+
+void BandedModel::SetUserSort(std::vector<SortKey> keys) {
+  std::erase_if(keys, [&](const SortKey& k) { return k.column < 0 || k.column >= ColumnCount(); });
+  user_sort_ = std::move(keys);
+  Rebuild();
+}
+
+void BandedModel::ClickSort(int column, bool add) {
+  if (column < 0 || column >= ColumnCount() || !columns_[static_cast<std::size_t>(column)].sortable) return;
+  std::vector<SortKey> keys = user_sort_;
+  const auto it = std::find_if(keys.begin(), keys.end(), [&](const SortKey& k) { return k.column == column; });
+  if (add) {
+    if (it != keys.end()) it->descending = !it->descending;
+    else keys.push_back({column, false});
+  } else {
+    const bool again = it != keys.end() && keys.size() == 1;
+    keys = {{column, again ? !it->descending : false}};
+  }
+  SetUserSort(std::move(keys));
+}
+
+int BandedModel::TotalCount() const {
+  return dataset_ != nullptr && dataset_->Active() ? dataset_->RecordCount() : 0;
 }
 
 // ---- order --------------------------------------------------------------------
@@ -223,7 +293,7 @@ void BandedModel::BuildOrder() {
 
   // Each key column becomes dense ranks (one read per cell), so the final
   // sort compares integers.
-  const std::vector<int> ranked = SortFields();
+  const std::vector<FieldKey> ranked = SortFields();
   if (!ranked.empty() && order_.size() > 1) {
     const std::size_t m = order_.size();
     const std::size_t nk = ranked.size();
@@ -244,7 +314,7 @@ void BandedModel::BuildOrder() {
     };
     for (std::size_t k = 0; k < nk; ++k) {
       for (std::size_t i = 0; i < m; ++i) {
-        values[i] = dataset_->CellValue(order_[i], ranked[k]);
+        values[i] = dataset_->CellValue(order_[i], ranked[k].field);
         const db::Variant& v = values[i];
         const int cls = TypeClass(v);
         entries[i] = Entry{cls, cls == 1 ? NumberOf(v) : 0.0,
@@ -255,7 +325,8 @@ void BandedModel::BuildOrder() {
       std::uint32_t rank = 0;
       for (std::size_t i = 0; i < m; ++i) {
         if (i > 0 && less(entries[i - 1], entries[i])) ++rank;
-        keys[entries[i].row * nk + k] = rank;
+        // Descending keys compare their ranks the other way round.
+        keys[entries[i].row * nk + k] = ranked[k].descending ? UINT32_MAX - rank : rank;
       }
     }
     values.clear();
@@ -279,14 +350,23 @@ void BandedModel::BuildOrder() {
   for (std::size_t i = 0; i < order_.size(); ++i) back_[static_cast<std::size_t>(order_[i])] = static_cast<std::int32_t>(i);
 }
 
-std::vector<int> BandedModel::SortFields() const {
+std::vector<BandedModel::FieldKey> BandedModel::SortFields() const {
+  std::vector<FieldKey> fields;
+  auto has = [&](int field) {
+    return std::any_of(fields.begin(), fields.end(), [&](const FieldKey& k) { return k.field == field; });
+  };
+  // The user's keys first; the ranks then order what they leave tied.
+  for (const SortKey& k : user_sort_) {
+    const int f = FieldIndex(k.column);
+    if (f >= 0 && !has(f)) fields.push_back({f, k.descending});
+  }
   std::vector<std::pair<int, int>> ranked;  // (rank, field)
   for (std::size_t c = 0; c < columns_.size(); ++c) {
     if (columns_[c].sort_rank > 0 && field_index_[c] >= 0) ranked.emplace_back(columns_[c].sort_rank, field_index_[c]);
   }
   std::stable_sort(ranked.begin(), ranked.end());
-  std::vector<int> fields;
-  for (const auto& r : ranked) fields.push_back(r.second);
+  for (const auto& r : ranked)
+    if (!has(r.second)) fields.push_back({r.second, false});
   return fields;
 }
 
@@ -303,12 +383,13 @@ void BandedModel::InsertRow(int dataset_row) {
   if (!Filtered() || PassesFilter(dataset_row)) {
     // Rows as shown are sorted by the keys, ties in dataset order: the new
     // row goes before the first row that sorts after it.
-    const std::vector<int> keys = SortFields();
+    const std::vector<FieldKey> keys = SortFields();
     std::vector<db::Variant> mine;
-    for (int f : keys) mine.push_back(dataset_->CellValue(dataset_row, f));
+    for (const FieldKey& k : keys) mine.push_back(dataset_->CellValue(dataset_row, k.field));
     const auto at = std::partition_point(order_.begin(), order_.end(), [&](std::int32_t r) {
       for (std::size_t k = 0; k < keys.size(); ++k) {
-        const int c = CompareSortKey(dataset_->CellValue(r, keys[k]), mine[k]);
+        int c = CompareSortKey(dataset_->CellValue(r, keys[k].field), mine[k]);
+        if (keys[k].descending) c = -c;
         if (c != 0) return c < 0;
       }
       return r < dataset_row;
@@ -394,7 +475,10 @@ void BandedModel::OnDataEvent(db::DataEvent event, int row) {
       return;
     }
     case db::DataEvent::StateChanged:
-      if (update_count_ == 0) emit headerDataChanged(Qt::Vertical, 0, std::max(0, DisplayCount() - 1));
+      if (update_count_ > 0) return;
+      // A posted record that no longer passes the filter leaves the view now.
+      if (dataset_ != nullptr && dataset_->State() == db::DatasetState::Browse) DropIfFilteredOut(dataset_->RecNo() - 1);
+      emit headerDataChanged(Qt::Vertical, 0, std::max(0, DisplayCount() - 1));
       return;
     case db::DataEvent::Scrolled:
       if (update_count_ == 0) emit CurrentRowChanged(DisplayRow(row));

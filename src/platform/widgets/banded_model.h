@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/db/dataset.h"
+#include "platform/widgets/grid_filter.h"
 
 namespace widgets {
 
@@ -92,9 +93,13 @@ class BandedModel : public QAbstractTableModel {
   int ColumnOfField(std::string_view field) const;
   int ColumnByName(const QString& name) const;
 
-  // Filter: per column, the rows whose shown text contains the text
-  // (ignoring ASCII case). Empty text removes the column's condition.
+  // Filter: per column, a condition typed as grid_filter.h describes; the
+  // columns' conditions combine with AND. Empty text removes the column's
+  // condition. The record being edited or inserted always passes, so a
+  // user never loses the row they type into; once posted it leaves the
+  // rows shown if it no longer passes.
   void SetColumnFilter(int column, const QString& text);
+  FilterKind FilterKindOf(int column) const;
   QString ColumnFilter(int column) const;
   void ClearFilter();
   bool Filtered() const;
@@ -103,6 +108,19 @@ class BandedModel : public QAbstractTableModel {
 
   // Sorting by rank; Resort() also after ranks changed in Column().
   void Resort() { Rebuild(); }
+  // The user's sort (clicked headers), ahead of the ranks; empty: the
+  // ranks alone.
+  struct SortKey {
+    int column;
+    bool descending;
+  };
+  void SetUserSort(std::vector<SortKey> keys);
+  const std::vector<SortKey>& UserSort() const { return user_sort_; }
+  // A header click: sorts by `column` alone, or (`add`) as one more key;
+  // clicking a column already sorted turns its direction.
+  void ClickSort(int column, bool add);
+  // Rows shown / rows of the dataset.
+  int TotalCount() const;
 
   // The grid's order of rows as shown.
   int DisplayCount() const { return static_cast<int>(order_.size()); }
@@ -149,8 +167,14 @@ class BandedModel : public QAbstractTableModel {
   void BuildOrder();
   void InsertRow(int dataset_row);
   void RemoveRow(int dataset_row);
-  // Fields of the sort keys, first rank first.
-  std::vector<int> SortFields() const;
+  // Fields of the sort keys, first key first, and their directions.
+  struct FieldKey {
+    int field;
+    bool descending;
+  };
+  std::vector<FieldKey> SortFields() const;
+  bool Pinned(int dataset_row) const;
+  void DropIfFilteredOut(int dataset_row);
   bool PassesFilter(int dataset_row) const;
   QString FormatCell(int dataset_row, int column) const;
   std::optional<QString> ListText(int dataset_row, int column) const;
@@ -159,10 +183,11 @@ class BandedModel : public QAbstractTableModel {
   db::ObserverLink observer_;
   std::vector<GridColumn> columns_;
   std::vector<int> field_index_;
-  std::vector<std::string> filters_;  // per column, folded
+  std::vector<CellFilter> filters_;  // per column
   std::vector<QString> filter_texts_;  // per column, as typed
   std::vector<std::int32_t> order_;    // display row -> dataset row
   std::vector<std::int32_t> back_;     // dataset row -> display row
+  std::vector<SortKey> user_sort_;
   int update_count_ = 0;
   bool stale_ = false;
 };

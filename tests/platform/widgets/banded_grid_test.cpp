@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -155,7 +156,7 @@ TEST_F(BandedGridTest, RowsFollowSortRanksAndFilterAndMapBackToRecords) {
   EXPECT_TRUE(grid.Filtered());
   auto* box = grid.findChild<QLabel*>(QStringLiteral("filterText"));
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->text(), QStringLiteral("UF contém \"sp\""));
+  EXPECT_EQ(box->text(), QStringLiteral("UF = sp"));
 
   grid.SetSortRank(C("COD"), 1);
   grid.SetSortRank(C("UF"), 0);
@@ -215,8 +216,9 @@ TEST_F(BandedGridTest, OneInsertedOrRemovedRecordMovesOneRowAndMatchesAFreshOrde
        }, 1, 0},
       {"append a tie after its twins", [&] { table.Append(); table.Post(); }, 1, 0},
       {"filter on SP", [&] { grid.SetColumnFilter(C("UF"), QStringLiteral("sp")); }, 0, 0},
-      {"insert hidden by the filter", [&] { table.SetRecNo(3); table.Insert(); }, 0, 0},
-      {"cancel the hidden insert", [&] { table.Cancel(); }, 0, 0},
+      // A record being inserted is shown whatever the filter says.
+      {"insert not passing the filter", [&] { table.SetRecNo(3); table.Insert(); }, 1, 0},
+      {"cancel that insert", [&] { table.Cancel(); }, 0, 1},
       {"delete a hidden record", [&] { table.Locate("UF", db::Variant("RJ")); table.Delete(); }, 0, 0},
       {"delete a shown record", [&] { table.Locate("UF", db::Variant("SP")); table.Delete(); }, 0, 1},
       {"insert shown by the filter", [&] {
@@ -511,3 +513,146 @@ TEST_F(BandedGridTest, DropDownIsReReadOnOpenAndAChoiceMovesTheFocusOn) {
 }
 
 }  // namespace
+
+// ---- filter row and header sort --------------------------------------------------------
+
+TEST(CellFilter, MatchesAsTypedPerKindOfColumn) {
+  using widgets::CellFilter;
+  using widgets::FilterKind;
+  const db::Variant text("Industrialização");
+  const db::Variant rate(12.5);
+  const db::Variant day(db::DateTime::FromParts(2025, 3, 10));
+  struct Case {
+    const char* typed;
+    FilterKind kind;
+    db::Variant value;
+    const char* shown;
+    const char* code;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"industrializacao", FilterKind::Contains, text, "Industrialização", "", true},
+      {"ZAÇÃ", FilterKind::Contains, text, "Industrialização", "", true},
+      {"revenda", FilterKind::Contains, text, "Industrialização", "", false},
+      {"sp", FilterKind::Exact, db::Variant("SP"), "SP", "SP", true},
+      {"s", FilterKind::Exact, db::Variant("SP"), "SP", "SP", false},
+      {"s*", FilterKind::Exact, db::Variant("SP"), "SP", "SP", true},
+      {"são paulo", FilterKind::Exact, db::Variant("SP"), "São Paulo", "SP", true},
+      {"12,5", FilterKind::Number, rate, "12,50", "", true},
+      {"12", FilterKind::Number, rate, "12,50", "", false},
+      {">= 12,5", FilterKind::Number, rate, "12,50", "", true},
+      {"> 12,5", FilterKind::Number, rate, "12,50", "", false},
+      {"<12.6", FilterKind::Number, rate, "12,50", "", true},
+      {"<> 12,5", FilterKind::Number, rate, "12,50", "", false},
+      {"10..20", FilterKind::Number, rate, "12,50", "", true},
+      {"13..", FilterKind::Number, rate, "12,50", "", false},
+      {"..13", FilterKind::Number, rate, "12,50", "", true},
+      {"> 1", FilterKind::Number, db::Variant(), "", "", false},
+      {">= 10/03/2025", FilterKind::Date, day, "10/03/2025", "", true},
+      {"> 10/03/2025", FilterKind::Date, day, "10/03/2025", "", false},
+      {"<= 10/03/2025", FilterKind::Date, day, "10/03/2025", "", true},
+      {"10/03/2025", FilterKind::Date, day, "10/03/2025", "", true},
+      {"01/01/2025..09/03/2025", FilterKind::Date, day, "10/03/2025", "", false},
+      {"01/01/2025..10/03/2025", FilterKind::Date, day, "10/03/2025", "", true},
+      {"/2025", FilterKind::Date, day, "10/03/2025", "", true},
+      {"/2024", FilterKind::Date, day, "10/03/2025", "", false},
+      {"   ", FilterKind::Number, rate, "12,50", "", true},
+  };
+  for (const Case& c : cases) {
+    const CellFilter f(QString::fromUtf8(c.typed), c.kind);
+    EXPECT_EQ(f.Matches(c.value, c.shown, c.code), c.matches) << c.typed;
+  }
+}
+
+TEST_F(BandedGridTest, FilterRowTypedCellsCombineCtrlFFocusesAndEscClears) {
+  grid.SetFilterRowVisible(true);
+  grid.SetCountCaption(QStringLiteral("%1 de %2 regras"));
+  auto* count = grid.findChild<QLabel*>(QStringLiteral("view_Regra_count"));
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(count->text(), QStringLiteral("5 de 5 regras"));
+
+  grid.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+  grid.SetFocusedRow(0);
+  grid.SetFocusedColumn(C("VALOR"));
+  view()->setFocus();
+  QTest::keyClick(view(), Qt::Key_F, Qt::ControlModifier);
+  QLineEdit* valor = grid.FilterEdit(C("VALOR"));
+  ASSERT_NE(valor, nullptr);
+  EXPECT_TRUE(valor->hasFocus());
+  QTest::keyClicks(valor, ">= 10");
+  EXPECT_EQ(Cods(), (std::vector<int>{40, 10, 30}));
+  EXPECT_EQ(count->text(), QStringLiteral("3 de 5 regras"));
+
+  QLineEdit* nome = grid.FilterEdit(C("NOME"));
+  QTest::mouseClick(nome, Qt::LeftButton);
+  QTest::keyClicks(nome, "REVENDA");
+  EXPECT_EQ(Cods(), (std::vector<int>{10}));
+  EXPECT_EQ(grid.FilterText(), QStringLiteral("Nome contém \"REVENDA\" e Valor >= 10"));
+
+  QTest::keyClick(nome, Qt::Key_Backspace);  // still "REVEND"
+  EXPECT_EQ(Cods(), (std::vector<int>{10}));
+  QTest::keyClick(nome, Qt::Key_Escape);
+  EXPECT_FALSE(grid.Filtered());
+  EXPECT_TRUE(valor->text().isEmpty());
+  EXPECT_TRUE(nome->text().isEmpty());
+  EXPECT_TRUE(view()->hasFocus());
+  EXPECT_EQ(count->text(), QStringLiteral("5 de 5 regras"));
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(BandedGridTest, HeaderClickSortsAgainTurnsCtrlAddsAndTheRanksComeBack) {
+  grid.SetHeaderSort(true);
+  grid.SetFocusedRow(0);
+  grid.SetFocusedColumn(C("COD"));
+  QHeaderView* header = view()->horizontalHeader();
+  auto click = [&](const char* field, Qt::KeyboardModifiers mods = {}) {
+    const int c = C(field);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, mods,
+                      QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2));
+  };
+  // Ties of a clicked column keep the ranks' order (UF, then code).
+  click("VALOR");
+  EXPECT_EQ(Cods(), (std::vector<int>{10, 20, 40, 10, 30}));
+  click("VALOR");
+  EXPECT_EQ(Cods(), (std::vector<int>{30, 40, 10, 20, 10}));
+  EXPECT_EQ(header->sortIndicatorSection(), C("VALOR"));
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+  click("UF");
+  click("VALOR", Qt::ControlModifier);
+  click("VALOR", Qt::ControlModifier);
+  // UF ascending, then the rate descending within a UF.
+  EXPECT_EQ(Cods(), (std::vector<int>{40, 10, 30, 20, 10}));
+  EXPECT_EQ(grid.FocusedColumn(), C("COD"));  // a header click does not move the focus
+
+  grid.ClearUserSort();
+  EXPECT_EQ(Cods(), (std::vector<int>{40, 10, 10, 20, 30}));
+  EXPECT_FALSE(header->isSortIndicatorShown());
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(BandedGridTest, RecordBeingEditedOrInsertedStaysShownUntilPosted) {
+  grid.SetFilterRowVisible(true);
+  grid.SetColumnFilter(C("VALOR"), QStringLiteral(">= 10"));
+  ASSERT_EQ(Cods(), (std::vector<int>{40, 10, 30}));
+  grid.SetFocusedRow(2);  // code 30, 18
+  grid.SetFocusedColumn(C("VALOR"));
+  QTest::keyClick(view(), Qt::Key_5);
+  ASSERT_NE(EditorLine(), nullptr);
+  QTest::keyClick(EditorLine(), Qt::Key_Return);
+  ASSERT_EQ(table.State(), db::DatasetState::Edit);
+  EXPECT_EQ(Cods(), (std::vector<int>{40, 10, 30}));
+  // Another filter typed meanwhile keeps it too.
+  grid.SetColumnFilter(C("COD"), QStringLiteral("<= 20"));
+  EXPECT_EQ(Cods(), (std::vector<int>{10, 30}));
+  grid.SetColumnFilter(C("COD"), QString());
+  table.Post();
+  EXPECT_EQ(Cods(), (std::vector<int>{40, 10}));
+
+  table.Append();
+  EXPECT_EQ(grid.ViewRowCount(), 3);
+  table.Cancel();
+  EXPECT_EQ(Cods(), (std::vector<int>{40, 10}));
+  EXPECT_TRUE(errors.empty());
+}

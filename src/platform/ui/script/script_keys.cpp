@@ -6,9 +6,11 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTableView>
+#include <algorithm>
 
 #include "platform/ui/application.h"
 #include "platform/ui/script/script_find.h"
@@ -128,6 +130,58 @@ void Runner::ClickCell(const QStringList& a) {
   QMouseEvent release(QEvent::MouseButtonRelease, local, QPointF(global), Qt::LeftButton, Qt::NoButton,
                       Qt::NoModifier);
   QApplication::sendEvent(under, &release);
+}
+
+void Runner::Filter(const QStringList& a) {
+  auto* grid = FindNamed<widgets::BandedGrid>(Current(), a[0], "grid");
+  RequireShown(grid, a[0]);
+  const int c = grid->ColumnOfField(Std(a[1]));
+  if (c < 0) throw StepError("grid " + Std(a[0]) + " has no column for " + Std(a[1]));
+  grid->View()->scrollTo(grid->Model()->index(std::max(0, grid->FocusedRow()), c));
+  ProcessMessages();
+  QLineEdit* edit = grid->FilterEdit(c);
+  if (edit == nullptr || !edit->isVisible())
+    throw StepError("grid " + Std(a[0]) + " shows no filter cell for " + Std(a[1]));
+  // As a user: click into the cell, select what it holds, type over it.
+  TakeFocus(edit, Qt::MouseFocusReason);
+  QKeyEvent select(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+  QApplication::sendEvent(edit, &select);
+  if (a[2].isEmpty()) Press(edit, {Qt::Key_Delete, {}});
+  for (const QChar ch : a[2]) {
+    Press(edit, {0, QString(ch)});
+    ProcessMessages();
+  }
+  ProcessMessages();
+}
+
+void Runner::SortBy(const QStringList& a) {
+  auto* grid = FindNamed<widgets::BandedGrid>(Current(), a[0], "grid");
+  RequireShown(grid, a[0]);
+  const int c = grid->ColumnOfField(Std(a[1]));
+  if (c < 0) throw StepError("grid " + Std(a[0]) + " has no column for " + Std(a[1]));
+  if (!grid->Column(c).visible) throw StepError("column " + Std(a[1]) + " of " + Std(a[0]) + " is hidden");
+  widgets::BandedTableView* view = grid->View();
+  const int band = grid->Column(c).band;
+  const bool fixed_band = band >= 0 && band < static_cast<int>(grid->Bands().size()) &&
+                          grid->Bands()[static_cast<std::size_t>(band)].fixed_left;
+  auto* overlay = qobject_cast<QTableView*>(grid->FixedOverlay());
+  QTableView* shown = fixed_band && overlay != nullptr && overlay->isVisible() ? overlay : view;
+  if (shown == view) view->scrollTo(grid->Model()->index(std::max(0, grid->FocusedRow()), c));
+  ProcessMessages();
+  QHeaderView* header = shown->horizontalHeader();
+  QWidget* under = header->viewport();
+  const QPoint local(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2);
+  const QPoint global = under->mapToGlobal(local);
+  const Qt::KeyboardModifiers mods = a.size() == 3 ? Qt::ControlModifier : Qt::NoModifier;
+  const QPointer<QWidget> guard(under);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), QPointF(global), Qt::LeftButton, Qt::LeftButton,
+                    mods);
+  QApplication::sendEvent(under, &press);
+  if (guard.isNull()) return;
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), QPointF(global), Qt::LeftButton,
+                      Qt::NoButton, mods);
+  QApplication::sendEvent(under, &release);
+  ProcessMessages();
 }
 
 void Runner::Popup(const QStringList& a) {

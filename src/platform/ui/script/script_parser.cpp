@@ -30,6 +30,7 @@ const std::map<QString, Arity>& Commands() {
       {"visible", {1, 1}}, {"text?", {1, 1}},  {"screenshot", {1, 1}}, {"clock", {1, 2}},
       {"signal", {1, 1}},  {"await", {1, 2}},
       {"keys", {2, 2}},    {"clickcell", {2, 2}}, {"popup", {2, 2}},
+      {"filter", {3, 3}},  {"sortby", {2, 3}},
   };
   return commands;
 }
@@ -65,6 +66,8 @@ void CheckForms(const Line& line) {
     if (args.size() == 3 && (args[2].toDouble(&ok) <= 0 || !ok || args[2].toDouble() > 3600))
       Bad(n, QStringLiteral("wait: '%1' is not a number of seconds from 0 to 3600").arg(args[2]));
   }
+  if (cmd == "sortby" && args.size() == 3 && args[2] != "ctrl")
+    Bad(n, QStringLiteral("sortby takes GRID FIELD [ctrl], not '%1'").arg(args[2]));
   if (cmd == "keys") {
     try {
       if (SplitKeys(args[1]).empty()) Bad(n, QStringLiteral("keys needs at least one key"));

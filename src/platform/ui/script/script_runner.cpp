@@ -204,6 +204,7 @@ void Runner::Execute(const Line& line) {
       {"enabled", &Runner::Enabled}, {"visible", &Runner::Visible}, {"text?", &Runner::TextOf},
       {"screenshot", &Runner::Screenshot}, {"answer", &Runner::QueueAnswer},
       {"keys", &Runner::Keys},       {"clickcell", &Runner::ClickCell}, {"popup", &Runner::Popup},
+      {"filter", &Runner::Filter},   {"sortby", &Runner::SortBy},
   };
   const QString& name = line.words[0];
   if (name == "sql" || name == "clock" || name == "signal" || name == "await")

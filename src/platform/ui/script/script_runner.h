@@ -124,6 +124,8 @@ class Runner : public Interaction {
   // ---- keyboard and mouse (script_keys.cpp) ----
   void Keys(const QStringList& a);
   void ClickCell(const QStringList& a);
+  void Filter(const QStringList& a);
+  void SortBy(const QStringList& a);
   void Popup(const QStringList& a);
   void Tick(const QStringList& a);
   void Picker(const QStringList& a);

@@ -201,7 +201,7 @@ ConferenciaItem ConfereItem(Tax tax, const ItemLancado& item) {
   c.agora = ExplicaEscolha(tax, item.chave);
   const std::optional<std::int64_t>& gravada = item.gravada[static_cast<int>(tax)];
   if (!gravada) {
-    c.situacao = Situacao::SemRegraGravada;
+    c.situacao = SituacaoItem::SemRegraGravada;
     return c;
   }
   db::Query q;
@@ -211,16 +211,16 @@ ConferenciaItem ConfereItem(Tax tax, const ItemLancado& item) {
   q.ParamByName("id").SetFloat(static_cast<double>(*gravada));
   q.Open();
   if (q.IsEmpty()) {
-    c.situacao = Situacao::RegraExcluida;
+    c.situacao = SituacaoItem::RegraExcluida;
     return c;
   }
   c.gravada = Avalia(item.chave, LeRegra(tax, q), LeDataAtivacao());
   const RegraAvaliada& g = *c.gravada;
   const RegraAvaliada* agora = c.agora.Regra();
   if (agora && agora->id == g.id) {
-    c.situacao = Situacao::Confere;
+    c.situacao = SituacaoItem::Confere;
   } else if (!g.diferem.empty()) {
-    c.situacao = Situacao::ChaveAlterada;
+    c.situacao = SituacaoItem::ChaveAlterada;
   } else if (g.fora_do_periodo) {
     const bool mesma_chave = std::any_of(
         c.agora.vencedoras.begin(), c.agora.vencedoras.end(), [&g](const RegraAvaliada& v) {
@@ -228,12 +228,12 @@ ConferenciaItem ConfereItem(Tax tax, const ItemLancado& item) {
                  v.chave.enquadramento == g.chave.enquadramento && v.chave.ncm == g.chave.ncm &&
                  v.chave.fornecedor == g.chave.fornecedor;
         });
-    c.situacao = mesma_chave ? Situacao::VersaoPosterior : Situacao::RegraEncerrada;
+    c.situacao = mesma_chave ? SituacaoItem::VersaoPosterior : SituacaoItem::RegraEncerrada;
   } else if (c.agora.Ambigua()) {
-    c.situacao = Situacao::Ambigua;
+    c.situacao = SituacaoItem::Ambigua;
   } else {
     // The stored rule still applies, so the winner is more specific.
-    c.situacao = Situacao::RegraAdicionada;
+    c.situacao = SituacaoItem::RegraAdicionada;
   }
   return c;
 }
@@ -247,24 +247,24 @@ std::string TextoSituacao(const ConferenciaItem& c) {
                                 : " Hoje nenhuma regra se aplica.";
   const std::string g = c.gravada ? id(c.gravada->id) : std::string();
   switch (c.situacao) {
-    case Situacao::Confere:
+    case SituacaoItem::Confere:
       return "A regra gravada no item (" + g + ") é a que se aplica.";
-    case Situacao::SemRegraGravada:
+    case SituacaoItem::SemRegraGravada:
       return "O item não tem regra gravada." + depois;
-    case Situacao::RegraExcluida:
+    case SituacaoItem::RegraExcluida:
       return "A regra gravada no item foi excluída." + depois;
-    case Situacao::ChaveAlterada:
+    case SituacaoItem::ChaveAlterada:
       return "A regra gravada no item (" + g + ") não corresponde mais ao item: " +
              c.gravada->Motivo() + "." + depois;
-    case Situacao::VersaoPosterior:
+    case SituacaoItem::VersaoPosterior:
       return "A regra gravada no item (" + g +
              ") foi encerrada e uma versão posterior a substitui." + depois;
-    case Situacao::RegraEncerrada:
+    case SituacaoItem::RegraEncerrada:
       return "A regra gravada no item (" + g + ") não vale mais na data de entrada." + depois;
-    case Situacao::RegraAdicionada:
+    case SituacaoItem::RegraAdicionada:
       return "A regra gravada no item (" + g + ") ainda se aplica, mas uma regra mais específica"
              " foi cadastrada." + depois;
-    case Situacao::Ambigua:
+    case SituacaoItem::Ambigua:
       return "A regra gravada no item (" + g + ") se aplica, mas não é a única." + depois;
   }
   return {};

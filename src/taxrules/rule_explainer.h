@@ -85,7 +85,7 @@ struct ItemLancado {
 std::optional<ItemLancado> LeItemLancado(std::int64_t item);
 
 // Whether an item's stored rule is the one that applies now, and if not why.
-enum class Situacao {
+enum class SituacaoItem {
   Confere,          // the stored rule is the one that applies
   SemRegraGravada,  // the item holds no rule of the tax
   RegraExcluida,    // the stored rule no longer exists
@@ -97,7 +97,7 @@ enum class Situacao {
 };
 
 struct ConferenciaItem {
-  Situacao situacao = Situacao::Confere;
+  SituacaoItem situacao = SituacaoItem::Confere;
   std::optional<RegraAvaliada> gravada;  // the stored rule judged now, when it exists
   EscolhaImposto agora;
 };

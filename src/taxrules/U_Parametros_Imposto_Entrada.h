@@ -288,6 +288,9 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
   std::array<bool, 3> insercao_pendente_{};
   // The state of the rule being posted (insert or edit).
   std::array<db::DatasetState, 3> estado_gravado_{};
+  // The saved rule's id: after the re-read the editor returns to that rule,
+  // not to a record number another row order would give to another rule.
+  std::array<db::Variant, 3> id_gravado_{};
   // The tax tab shown before the current one (its editor is committed on a change).
   int aba_anterior_ = 0;
 };

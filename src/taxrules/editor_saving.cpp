@@ -134,7 +134,9 @@ void TF_Parametros_Imposto_Entrada::AposGravar(Tax tax) {
       rules.Open();
     });
   }
-  if (RecordPosition > 0 && rules.RecordCount() > 0)
+  const db::Variant& id = id_gravado_[At(tax)];
+  const bool located = !id.IsNull() && rules.Locate(taxrules::Profile(tax).id_field, id);
+  if (!located && RecordPosition > 0 && rules.RecordCount() > 0)
     rules.SetRecNo(std::min(RecordPosition, rules.RecordCount()));
   PostagemImediata(tax, true);
 }

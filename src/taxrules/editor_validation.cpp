@@ -32,6 +32,7 @@ void TF_Parametros_Imposto_Entrada::AntesGravar(Tax tax) {
   }
   RecordPosition = q.RecNo();
   const std::size_t at = static_cast<std::size_t>(tax);
+  id_gravado_[at] = q.FieldByName(taxrules::Profile(tax).id_field).Value();
   const bool insere = q.State() == db::DatasetState::Insert || insercao_pendente_[at];
   estado_gravado_[at] = insere ? db::DatasetState::Insert : db::DatasetState::Edit;
   ExigeDireito(insere ? taxrules::Direito::Incluir : taxrules::Direito::Alterar);

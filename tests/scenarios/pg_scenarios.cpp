@@ -25,16 +25,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // Scenario name -> why its transcript differs on the server (not run there).
-// The rule queries have no ORDER BY: the embedded engine (and Oracle, which
-// updates rows in place) return rules in table order, the server returns an
-// updated row after the others (an update writes a new row version), so the
-// record number the editor goes back to after a save names another rule.
-constexpr const char* kRowOrderAfterUpdate =
-    "the server lists an updated rule last (the rule queries have no ORDER BY), so the editor's "
-    "saved record number names another rule";
+// The editor returns to a saved rule by its id; a new rule has none until the
+// re-read, so the editor goes back to its record number, and the rule at that
+// number depends on each engine's row order (the rule queries have no ORDER BY).
 const std::map<std::string, std::string> kServerDifferences = {
-    {"impact_new_rule_takes_over", kRowOrderAfterUpdate},
-    {"saving_edit", kRowOrderAfterUpdate},
+    {"impact_new_rule_takes_over",
+     "after a new rule is saved the editor goes back to a record number, which names another "
+     "rule in the server's row order"},
 };
 
 struct Shared {

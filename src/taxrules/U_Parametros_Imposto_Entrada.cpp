@@ -109,12 +109,12 @@ void TF_Parametros_Imposto_Entrada::BuildToolBar() {
   ToolBar1->AddWidget(b_Copiar);
   ui::Connect(b_Copiar, &QToolButton::clicked, this, [this] { b_CopiarClick(); });
   b_QualRegra = new widgets::SpeedButton(ToolBar1, "b_QualRegra", "&Qual regra se aplica?",
-                                         "Mostrar qual regra se aplica a um ítem e por quê",
+                                         "Mostrar qual regra se aplica a um item e por quê",
                                          widgets::Glyph::Search, 130);
   ToolBar1->AddWidget(b_QualRegra);
   ui::Connect(b_QualRegra, &QToolButton::clicked, this, [this] { b_QualRegraClick(); });
   b_Cobertura = new widgets::SpeedButton(ToolBar1, "b_Cobertura", "Co&bertura",
-                                         "Chaves sem regra, ambíguas e ítens fora da regra atual",
+                                         "Chaves sem regra, ambíguas e itens fora da regra atual",
                                          widgets::Glyph::Print, 75);
   ToolBar1->AddWidget(b_Cobertura);
   ui::Connect(b_Cobertura, &QToolButton::clicked, this, [this] { b_CoberturaClick(); });

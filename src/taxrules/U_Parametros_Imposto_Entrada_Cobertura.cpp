@@ -116,8 +116,8 @@ TF_Parametros_Imposto_Entrada_Cobertura::TF_Parametros_Imposto_Entrada_Cobertura
          {"ENQUADRAMENTO", "Enquadramento", db::FieldType::Float, 95},
          {"NCM", "NCM", db::FieldType::String, 80},
          {"FORNECEDOR", "Fornecedor", db::FieldType::Float, 70},
-         {"ITENS", "Ítens", db::FieldType::Float, 45},
-         {"ITEM", "Ítem", db::FieldType::Float, 50},
+         {"ITENS", "Itens", db::FieldType::Float, 45},
+         {"ITEM", "Item", db::FieldType::Float, 50},
          {"NOTA", "Nota", db::FieldType::String, 70},
          {"DATA_ENTRADA", "Entrada", db::FieldType::DateTime, 75},
          {"REGRA_GRAVADA", "Regra Gravada", db::FieldType::Float, 85},
@@ -174,7 +174,7 @@ void TF_Parametros_Imposto_Entrada_Cobertura::btnCalcularClick() {
   btnCalcular->setEnabled(true);
   btnCancelar->setEnabled(false);
   lbItens->setText(vCancelar ? Texto("Cálculo cancelado.")
-                             : Texto("%1 ítens de notas fiscais de entrada analisados.")
+                             : Texto("%1 itens de notas fiscais de entrada analisados.")
                                    .arg(relatorio_.itens, 2, 10, QChar('0')));
   Preenche();
 }

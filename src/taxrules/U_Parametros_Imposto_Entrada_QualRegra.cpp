@@ -101,9 +101,9 @@ void TF_Parametros_Imposto_Entrada_QualRegra::BuildKey(QWidget* panel) {
   auto* g = new QGridLayout(panel);
   g->setContentsMargins(4, 4, 4, 4);
   btnPesquisarNota = Botao(panel, "btnPesquisarNota", "Nota Fiscal...");
-  btnPesquisarItem = Botao(panel, "btnPesquisarItem", Texto("Ítem..."));
+  btnPesquisarItem = Botao(panel, "btnPesquisarItem", Texto("Item..."));
   btnPesquisarItem->setEnabled(false);
-  lbItem = new QLabel(Texto("Escolha uma nota fiscal e um ítem, ou informe a chave."), panel);
+  lbItem = new QLabel(Texto("Escolha uma nota fiscal e um item, ou informe a chave."), panel);
   lbItem->setObjectName("lbItem");
   g->addWidget(btnPesquisarNota, 0, 0);
   g->addWidget(btnPesquisarItem, 0, 1);
@@ -212,7 +212,7 @@ void TF_Parametros_Imposto_Entrada_QualRegra::btnPesquisarNotaClick() {
   if (nota.IsNull()) return;
   vNota = nota.AsInteger();
   btnPesquisarItem->setEnabled(true);
-  lbItem->setText(Texto("Nota fiscal escolhida; escolha o ítem."));
+  lbItem->setText(Texto("Nota fiscal escolhida; escolha o item."));
   btnPesquisarItemClick();
 }
 
@@ -234,7 +234,7 @@ void TF_Parametros_Imposto_Entrada_QualRegra::btnPesquisarItemClick() {
 void TF_Parametros_Imposto_Entrada_QualRegra::ExplicaItem(std::int64_t id) {
   const std::optional<taxrules::ItemLancado> item = taxrules::LeItemLancado(id);
   if (!item) {
-    ui::MessageInformation(Texto("Ítem de nota fiscal não encontrado."));
+    ui::MessageInformation(Texto("Item de nota fiscal não encontrado."));
     return;
   }
   const taxrules::ChaveItem& k = item->chave;
@@ -251,7 +251,7 @@ void TF_Parametros_Imposto_Entrada_QualRegra::ExplicaItem(std::int64_t id) {
                        : QString());
   edFornecedor->setText(numero(k.fornecedor));
   deDataEntrada->SetValue(k.data);
-  lbItem->setText(Texto("Ítem %1 da nota %2: %3 (entrada %4)")
+  lbItem->setText(Texto("Item %1 da nota %2: %3 (entrada %4)")
                       .arg(item->item)
                       .arg(QString::fromStdString(item->documento),
                            QString::fromStdString(item->nome_material),

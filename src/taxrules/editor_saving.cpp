@@ -154,8 +154,8 @@ void TF_Parametros_Imposto_Entrada::AntesExcluir(Tax tax) {
   usados.ParamByName("id").SetFloat(Regras(tax).FieldByName(column).AsFloat());
   usados.Open();
   if (usados.FieldByName("total").AsFloat() <= 0) return;
-  ui::MessageWarning(QString::fromUtf8(
-      "A Regra não pode ser excluída porque já existe Notas Fiscais de Entrada vinculadas"));
+  ui::MessageWarning(QString::fromStdString(
+      taxrules::TextoRecusa(taxrules::RegraRecusada::Motivo::ItensVinculados, true)));
   throw db::Abort();
 }
 

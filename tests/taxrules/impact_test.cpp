@@ -606,6 +606,7 @@ TEST_F(ReprocessTest, ClosedAccountingMonthIsRefusedBeforeAnythingIsWritten) {
   host.Exec("update \"KOVRA_FIS.PERIODO_CONTABIL\" set situacao = 'F' where ano = " +
             dias[2].substr(0, 4) + " and mes = " + std::to_string(std::stoi(dias[2].substr(5, 2))));
   const std::vector<Item> todos = ItensDaNota("i.id_parametro_imp_ent_icms = 17");
+  ASSERT_EQ(todos.size(), 7u);
   const std::string regras = Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"");
   db::Query& q = Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
   script.ExpectWarning(Pergunta("ICMS", "7"), ui::Buttons::YesNo, ui::Result::Yes);
@@ -643,6 +644,7 @@ TEST_F(ReprocessTest, InterruptedReprocessingIsFinishedByItsRetry) {
   const std::vector<std::string> dias = Dias();
   ASSERT_EQ(dias.size(), 3u);
   const std::vector<Item> todos = ItensDaNota("i.id_parametro_imp_ent_icms = 17");
+  ASSERT_EQ(todos.size(), 7u);
   std::set<std::string> notas;
   for (const Item& i : todos) notas.insert(i.nota);
   const std::string segunda = Um("select min(sequencial_nota_entrada) from \"KOVRA_MAT.NOTA_ENTRADA\" "

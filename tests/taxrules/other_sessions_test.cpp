@@ -327,6 +327,7 @@ TEST_F(OtherSessionTest, DeletionMeetsWhatTheOtherSessionCommitted) {
       script.ExpectWarning(Texto(c.motivo, true), ui::Buttons::Ok, ui::Result::Ok);
     w->b_exclui_ICMS->click();
     q.AfterDelete = after;
+    EXPECT_TRUE(*fired) << "the other session never ran";
     EXPECT_EQ(Stored(25, "count(*)"), c.stored_after ? "1" : "0");
     EXPECT_EQ(q.Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(25)), c.stored_after);
     EXPECT_FALSE(q.UpdatesPending());

@@ -591,6 +591,8 @@ TEST_F(BandedGridTest, FilterRowTypedCellsCombineCtrlFFocusesAndEscClears) {
   EXPECT_EQ(grid.FilterText(), QStringLiteral("Nome contém \"REVENDA\" e Valor >= 10"));
 
   QTest::keyClick(nome, Qt::Key_Backspace);  // still "REVEND"
+  EXPECT_EQ(nome->text(), QStringLiteral("REVEND"));
+  EXPECT_EQ(grid.FilterText(), QStringLiteral("Nome contém \"REVEND\" e Valor >= 10"));
   EXPECT_EQ(Cods(), (std::vector<int>{10}));
   QTest::keyClick(nome, Qt::Key_Escape);
   EXPECT_FALSE(grid.Filtered());

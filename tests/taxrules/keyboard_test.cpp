@@ -298,7 +298,9 @@ TEST_F(KeyboardTest, ValuesOutsideTheirColumnsRuleAreRefusedWithAMessage) {
     ClickCell(c.tax, c.field);
     Type(c.typed);
     const QString caption = View(c.tax).Column(Col(c.tax, c.field)).caption;
-    script.ExpectWarning(QString::fromUtf8(c.message).arg(caption, c.typed), ui::Buttons::Ok, ui::Result::Ok);
+    QString message = QString::fromUtf8(c.message);
+    message = message.contains("%2") ? message.arg(caption, c.typed) : message.arg(caption);
+    script.ExpectWarning(message, ui::Buttons::Ok, ui::Result::Ok);
     Key(Qt::Key_Return);
     EXPECT_EQ(Text(c.tax, c.field), before);
     EXPECT_EQ(Focused(c.tax), c.field);  // the editor stays for a correction

@@ -1028,14 +1028,15 @@ TEST_F(ImpactTest, RetriedNewRuleIsAnInsertInEveryStep) {
   host.Exec("create trigger trava before insert on \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" "
             "begin select raise(abort, 'ORA-00054: resource busy and acquire with NOWAIT "
             "specified'); end");
-  // A period far ahead: nothing meets it, and its write fails.
+  // A period years before the key's stored rules: nothing meets it, and its
+  // write fails.
   q.Insert();
   q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(2);
   q.FieldByName("DESCRICAO_CATEGORIA_ENTRADA").SetAsString("Compra para Industrialização");
   q.FieldByName("UF_ORIGEM").SetAsString("SC");
   q.FieldByName("UF_DESTINO").SetAsString("PE");
-  q.FieldByName("DATA_INICIAL").SetValue(*db::DateTime::ParseBrazilian("01/01/2099"));
-  q.FieldByName("DATA_FINAL").SetValue(*db::DateTime::ParseBrazilian("31/12/2099"));
+  q.FieldByName("DATA_INICIAL").SetValue(*db::DateTime::ParseBrazilian("01/01/2001"));
+  q.FieldByName("DATA_FINAL").SetValue(*db::DateTime::ParseBrazilian("31/12/2001"));
   q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
   q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsInteger(2102);
   q.FieldByName("ALIQUOTA").SetAsFloat(4);

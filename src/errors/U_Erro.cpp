@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "errors/driver_messages.h"
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
 #include "platform/ui/interaction.h"
@@ -220,11 +221,14 @@ void TF_Erro::ShowOrdinary(const std::string& message) {
     q.SQL().Add("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual");
     q.ParamByName("1").SetString(message);
     q.Open();
-    shown = QString::fromStdString(q.FieldByName("mensagem").AsString());
+    std::string text = q.FieldByName("mensagem").AsString();
+    // A code the host's list does not know comes back as it was, in English.
+    if (TemCodigoDoBanco(text)) text = MensagemDoBanco(message);
+    shown = QString::fromStdString(text);
   } catch (const std::exception&) {
-    // No translation (the connection is gone, the function fails): the raw
-    // text is better than nothing, and the second error must not escape.
-    shown = QString::fromStdString(message);
+    // No translation (the connection is gone, the function fails): the
+    // library's own, and the second error must not escape.
+    shown = QString::fromStdString(MensagemDoBanco(message));
   }
   Memo1->setPlainText(shown);
   if (showing_) {

@@ -277,6 +277,11 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
   // version `nova`.
   void Reprocessa(Tax tax, TF_Parametros_Imposto_Entrada_AlteracaoOpcoes& opcoes, int selecionados,
                   double nova);
+  // Before the focused rule is opened for a change: posted items it holds
+  // outside its validity, or that it covers while another rule holds them,
+  // are offered for reprocessing under the rule that covers them now (no
+  // version is made).
+  void OfereceReprocessoPendente(Tax tax);
   // Runs `change` over the rows that pass the grid's filter, in the grid's
   // order, with the steps of the rule query detached and nothing written.
   void PercorreSelecao(Tax tax, const std::function<int(int current)>& novo_valor);

@@ -22,6 +22,7 @@
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_AlteracaoOpcoes.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_Reprocesso.h"
+#include "taxrules/rule_reprocessing.h"
 #include "taxrules/rule_versioning.h"
 
 using taxrules::Tax;
@@ -179,4 +180,39 @@ void TF_Parametros_Imposto_Entrada::Reprocessa(Tax tax,
                     QString::fromUtf8("Reprocessamento das Notas Fiscais de Entrada concluído."),
                     true, tax == Tax::ICMS ? nova : 0, tax == Tax::IPI ? nova : 0,
                     tax == Tax::PISCOFINS ? nova : 0, selecionados);
+}
+
+void TF_Parametros_Imposto_Entrada::OfereceReprocessoPendente(Tax tax) {
+  db::Query& regra = Regras(tax);
+  if (!regra.Active() || regra.IsEmpty()) return;
+  const db::Field& id = regra.FieldByName(taxrules::Profile(tax).id_field);
+  if (id.IsNull()) return;
+  const std::vector<taxrules::ItemPendente> pendentes =
+      taxrules::PendentesDaRegra(taxrules::PendenciasDeReprocesso(tax), id.AsFloat());
+  if (pendentes.empty()) return;
+  const char* imposto = tax == Tax::ICMS ? "ICMS" : tax == Tax::IPI ? "IPI" : "PIS/COFINS";
+  const QString pergunta =
+      QString::fromUtf8("Existem ") + DoisDigitos(static_cast<std::int64_t>(pendentes.size())) +
+      QString::fromUtf8(" itens de Notas Fiscais de Entrada gravados com uma regra de ") + imposto +
+      QString::fromUtf8(" cuja vigência não abrange a data de entrada deles.\n\n"
+                        "Deseja reprocessá-los agora pela regra vigente nessa data?");
+  if (ui::MessageConfirmation(pergunta, ui::Buttons::YesNo) != ui::Result::Yes) return;
+
+  db::Query itens;
+  itens.SetName("Q_Item_Pendente");
+  db::UpdateSQL atualizacao;
+  const std::vector<taxrules::GrupoPendente> grupos =
+      taxrules::AbreItensPendentes(tax, pendentes, itens, atualizacao);
+  for (const taxrules::GrupoPendente& grupo : grupos) {
+    const int quantos = static_cast<int>(grupo.registros.size());
+    const std::unique_ptr<TF_Parametros_Imposto_Entrada_Reprocesso> janela(
+        new TF_Parametros_Imposto_Entrada_Reprocesso(this, {&itens, &atualizacao, grupo.registros}));
+    janela->ChamaTela(QString::fromUtf8("Aguarde, reprocessando impostos de ") + DoisDigitos(quantos) +
+                          QString::fromUtf8(" itens de Notas Fiscais de Entrada..."),
+                      QString::fromUtf8("Reprocessamento das Notas Fiscais de Entrada concluído."),
+                      true, tax == Tax::ICMS ? grupo.cobre : 0, tax == Tax::IPI ? grupo.cobre : 0,
+                      tax == Tax::PISCOFINS ? grupo.cobre : 0, quantos);
+    // What a stopped run left is offered again the next time.
+    if (janela->NotasConcluidas() < janela->NotasTotal()) break;
+  }
 }

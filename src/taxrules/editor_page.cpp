@@ -235,6 +235,7 @@ void TF_Parametros_Imposto_Entrada::EditaRegra(Tax tax) {
   db::Query& q = Regras(tax);
   if (q.Editing()) return;
   ExigeDireito(taxrules::Direito::Alterar);
+  OfereceReprocessoPendente(tax);
   q.Edit();
   FocaColuna(tax, "SEQUENCIAL_CATEGORIA_ENTRADA");
 }

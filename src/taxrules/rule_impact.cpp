@@ -56,7 +56,7 @@ ItensRelacionados Conta(Tax tax, const db::Query& regra, double preferida, bool 
   // on the key index's columns drop it before the period test's
   // functions run.
   if (minimo) {
-    s += "\nand (p.data_final >= :minimo or (p.data_final is null and sysdate >= :minimo)"
+    s += "\nand (p.data_final >= :minimo or p.data_final is null"
          "\n or p.data_inicial >= :minimo"
          " or (p.data_inicial is null and f.inicio_imposto_entrada_auto >= :minimo))"
          "\nand (p.data_inicial < :depois_maximo"

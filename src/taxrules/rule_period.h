@@ -4,12 +4,11 @@
 // they govern uses this one test, so they all agree on which rules meet.
 //
 // The stored rule's period runs from its data_inicial (the activation date
-// of kovra.config_kovra when empty) to its data_final (today's server date
-// when empty), both days included. The new period comes in the parameters
-// :data_ini and :data_fim (dates, or null: then the activation date and
-// today). The rules meet when the new start or the new end lies in the
-// stored period, or the stored start lies in the new period — the last
-// term finds a stored period that the new one wholly contains.
+// of kovra.config_kovra when empty) to its data_final (no end when empty),
+// both days included. The new period comes in the parameters :data_ini and
+// :data_fim (dates, or null: then the activation date and no end). The rules
+// meet when each starts on or before the other ends, so a stored period the
+// new one wholly contains, and one starting after today, are found too.
 #include <string>
 #include <string_view>
 

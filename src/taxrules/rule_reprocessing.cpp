@@ -7,6 +7,7 @@
 
 #include "platform/db/text.h"
 #include "platform/db/transaction.h"
+#include "taxrules/rule_explainer.h"
 #include "taxrules/rule_schema.h"
 
 namespace taxrules {
@@ -198,24 +199,91 @@ void DescartaConcluidos(ItensReprocesso& r, const ProgressoReprocesso& p) {
   r.registros.erase(r.registros.begin(), r.registros.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
+namespace {
+
+// The joins and condition of the items governed by a rule of `tax` whose
+// validity excludes their entry date.
+std::string ForaDaVigencia(Tax tax) {
+  const std::string id = db::AsciiLower(Profile(tax).id_field);
+  return "from kovra_mat.item_entrada i\n"
+         "inner join kovra_mat.nota_entrada n on n.sequencial_nota_entrada = i.sequencial_nota_entrada\n"
+         "inner join " + std::string(Profile(tax).table) + " p on p." + id + " = i." + id + "\n"
+         "cross join kovra.config_kovra f\n"
+         "where (trunc(n.data_entrada) < trunc(nvl(p.data_inicial, f.inicio_imposto_entrada_auto))\n"
+         "or (p.data_final is not null and trunc(n.data_entrada) > trunc(p.data_final)))\n"
+         "order by n.data_entrada, i.sequencial_nota_entrada, i.sequencial_item_entrada";
+}
+
+}  // namespace
+
 std::vector<ItemForaDaVigencia> ItensForaDaVigencia(Tax tax) {
   const std::string id = db::AsciiLower(Profile(tax).id_field);
   db::Query q;
   q.SetDatabaseName("Data_Base");
-  q.SQL().SetText(
-      "select i.sequencial_item_entrada, i." + id + " regra, n.data_entrada\n"
-      "from kovra_mat.item_entrada i\n"
-      "inner join kovra_mat.nota_entrada n on n.sequencial_nota_entrada = i.sequencial_nota_entrada\n"
-      "inner join " + std::string(Profile(tax).table) + " p on p." + id + " = i." + id + "\n"
-      "cross join kovra.config_kovra f\n"
-      "where trunc(n.data_entrada) < trunc(nvl(p.data_inicial, f.inicio_imposto_entrada_auto))\n"
-      "or (p.data_final is not null and trunc(n.data_entrada) > trunc(p.data_final))\n"
-      "order by n.data_entrada, i.sequencial_nota_entrada, i.sequencial_item_entrada");
+  q.SQL().SetText("select i.sequencial_item_entrada, i." + id + " regra, n.data_entrada\n" +
+                  ForaDaVigencia(tax));
   std::vector<ItemForaDaVigencia> out;
   for (q.Open(); !q.Eof(); q.Next())
     out.push_back({q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat(),
                    q.FieldByName("REGRA").AsFloat(), q.FieldByName("DATA_ENTRADA").AsDateTime()});
   return out;
+}
+
+Pendencias PendenciasDeReprocesso(Tax tax) {
+  Pendencias out;
+  for (const ItemForaDaVigencia& fora : ItensForaDaVigencia(tax)) {
+    const std::optional<ItemLancado> item = LeItemLancado(static_cast<std::int64_t>(fora.item));
+    const RegraAvaliada* cobre = nullptr;
+    EscolhaImposto escolha;
+    if (item) {
+      escolha = ExplicaEscolha(tax, item->chave);
+      cobre = escolha.Regra();
+    }
+    if (cobre == nullptr || static_cast<double>(cobre->id) == fora.regra) {
+      ++out.sem_regra;
+      continue;
+    }
+    out.itens.push_back({fora.item, fora.regra, static_cast<double>(cobre->id)});
+  }
+  return out;
+}
+
+std::vector<ItemPendente> PendentesDaRegra(const Pendencias& pendentes, double regra) {
+  std::vector<ItemPendente> out;
+  for (const ItemPendente& p : pendentes.itens)
+    if (p.gravada == regra || p.cobre == regra) out.push_back(p);
+  return out;
+}
+
+std::vector<GrupoPendente> AbreItensPendentes(Tax tax, const std::vector<ItemPendente>& pendentes,
+                                              db::Query& itens, db::UpdateSQL& atualizacao) {
+  itens.Close();
+  itens.SetDatabaseName("Data_Base");
+  itens.SQL().SetText(
+      "select i.*, nvl(i.liberado_valor_icms_nfe,0) liberado_valor_icms_nfe1"
+      ", nvl(i.liberado_valor_ipi_nfe,0) liberado_valor_ipi_nfe1"
+      ", nvl(i.liberado_valor_pis_nfe,0) liberado_valor_pis_nfe1"
+      ", nvl(i.liberado_valor_cofins_nfe,0) liberado_valor_cofins_nfe1"
+      ", nvl(i.liberado_valor_iss,0) liberado_valor_iss1"
+      ", n.data_entrada, n.nota_entrada\n" +
+      ForaDaVigencia(tax));
+  itens.SetCachedUpdates(true);
+  itens.SetUpdateObject(&atualizacao);
+  atualizacao.ModifySQL.SetText(ItemEntradaUpdateSQL());
+  itens.Open();
+  std::vector<GrupoPendente> grupos;
+  for (int registro = 1; registro <= itens.RecordCount(); ++registro) {
+    itens.SetRecNo(registro);
+    const double item = itens.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat();
+    const auto p = std::find_if(pendentes.begin(), pendentes.end(),
+                                [item](const ItemPendente& x) { return x.item == item; });
+    if (p == pendentes.end()) continue;
+    auto g = std::find_if(grupos.begin(), grupos.end(),
+                          [p](const GrupoPendente& x) { return x.cobre == p->cobre; });
+    if (g == grupos.end()) g = grupos.insert(grupos.end(), GrupoPendente{p->cobre, {}});
+    g->registros.push_back(registro);
+  }
+  return grupos;
 }
 
 }  // namespace taxrules

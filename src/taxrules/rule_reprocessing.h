@@ -56,6 +56,32 @@ struct ItemForaDaVigencia {
 };
 std::vector<ItemForaDaVigencia> ItensForaDaVigencia(Tax tax);
 
+// Stranded items and the rule that now covers each: the one the posting's
+// rule choice picks for the item's key and entry day (rule_explainer.h).
+struct ItemPendente {
+  double item = 0;
+  double gravada = 0;  // the rule the item holds, whose validity excludes it
+  double cobre = 0;    // the rule that covers it now
+};
+struct Pendencias {
+  std::vector<ItemPendente> itens;  // in entry-date order
+  int sem_regra = 0;  // stranded items no single rule covers now (none, or an ambiguity)
+};
+Pendencias PendenciasDeReprocesso(Tax tax);
+
+// The items of `pendentes` whose stored or covering rule is `regra`.
+std::vector<ItemPendente> PendentesDaRegra(const Pendencias& pendentes, double regra);
+
+// Opens `itens` (with `atualizacao` as its update object) on the stranded
+// items of `tax`, with every field the item update writes, and returns, per
+// covering rule, the record numbers of `pendentes` to work under it.
+struct GrupoPendente {
+  double cobre = 0;
+  std::vector<int> registros;
+};
+std::vector<GrupoPendente> AbreItensPendentes(Tax tax, const std::vector<ItemPendente>& pendentes,
+                                              db::Query& itens, db::UpdateSQL& atualizacao);
+
 // Rewrites the items of `r` under the rules `ids` (ICMS, IPI, PIS/COFINS;
 // 0: that tax is left as it is), calling `avanca` after each item. Throws
 // on the first error, the failing invoice rolled back; `progresso` then

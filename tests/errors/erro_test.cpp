@@ -147,7 +147,9 @@ TEST_F(ErroTest, EnterOnTheMessageClosesTheWindow) {
   }
 }
 
-TEST_F(ErroTest, FailingTranslationShowsTheRawTextAndNothingEscapes) {
+// The library's own text then, not the driver's English; the raw text stays
+// for the technical copy.
+TEST_F(ErroTest, FailingTranslationShowsTheLibrarysOwnTextAndNothingEscapes) {
   // The translation itself fails, as after a lost connection.
   sqlite3_create_function(
       host.handle(), "KOVRA.PKG_ERRO.MENSAGEM_ERRO", 1, SQLITE_UTF8, nullptr,
@@ -161,7 +163,7 @@ TEST_F(ErroTest, FailingTranslationShowsTheRawTextAndNothingEscapes) {
       .Run([&](QWidget* w) { shown = MemoText(w); })
       .Click("SpeedButton1");
   EXPECT_NO_THROW(F_Erro->Translate(nullptr, std::runtime_error(raw)));
-  EXPECT_EQ(shown.toStdString(), raw);
+  EXPECT_EQ(shown, QString::fromUtf8("Tabela ou visão inexistente, ou o usuário não tem acesso a ela."));
   EXPECT_EQ(F_Erro->sMensagemTecnica, raw);
 }
 

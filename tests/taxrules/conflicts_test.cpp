@@ -77,7 +77,7 @@ class ConflictTest : public testhost::EditorFixture {
 
 struct PeriodCase {
   const char* name;
-  const char *stored_ini, *stored_fim;  // null: activation date / today
+  const char *stored_ini, *stored_fim;  // null: activation date / no end
   const char *new_ini, *new_fim;
   bool meets;
 };
@@ -96,9 +96,14 @@ const PeriodCase kPeriods[] = {
     {"day before the stored start", "01/03/2026", "31/03/2026", "01/02/2026", "28/02/2026", false},
     {"after, open-ended new", "01/03/2026", "31/03/2026", "01/04/2026", nullptr, false},
     {"stored open-ended, new inside", "01/03/2026", nullptr, "01/05/2026", "31/05/2026", true},
-    {"stored open-ended, new later than today", "01/03/2026", nullptr, "01/07/2026", "31/07/2026", false},
+    // An open end is no end, not today: a rule after today meets an open-ended one.
+    {"stored open-ended, new later than today", "01/03/2026", nullptr, "01/07/2026", "31/07/2026", true},
+    {"stored open-ended, new open from next year", "01/03/2026", nullptr, "01/01/2027", nullptr, true},
     {"stored open-ended containing", "01/03/2026", nullptr, "01/01/2026", "31/12/2026", true},
-    {"stored starting after today, new open", "01/07/2026", nullptr, "01/01/2026", nullptr, false},
+    {"stored starting after today, new open", "01/07/2026", nullptr, "01/01/2026", nullptr, true},
+    {"stored starting next year, new open from today", "01/01/2027", nullptr, "15/06/2026", nullptr, true},
+    {"stored starting next year, new ending before it", "01/01/2027", nullptr, "15/06/2026", "31/12/2026",
+     false},
     {"stored from the activation date", nullptr, "31/01/2025", "31/01/2025", nullptr, true},
     {"stored from the activation date, new after", nullptr, "31/01/2025", "01/02/2025", nullptr, false},
     {"times of day are ignored", "01/03/2026 00:00:00", "31/03/2026 18:30:00", "31/03/2026 23:00:00",
@@ -156,6 +161,10 @@ const KeyCase kKeys[] = {
      {{"UF_ORIGEM", "AC"}, {"UF_DESTINO", "AP"}, {"DATA_INICIAL", Data("01/04/2026")},
       {"DATA_FINAL", Data("30/04/2026")}},
      {{"UF_ORIGEM", "AC"}, {"UF_DESTINO", "AP"}, {"DATA_FINAL", Data("31/12/2026")}}, true},
+    // Stored from next year on (today is 15/06/2026): the new open rule reaches it.
+    {"ICMS stored starting next year", Tax::ICMS,
+     {{"UF_ORIGEM", "AC"}, {"UF_DESTINO", "AP"}, {"DATA_INICIAL", Data("01/01/2027")}},
+     {{"UF_ORIGEM", "AC"}, {"UF_DESTINO", "AP"}}, true},
     {"ICMS natureza given, stored empty", Tax::ICMS,
      {{"UF_ORIGEM", "AC"}, {"UF_DESTINO", "AP"}},
      {{"UF_ORIGEM", "AC"}, {"UF_DESTINO", "AP"}, {"NATUREZA_ESTABELECIMENTO", 1}}, false},

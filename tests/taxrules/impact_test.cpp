@@ -719,6 +719,128 @@ TEST_F(ReprocessTest, InterruptedReprocessingIsFinishedByItsRetry) {
   EXPECT_TRUE(taxrules::ItensForaDaVigencia(Tax::ICMS).empty());
 }
 
+// A run left stopped (Sair instead of "Tentar novamente"): the items of the
+// invoices not done stay on rule 17 outside its validity. The next time the
+// new version is opened for a change, the editor offers them; No leaves them
+// and the edit goes on, Yes reprocesses them under the version without
+// making another.
+TEST_F(ReprocessTest, StrandedItemsAreOfferedWhenTheirRuleIsNextOpened) {
+  const std::vector<std::string> dias = Dias();
+  ASSERT_EQ(dias.size(), 3u);
+  const std::vector<Item> todos = ItensDaNota("i.id_parametro_imp_ent_icms = 17");
+  ASSERT_EQ(todos.size(), 7u);
+  const std::string segunda = Um("select min(sequencial_nota_entrada) from \"KOVRA_MAT.NOTA_ENTRADA\" "
+                                 "n where substr(data_entrada,1,10) = '" + dias[1] + "' and exists "
+                                 "(select 1 from \"KOVRA_MAT.ITEM_ENTRADA\" i where "
+                                 "i.sequencial_nota_entrada = n.sequencial_nota_entrada and "
+                                 "i.id_parametro_imp_ent_icms = 17)");
+  host.Exec("create table falha (x)");
+  host.Exec("insert into falha values (1)");
+  host.Exec("create trigger recusa_item before update on \"KOVRA_MAT.ITEM_ENTRADA\" when "
+            "new.sequencial_nota_entrada = " + segunda + " and exists (select 1 from falha) "
+            "begin select raise(abort, 'ORA-00054: resource busy and acquire with NOWAIT "
+            "specified'); end");
+  db::Query& q = Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
+  Prepara(Dia(dias[0]), static_cast<int>(todos.size()));
+  script.ExpectModal(kReprocesso)
+      .WaitUntil("stopped", [](QWidget* r) {
+        auto* j = static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r);
+        return j->btnRepetir->isVisible() && j->B_Sair->isEnabled();
+      })
+      .Click("B_Sair");
+  script.ExpectModal("F_Erro").Close(ui::Result::Ok);
+  EXPECT_FALSE(Verifica(Tax::ICMS));
+  const std::string nova = db::Variant(w->vSequencial_ICMS).AsString();
+  GravaVerificada(q);
+  host.Exec("delete from falha");
+  const std::string regras = Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"");
+  std::set<std::string> fora;
+  for (const Item& i : todos)
+    if (ItensDaNota("i.sequencial_item_entrada = " + i.id)[0].regra == "17") fora.insert(i.id);
+  ASSERT_FALSE(fora.empty());
+  ASSERT_EQ(taxrules::ItensForaDaVigencia(Tax::ICMS).size(), fora.size());
+  // Each stranded item is covered now by the version, no other.
+  const taxrules::Pendencias pendencias = taxrules::PendenciasDeReprocesso(Tax::ICMS);
+  EXPECT_EQ(pendencias.sem_regra, 0);
+  ASSERT_EQ(pendencias.itens.size(), fora.size());
+  for (const taxrules::ItemPendente& p : pendencias.itens) {
+    EXPECT_EQ(p.gravada, 17);
+    EXPECT_EQ(db::Variant(p.cobre).AsString(), nova);
+  }
+
+  const QString oferta = QString::fromUtf8("Existem ") +
+                         QString("%1").arg(static_cast<int>(fora.size()), 2, 10, QChar('0')) +
+                         QString::fromUtf8(" itens de Notas Fiscais de Entrada gravados com uma regra "
+                                           "de ICMS cuja vigência não abrange a data de entrada "
+                                           "deles.\n\nDeseja reprocessá-los agora pela regra "
+                                           "vigente nessa data?");
+  const auto abre = [&](const std::string& id) {
+    q.Close();
+    q.Open();
+    ASSERT_TRUE(q.Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(id)));
+    w->EditaRegra(Tax::ICMS);
+    EXPECT_EQ(q.State(), db::DatasetState::Edit) << "the change goes on";
+    w->CancelaRegra(Tax::ICMS);
+  };
+  // A rule without stranded items asks nothing.
+  abre(Um("select min(id_parametro_imp_ent_icms) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" where "
+          "id_parametro_imp_ent_icms not in (17, " + nova + ")"));
+  // No: nothing is written.
+  script.ExpectConfirmation(oferta, ui::Buttons::YesNo, ui::Result::No);
+  abre(nova);
+  EXPECT_EQ(taxrules::ItensForaDaVigencia(Tax::ICMS).size(), fora.size());
+  // Yes, from the old rule's side this time: the items move to the version.
+  int gravados = -1;
+  script.ExpectConfirmation(oferta, ui::Buttons::YesNo, ui::Result::Yes);
+  script.ExpectModal(kReprocesso)
+      .WaitUntil("finished", [](QWidget* r) {
+        return static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r)->B_Sair->isEnabled();
+      })
+      .Run([&gravados](QWidget* r) {
+        auto* j = static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r);
+        EXPECT_EQ(j->lblTexto->text(),
+                  QString::fromUtf8("Reprocessamento das Notas Fiscais de Entrada concluído."));
+        gravados = j->ItensGravados();
+      })
+      .Click("B_Sair");
+  abre("17");
+  EXPECT_EQ(gravados, static_cast<int>(fora.size()));
+  EXPECT_TRUE(taxrules::ItensForaDaVigencia(Tax::ICMS).empty());
+  for (const Item& i : todos) {
+    SCOPED_TRACE("item " + i.id);
+    const Item agora = ItensDaNota("i.sequencial_item_entrada = " + i.id)[0];
+    EXPECT_EQ(agora.regra, nova);
+    EXPECT_EQ(db::Variant(agora.icms).AsFloat(), 9);
+  }
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\""), regras) << "no new version";
+  // Nothing is left to offer.
+  abre(nova);
+}
+
+// A change whose write failed is still cached when the user saves again;
+// "No" to the impact question drops it through the cancel path, so no later
+// write carries it unseen.
+TEST_F(ImpactTest, NoToTheImpactQuestionDropsAFailedCachedChange) {
+  host.Exec("create trigger recusa_regra before update on \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" when "
+            "old.id_parametro_imp_ent_icms = 17 begin select raise(abort, 'ORA-00054: resource busy "
+            "and acquire with NOWAIT specified'); end");
+  const std::string aliquota = Regra(Tax::ICMS, "aliquota", "17");
+  db::Query& q = Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
+  EXPECT_THROW(GravaVerificada(q), db::DatabaseError);
+  ASSERT_TRUE(q.UpdatesPending()) << "the failed write stays cached";
+  ASSERT_EQ(q.State(), db::DatasetState::Edit);
+  host.Exec("drop trigger recusa_regra");
+
+  script.ExpectWarning(Pergunta("ICMS", "7"), ui::Buttons::YesNo, ui::Result::No);
+  EXPECT_TRUE(Verifica(Tax::ICMS));
+  EXPECT_EQ(q.State(), db::DatasetState::Browse);
+  EXPECT_FALSE(q.UpdatesPending());
+  EXPECT_EQ(q.FieldByName("ALIQUOTA").AsFloat(), db::Variant(aliquota).AsFloat());
+  // A later write of the query has nothing of it to carry.
+  q.ApplyUpdates();
+  EXPECT_EQ(Regra(Tax::ICMS, "aliquota", "17"), aliquota);
+}
+
 TEST_F(ReprocessTest, InvoicesAreWorkedInEntryDateOrderEachOnce) {
   // Rule 17's invoices A (2 items), B (2) and C (3) shown A B A B C C C:
   // worked A A B B C C C, each invoice's items together.
@@ -906,14 +1028,15 @@ TEST_F(ImpactTest, RetriedNewRuleIsAnInsertInEveryStep) {
   host.Exec("create trigger trava before insert on \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" "
             "begin select raise(abort, 'ORA-00054: resource busy and acquire with NOWAIT "
             "specified'); end");
-  // A period far ahead: nothing meets it, and its write fails.
+  // A period years before the key's stored rules: nothing meets it, and its
+  // write fails.
   q.Insert();
   q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(2);
   q.FieldByName("DESCRICAO_CATEGORIA_ENTRADA").SetAsString("Compra para Industrialização");
   q.FieldByName("UF_ORIGEM").SetAsString("SC");
   q.FieldByName("UF_DESTINO").SetAsString("PE");
-  q.FieldByName("DATA_INICIAL").SetValue(*db::DateTime::ParseBrazilian("01/01/2099"));
-  q.FieldByName("DATA_FINAL").SetValue(*db::DateTime::ParseBrazilian("31/12/2099"));
+  q.FieldByName("DATA_INICIAL").SetValue(*db::DateTime::ParseBrazilian("01/01/2001"));
+  q.FieldByName("DATA_FINAL").SetValue(*db::DateTime::ParseBrazilian("31/12/2001"));
   q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
   q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsInteger(2102);
   q.FieldByName("ALIQUOTA").SetAsFloat(4);

@@ -23,6 +23,9 @@
 #include <string>
 
 #include "editor_fixture.h"
+#include "errors/U_Erro.h"
+#include "platform/db/errors.h"
+#include "platform/db/query.h"
 #include "platform/widgets/banded_grid.h"
 #include "platform/widgets/grid_editors.h"
 #include "platform/widgets/tool_strip.h"
@@ -295,7 +298,9 @@ TEST_F(KeyboardTest, ValuesOutsideTheirColumnsRuleAreRefusedWithAMessage) {
     ClickCell(c.tax, c.field);
     Type(c.typed);
     const QString caption = View(c.tax).Column(Col(c.tax, c.field)).caption;
-    script.ExpectWarning(QString::fromUtf8(c.message).arg(caption, c.typed), ui::Buttons::Ok, ui::Result::Ok);
+    QString message = QString::fromUtf8(c.message);
+    message = message.contains("%2") ? message.arg(caption, c.typed) : message.arg(caption);
+    script.ExpectWarning(message, ui::Buttons::Ok, ui::Result::Ok);
     Key(Qt::Key_Return);
     EXPECT_EQ(Text(c.tax, c.field), before);
     EXPECT_EQ(Focused(c.tax), c.field);  // the editor stays for a correction
@@ -563,6 +568,126 @@ TEST_F(KeyboardTest, NoEnglishReachesTheUserInLanguageOne) {
   ClickButton("sb_grava_", Tax::ICMS);
   Activate();
   ClickButton("b_cancela_", Tax::ICMS);
+}
+
+// Every Oracle-shaped text the drivers, the host's routines and the data
+// module raise, as the error window shows it: the host's translation where
+// it has one, the library's own for the rest.
+TEST_F(KeyboardTest, DriverTextsReachTheErrorWindowInPortuguese) {
+  ASSERT_EQ(Language(), 1);
+  auto shown_for = [this](const std::exception& error) {
+    QString shown;
+    script.ExpectModal("F_Erro")
+        .Run([&shown](QWidget* window) { shown = window->findChild<QPlainTextEdit*>("Memo1")->toPlainText(); })
+        .Close(ui::Result::Ok);
+    F_Erro->Translate(nullptr, error);
+    return shown;
+  };
+  // The raw texts as the drivers word them (one per code they raise).
+  const char* const raw[] = {
+      "ORA-00001: unique constraint (KOVRA_FIS.PK_X) violated",
+      "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired",
+      "ORA-00060: deadlock detected while waiting for resource",
+      "ORA-00604: error occurred at recursive SQL level 1: disk I/O error",
+      "ORA-00900: invalid SQL statement: empty text",
+      "ORA-00903: invalid table name",
+      "ORA-00904: \"VALORX\": invalid identifier",
+      "ORA-00905: missing keyword END",
+      "ORA-00907: missing right parenthesis",
+      "ORA-00909: invalid number of arguments: NVL2",
+      "ORA-00911: invalid character",
+      "ORA-00918: column ambiguously defined: ID",
+      "ORA-00932: inconsistent datatypes: expected NUMBER got DATE",
+      "ORA-00933: SQL command not properly ended",
+      "ORA-00936: missing expression",
+      "ORA-00937: not a single-group group function",
+      "ORA-00938: not enough arguments for function: DECODE",
+      "ORA-00942: table or view does not exist",
+      "ORA-00975: date + date not allowed",
+      "ORA-00979: not a GROUP BY expression",
+      "ORA-01008: not all variables bound: DATA",
+      "ORA-01031: insufficient privileges",
+      "ORA-01400: cannot insert NULL into (KOVRA_FIS.T.ALIQUOTA)",
+      "ORA-01428: argument '-1' is out of range",
+      "ORA-01438: value larger than specified precision allowed for this column",
+      "ORA-01476: divisor is equal to zero",
+      "ORA-01481: invalid number format model",
+      "ORA-01722: invalid number",
+      "ORA-01740: missing double quote in identifier",
+      "ORA-01742: comment not terminated properly",
+      "ORA-01756: quoted string not properly terminated",
+      "ORA-01821: date format not recognized",
+      "ORA-01830: date format picture ends before converting entire input string",
+      "ORA-01840: input value not long enough for date format",
+      "ORA-01841: (full) year must be between -4713 and +9999, and not be 0",
+      "ORA-01843: not a valid month",
+      "ORA-01847: day of month must be between 1 and last day of month",
+      "ORA-01849: hour must be between 1 and 12",
+      "ORA-01850: hour must be between 0 and 23",
+      "ORA-01851: minutes must be between 0 and 59",
+      "ORA-01852: seconds must be between 0 and 59",
+      "ORA-01855: AM/A.M. or PM/P.M. required",
+      "ORA-01858: a non-numeric character was found where a numeric was expected",
+      "ORA-01861: literal does not match format string",
+      "ORA-01898: too many precision specifiers",
+      "ORA-01919: role 'X' does not exist",
+      "ORA-01979: missing or invalid password for role 'X'",
+      "ORA-02289: sequence does not exist",
+      "ORA-02290: check constraint (CK_X) violated",
+      "ORA-02291: integrity constraint (KOVRA_FIS.T) violated - parent key not found",
+      "ORA-02292: integrity constraint (KOVRA_FIS.T) violated - child record found",
+      "ORA-03001: unimplemented feature: several statements in one text",
+      "ORA-03113: end-of-file on communication channel: server closed the connection",
+      "ORA-06502: PL/SQL: numeric or value error: character to number conversion error",
+      "ORA-06550: PLS-00103: block without END;",
+      "ORA-08002: sequence S.CURRVAL is not yet defined in this session",
+      "ORA-08177: can't serialize access for this transaction",
+      "ORA-12154: TNS:could not resolve the connect identifier specified: x",
+      "ORA-12705: Cannot access NLS data files or invalid environment specified: the language",
+      "ORA-12726: unmatched bracket in regular expression",
+      "ORA-12899: value too large for column",
+      "ORA-16000: database open for read-only access",
+      "ORA-30001: trim set should have only one character",
+      "ORA-30005: missing or invalid WAIT interval",
+      "ORA-30076: invalid extract field for extract source",
+      "PLS-00201: identifier 'KOVRA.PKG_X.Y' must be declared",
+      "PLS-00306: wrong number or types of arguments in call to 'KOVRA.PKG_X.Y'",
+      "ORA-99999: an error no table knows",
+  };
+  const QRegularExpression english(
+      "\\b(not|invalid|must|the|error|missing|value|does|exist|failed|found|between|allowed|"
+      "identifier|statement|expected|violated)\\b",
+      QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpression code("\\b(ORA|PLS)-[0-9]{5}\\b");
+  for (const char* text : raw) {
+    const QString shown = shown_for(db::DatabaseError(text));
+    if (std::string(text).rfind("ORA-99999", 0) != 0) {
+      EXPECT_FALSE(code.match(shown).hasMatch()) << text << " -> " << shown.toStdString();
+    }
+    EXPECT_FALSE(english.match(shown).hasMatch()) << text << " -> " << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith('.')) << text << " -> " << shown.toStdString();
+  }
+  // The detail the code names is kept; a code no table knows is named.
+  EXPECT_EQ(shown_for(db::DatabaseError(raw[0])),
+            "Registro duplicado: já existe um registro com a mesma chave (KOVRA_FIS.PK_X).");
+  EXPECT_EQ(shown_for(db::DatabaseError("PLS-00306: wrong number or types of arguments in call to 'KOVRA.F'")),
+            "Número ou tipos de argumentos inválidos na chamada da rotina (KOVRA.F).");
+  EXPECT_EQ(shown_for(db::DatabaseError("ORA-99999: x")),
+            "O banco de dados recusou a operação (ORA-99999). Use \"Copiar informações técnicas\" para ver os "
+            "detalhes.");
+  // A real one from the driver: a month 13.
+  try {
+    db::Query q;
+    q.SetDatabaseName("Data_Base");
+    q.SQL().Add("select to_date('25/13/2030', 'dd/mm/yyyy') d from dual");
+    q.Open();
+    ADD_FAILURE() << "month 13 read as a date";
+  } catch (const db::DatabaseError& e) {
+    EXPECT_EQ(std::string(e.what()).substr(0, 9), "ORA-01843");
+    EXPECT_EQ(shown_for(e), "Mês inválido na data informada.");
+    // The technical text keeps what the driver said.
+    EXPECT_EQ(F_Erro->sMensagemTecnica.substr(0, 9), "ORA-01843");
+  }
 }
 
 }  // namespace

@@ -3,6 +3,14 @@
 // database with plain SQL.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -396,6 +404,147 @@ TEST_F(ReprocessingServiceTest, FailureLeavesTheFailingInvoiceUntouchedAndTheEar
     EXPECT_EQ(item.substr(item.find(':')), ":18000:4");
   }
   EXPECT_EQ(Itens("sequencial_nota_entrada = " + notas[1]), segunda);
+}
+
+// A database file: a child process reprocesses on it through a connection
+// of its own and is killed mid-run.
+std::string ArquivoNovo() {
+  static QTemporaryDir dir;
+  static int n = 0;
+  return QDir(dir.path()).filePath(QString("killed_%1.db").arg(++n)).toStdString();
+}
+
+// Rule 17 closed the day before its first invoice and followed by version
+// 18000 (ICMS 4 %) from that day: every item of rule 17 is outside its
+// validity. A child process reprocesses them invoice by invoice and is
+// killed while the second invoice's items are being written. Each invoice is
+// then wholly done or untouched; the rest is found as stranded and finished
+// later under the rule that covers it, without a new version.
+class KilledChildTest : public testhost::LibraryFixture {
+ protected:
+  KilledChildTest() : LibraryFixture(ArquivoNovo()) {}
+  std::string Um(const std::string& sql) {
+    const std::vector<std::string> c = host.Column(sql);
+    return c.empty() ? std::string("<none>") : c[0];
+  }
+  // "invoice:rule:rate:item rate:ICMS value" of each item of the invoices of rule 17 or 18000.
+  std::vector<std::string> Itens(const std::string& nota) {
+    return host.Column("select sequencial_item_entrada || ':' || id_parametro_imp_ent_icms || ':' || "
+                       "icms || ':' || coalesce(aliquota_icms_nfe,'') || ':' || "
+                       "coalesce(valor_icms_nfe,'') from \"KOVRA_MAT.ITEM_ENTRADA\" where "
+                       "sequencial_nota_entrada = " + nota + " and id_parametro_imp_ent_icms in "
+                       "(17, 18000) order by sequencial_item_entrada");
+  }
+};
+
+TEST_F(KilledChildTest, KilledMidInvoiceLeavesEachInvoiceWholeAndTheRestCanBeFinished) {
+  const std::vector<std::string> notas = host.Column(
+      "select i.sequencial_nota_entrada from \"KOVRA_MAT.ITEM_ENTRADA\" i join "
+      "\"KOVRA_MAT.NOTA_ENTRADA\" n using (sequencial_nota_entrada) where "
+      "i.id_parametro_imp_ent_icms = 17 group by i.sequencial_nota_entrada "
+      "order by min(n.data_entrada), i.sequencial_nota_entrada");
+  ASSERT_GE(notas.size(), 3u);
+  const std::string primeiro_dia = Um(
+      "select min(substr(n.data_entrada,1,10)) from \"KOVRA_MAT.ITEM_ENTRADA\" i join "
+      "\"KOVRA_MAT.NOTA_ENTRADA\" n using (sequencial_nota_entrada) where i.id_parametro_imp_ent_icms = 17");
+  const std::string colunas =
+      "sequencial_categoria_entrada, uf_origem, uf_destino, natureza_estabelecimento, "
+      "enquadramento_estabelecimento, id_classificacao_fiscal, codigo_natureza_operacao, "
+      "codigo_situacao_tributaria, aliquota_reducao, perc_st_interno, perc_st_mva, "
+      "perc_st_reducao, aliquota_diferimento, aliquota_diferencial, difal_forma_calculo";
+  host.Exec("insert into \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" (id_parametro_imp_ent_icms, "
+            "data_inicial, aliquota, " + colunas + ") select 18000, '" + primeiro_dia +
+            " 00:00:00', 4, " + colunas + " from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" "
+            "where id_parametro_imp_ent_icms = 17");
+  host.Exec("update \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" set data_final = date('" + primeiro_dia +
+            "', '-1 day') || ' 00:00:00' where id_parametro_imp_ent_icms = 17");
+  std::map<std::string, std::vector<std::string>> antes;
+  for (const std::string& n : notas) antes[n] = Itens(n);
+  const std::size_t fora_antes = taxrules::ItensForaDaVigencia(Tax::ICMS).size();
+  ASSERT_GT(fora_antes, 0u);
+  const std::string regras = Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"");
+  const std::string arquivo = sqlite3_db_filename(host.handle(), "main");
+
+  int canal[2];
+  ASSERT_EQ(pipe(canal), 0);
+  const pid_t filho = fork();
+  ASSERT_GE(filho, 0);
+  if (filho == 0) {
+    // The child: its own connection to the file, the reprocessing, and a
+    // stop once an item of the second invoice is written but not committed.
+    close(canal[0]);
+    alarm(30);
+    testhost::HostDb proprio(arquivo);
+    library::DBSync(proprio.handle());
+    db::Query itens;
+    db::UpdateSQL atualizacao;
+    itens.SetDatabaseName("Data_Base");
+    itens.SQL().SetText(
+        "select i.*, nvl(i.liberado_valor_icms_nfe,0) liberado_valor_icms_nfe1"
+        ", nvl(i.liberado_valor_ipi_nfe,0) liberado_valor_ipi_nfe1"
+        ", nvl(i.liberado_valor_pis_nfe,0) liberado_valor_pis_nfe1"
+        ", nvl(i.liberado_valor_cofins_nfe,0) liberado_valor_cofins_nfe1"
+        ", nvl(i.liberado_valor_iss,0) liberado_valor_iss1, n.data_entrada, n.nota_entrada"
+        " from kovra_mat.item_entrada i join kovra_mat.nota_entrada n"
+        " on n.sequencial_nota_entrada = i.sequencial_nota_entrada"
+        " where i.id_parametro_imp_ent_icms = 17"
+        " order by n.data_entrada, i.sequencial_nota_entrada, i.sequencial_item_entrada");
+    itens.SetCachedUpdates(true);
+    itens.SetUpdateObject(&atualizacao);
+    atualizacao.ModifySQL.SetText(taxrules::ItemEntradaUpdateSQL());
+    itens.Open();
+    taxrules::ItensReprocesso r{&itens, &atualizacao, {}};
+    for (int i = 1; i <= itens.RecordCount(); ++i) r.registros.push_back(i);
+    taxrules::ProgressoReprocesso progresso;
+    taxrules::ReprocessaItens({18000, 0, 0}, r, progresso, [&] {
+      if (progresso.notas_recalculadas == 1) {
+        const char pronto = 'k';
+        if (write(canal[1], &pronto, 1) != 1) _exit(3);
+        for (;;) pause();
+      }
+    });
+    _exit(2);  // never reached: killed before the second invoice commits
+  }
+  close(canal[1]);
+  pollfd espera{canal[0], POLLIN, 0};
+  const bool parado = poll(&espera, 1, 30000) == 1;
+  char sinal = 0;
+  const bool pronto = parado && read(canal[0], &sinal, 1) == 1;
+  close(canal[0]);
+  kill(filho, SIGKILL);
+  int estado = 0;
+  waitpid(filho, &estado, 0);
+  ASSERT_TRUE(pronto) << "the child did not reach the second invoice";
+  ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL);
+
+  // The first invoice wholly done, the others untouched.
+  for (const std::string& item : Itens(notas[0])) {
+    SCOPED_TRACE(item);
+    EXPECT_EQ(item.substr(item.find(':'), 10), ":18000:4:4");
+  }
+  for (std::size_t n = 1; n < notas.size(); ++n) EXPECT_EQ(Itens(notas[n]), antes[notas[n]]) << notas[n];
+
+  // Finished later: the stranded items, each under the rule that covers it now.
+  const taxrules::Pendencias pendencias = taxrules::PendenciasDeReprocesso(Tax::ICMS);
+  EXPECT_EQ(pendencias.sem_regra, 0);
+  EXPECT_EQ(pendencias.itens.size(), fora_antes - antes[notas[0]].size());
+  db::Query itens;
+  db::UpdateSQL atualizacao;
+  const std::vector<taxrules::GrupoPendente> grupos =
+      taxrules::AbreItensPendentes(Tax::ICMS, pendencias.itens, itens, atualizacao);
+  ASSERT_EQ(grupos.size(), 1u);
+  EXPECT_EQ(grupos[0].cobre, 18000);
+  taxrules::ItensReprocesso r{&itens, &atualizacao, grupos[0].registros};
+  taxrules::ProgressoReprocesso progresso;
+  taxrules::ReprocessaItens({grupos[0].cobre, 0, 0}, r, progresso, nullptr);
+  EXPECT_EQ(progresso.notas_recalculadas, static_cast<int>(notas.size()) - 1);
+  EXPECT_TRUE(taxrules::ItensForaDaVigencia(Tax::ICMS).empty());
+  for (const std::string& n : notas)
+    for (const std::string& item : Itens(n)) {
+      SCOPED_TRACE(item);
+      EXPECT_EQ(item.substr(item.find(':'), 10), ":18000:4:4");
+    }
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\""), regras);
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ Variant Dataset::CurrentOldValue(int field) const {
 void Dataset::SetCurrentValue(int field, Variant v) {
   if (!Editing()) throw DatabaseError("Dataset not in edit or insert mode");
   Field& f = Fields(field);
-  if (f.ReadOnly()) throw DatabaseError("Field '" + f.FieldName() + "' cannot be modified");
+  if (f.ReadOnly()) throw DatabaseError("O campo '" + f.FieldName() + "' não pode ser alterado.");
   buf_[static_cast<std::size_t>(field)] = f.Convert(v);
   if (f.IsBlob()) f.modified_ = true;
   modified_ = true;
@@ -444,7 +444,7 @@ void Dataset::Post() {
   if (!Editing()) return;
   for (const auto& f : fields_)
     if (f->Required() && buf_[static_cast<std::size_t>(f->Index())].IsNull())
-      Fail("Field '" + f->FieldName() + "' must have a value");
+      throw DatabaseError("O campo '" + f->FieldName() + "' deve ser informado.");
   const std::uint32_t rec = order_[static_cast<std::size_t>(pos_)];
   const bool as_read = StoreRecord(rec, state_ == DatasetState::Insert, buf_);
   Overlay& o = overlay_[rec];  // a record posted for the first time: committed = base
@@ -477,7 +477,7 @@ void Dataset::Delete() {
     Cancel();
     return;
   }
-  if (order_.empty()) Fail("Cannot perform this operation on an empty dataset");
+  if (order_.empty()) throw DatabaseError("Não há registro para esta operação.");
   if (BeforeDelete) BeforeDelete(*this);
   if (state_ == DatasetState::Insert || order_.empty() || pos_ < 0) return;
   const std::uint32_t rec = order_[static_cast<std::size_t>(pos_)];

@@ -107,7 +107,7 @@ void UpdateSQL::Apply(UpdateKind kind) {
   if (!query_) throw DatabaseError("Update object is not attached to a query");
   Query& q = *query_;
   q.CheckActive();
-  if (q.IsEmpty()) q.Fail("Cannot perform this operation on an empty dataset");
+  if (q.IsEmpty()) throw DatabaseError("Não há registro para esta operação.");
   q.RunUpdate(kind, [&](int i) { return q.Fields(i).Value(); },
               [&](int i) { return q.Fields(i).OldValue(); });
 }
@@ -252,10 +252,11 @@ void Query::RunUpdate(UpdateKind kind, NewFn new_value, OldFn old_value) {
   }
   const std::int64_t n = GetConnection().Execute(text, ps, nullptr);
   // Reaches users (a rule changed or deleted by another session meanwhile).
+  // Said as the system's own message: the query's name means nothing to a user.
   if (n != 1)
-    Fail(std::string("O registro não foi gravado: a ") + KindCaption(kind) + " atingiu " +
-         std::to_string(n) + " registros em vez de 1. Ele pode ter sido alterado ou excluído "
-         "por outro usuário.");
+    throw DatabaseError(std::string("O registro não foi gravado: a ") + KindCaption(kind) + " atingiu " +
+                        std::to_string(n) + " registros em vez de 1. Ele pode ter sido alterado ou "
+                        "excluído por outro usuário.");
 }
 
 Query::LogEntry* Query::FindLog(std::uint32_t rec) {

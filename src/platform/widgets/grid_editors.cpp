@@ -272,6 +272,14 @@ bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
   return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
+void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+  auto* self = const_cast<GridDelegate*>(this);
+  editor->removeEventFilter(self);
+  for (QWidget* child : editor->findChildren<QWidget*>()) child->removeEventFilter(self);
+  if (current_ == editor) current_ = nullptr;
+  QStyledItemDelegate::destroyEditor(editor, index);
+}
+
 bool GridDelegate::Commit(QWidget* editor) {
   last_ok_ = true;
   emit commitData(editor);

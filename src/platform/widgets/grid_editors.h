@@ -67,6 +67,9 @@ class GridDelegate : public QStyledItemDelegate {
                             const QModelIndex& index) const override;
   bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
+  // A released editor hears nothing more of its delegate: its focus loss on
+  // the way out would commit to a view that no longer holds it.
+  void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
 
   // Commits the open editor; false when validation refused the value.
   bool Commit(QWidget* editor);

@@ -97,7 +97,7 @@ TEST(MemTable, RequiredFieldsAndViewsLeavingWithTheTable) {
       m.Post();
       FAIL();
     } catch (const DatabaseError& e) {
-      EXPECT_STREQ(e.what(), "Field 'DESCRICAO' must have a value");
+      EXPECT_STREQ(e.what(), "O campo 'DESCRICAO' deve ser informado.");
     }
     EXPECT_EQ(m.State(), DatasetState::Insert);
     m.DisableControls();

@@ -265,7 +265,16 @@ TEST_F(QueryTest, UpdateStatementErrorsNameTheProblem) {
                  "Q_T: Parameter 'NOME_ERRADO' of the modify statement names no field of the query");
   }
   upd.ModifySQL.Set(0, "UPDATE T SET NOME = :NOME WHERE ID = :OLD_ID + 100");
-  EXPECT_THROW(q.ApplyUpdates(), DatabaseError) << "a statement that changes no row fails";
+  // A row another user deleted meanwhile: said to the user as the system's
+  // own message, without the query's name.
+  try {
+    q.ApplyUpdates();
+    FAIL() << "a statement that changes no row fails";
+  } catch (const DatabaseError& e) {
+    EXPECT_STREQ(e.what(),
+                 "O registro não foi gravado: a alteração atingiu 0 registros em vez de 1. Ele pode ter "
+                 "sido alterado ou excluído por outro usuário.");
+  }
   EXPECT_TRUE(q.UpdatesPending());
 }
 

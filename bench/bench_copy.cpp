@@ -40,8 +40,11 @@ void BM_Copy_1000Rules(benchmark::State& state) {
     w->show();
     db::Query& q = w->Q_ICMS;
     widgets::BandedGrid* view = w->view_ICMS;
-    // Rules of one category: their keys differ, so their copies do not meet.
-    const std::string categoria = q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsString();
+    // Rules of one category, the one with the most: their keys differ, so
+    // their copies do not meet.
+    const std::string categoria = bench::Scalar(
+        "select sequencial_categoria_entrada from kovra_fis.parametro_imp_ent_icms group by "
+        "sequencial_categoria_entrada order by count(*) desc, 1 fetch first 1 rows only");
     view->SetColumnFilter(view->ColumnOfField("SEQUENCIAL_CATEGORIA_ENTRADA"),
                           QString::fromStdString(categoria));
     int copiadas = 0, recusadas = 0;

@@ -6,7 +6,8 @@
 // `slowest_ms`: the slowest single check (wall).
 //
 // The database: ERP_BENCH_ITEMS_DB names one made beforehand with
-// `erp-db init FILE --rules 100000 --items 1000000`; without it one is
+// `erp-db init FILE --rules 100000 --items 1000000` (FILE or a postgresql://
+// address); without it one is
 // generated in a temporary folder first (a few minutes).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "host/db/erp_hostdb.h"
+#include "host_session.h"
 #include "library/library.h"
 #include "platform/db/errors.h"
 #include "platform/ui/interaction.h"
@@ -63,17 +65,15 @@ std::string DatabasePath() {
 }
 
 struct Session {
-  sqlite3* db = nullptr;
   AnswerNo answers;
+  std::unique_ptr<bench::HostSession> host;
   std::unique_ptr<ui::InteractionScope> scope;
   std::unique_ptr<TF_Parametros_Imposto_Entrada> editor;
 
   Session() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     library::Startup();
-    if (erp_hostdb_open(DatabasePath().c_str(), &db) != 0)
-      throw std::runtime_error(std::string("cannot open: ") + erp_hostdb_last_error());
-    library::DBSync(db);
+    host = std::make_unique<bench::HostSession>(DatabasePath());
     scope = std::make_unique<ui::InteractionScope>(answers);
     editor = std::make_unique<TF_Parametros_Imposto_Entrada>();
     editor->show();
@@ -83,7 +83,7 @@ struct Session {
     scope.reset();
     library::LibExit();
     library::Shutdown();
-    erp_hostdb_close(db);
+    host.reset();
   }
 };
 

@@ -3,7 +3,6 @@
 // the dialog's OK to the reloaded list, with one lookup and one insert per
 // rule. The copies are removed between iterations.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <QByteArray>
 #include <QTabWidget>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "bench_data.h"
+#include "host_session.h"
 #include "library/library.h"
 #include "platform/ui/testing/scripted_interaction.h"
 #include "platform/widgets/banded_grid.h"
@@ -25,19 +25,14 @@ using taxrules::Tax;
 constexpr int kCopias = 1000;
 constexpr int kDestino = 990;  // a category of the benchmark's own
 
-void Exec(sqlite3* db, const std::string& sql) {
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-    throw std::runtime_error(sqlite3_errmsg(db));
-}
-
 void BM_Copy_1000Rules(benchmark::State& state) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
   library::Startup();
-  sqlite3* db = bench::OpenDatabase();
-  library::DBSync(db);
-  Exec(db, "insert or ignore into \"KOVRA_MAT.CATEGORIA_NOTA_ENTRADA\" "
-           "(sequencial_categoria_entrada, descricao) values (" + std::to_string(kDestino) +
-           ", 'Destino da cópia')");
+  auto host = std::make_unique<bench::HostSession>(bench::GeneratedDatabase());
+  const std::string destino = std::to_string(kDestino);
+  bench::Run("insert into kovra_mat.categoria_nota_entrada (sequencial_categoria_entrada, descricao) "
+             "select " + destino + ", 'Destino da cópia' from dual where not exists (select 1 from "
+             "kovra_mat.categoria_nota_entrada where sequencial_categoria_entrada = " + destino + ")");
   ui::ScriptedInteraction script;
   ui::InteractionScope scope(script);
   {
@@ -45,8 +40,11 @@ void BM_Copy_1000Rules(benchmark::State& state) {
     w->show();
     db::Query& q = w->Q_ICMS;
     widgets::BandedGrid* view = w->view_ICMS;
-    // Rules of one category: their keys differ, so their copies do not meet.
-    const std::string categoria = q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsString();
+    // Rules of one category, the one with the most: their keys differ, so
+    // their copies do not meet.
+    const std::string categoria = bench::Scalar(
+        "select sequencial_categoria_entrada from kovra_fis.parametro_imp_ent_icms group by "
+        "sequencial_categoria_entrada order by count(*) desc, 1 fetch first 1 rows only");
     view->SetColumnFilter(view->ColumnOfField("SEQUENCIAL_CATEGORIA_ENTRADA"),
                           QString::fromStdString(categoria));
     int copiadas = 0, recusadas = 0;
@@ -68,16 +66,11 @@ void BM_Copy_1000Rules(benchmark::State& state) {
       state.ResumeTiming();
       w->b_CopiarClick();
       state.PauseTiming();
-      sqlite3_stmt* st = nullptr;
-      sqlite3_prepare_v2(db,
-                         ("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" where "
-                          "sequencial_categoria_entrada = " + std::to_string(kDestino)).c_str(),
-                         -1, &st, nullptr);
-      if (sqlite3_step(st) == SQLITE_ROW) copiadas = sqlite3_column_int(st, 0);
-      sqlite3_finalize(st);
+      copiadas = std::stoi(bench::Scalar("select count(*) from kovra_fis.parametro_imp_ent_icms where "
+                                         "sequencial_categoria_entrada = " + destino));
       recusadas = w->MemOriginal_ICMS.Active() ? w->MemOriginal_ICMS.RecordCount() : 0;
-      Exec(db, "delete from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" where "
-               "sequencial_categoria_entrada = " + std::to_string(kDestino));
+      bench::Run("delete from kovra_fis.parametro_imp_ent_icms where sequencial_categoria_entrada = " +
+                 destino);
       state.ResumeTiming();
     }
     state.counters["copied"] = copiadas;
@@ -87,7 +80,7 @@ void BM_Copy_1000Rules(benchmark::State& state) {
   }
   library::LibExit();
   library::Shutdown();
-  bench::CloseDatabase(db);
+  host.reset();
 }
 BENCHMARK(BM_Copy_1000Rules)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "host/db/erp_hostdb.h"
+#include "host/db/erp_hostdb_pg.h"
 #include "platform/db/sqlite/translator.h"
 
 namespace bench {
@@ -72,6 +73,8 @@ std::string Create() {
 std::string Prebuilt() {
   const char* given = std::getenv(kDatabaseVariable);
   if (!given || !*given) return Create();
+  // A server database is used as it is (host_session.h attaches to it).
+  if (erp_hostdb_is_server_address(given) != 0) return given;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(given, ec))
     throw std::runtime_error(std::string(kDatabaseVariable) + ": no database file '" + given + "'");

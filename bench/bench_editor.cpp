@@ -1,10 +1,10 @@
 // The rule editor over 100,000 rules per tax, in one process as the host
 // runs it (offscreen): opening the window until its grid is painted,
 // switching to the IPI tab, selecting every ICMS rule and counting the
-// selection. Opening and switching are measured against the raw sqlite3
-// fetch of the same rows, run alternately in the same iterations.
+// selection. Opening and switching are measured against the raw fetch of
+// the same rows by the engine's own client (sqlite3, or libpq for a
+// postgresql:// ERP_BENCH_DB), run alternately in the same iterations.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <QApplication>
 #include <QByteArray>
@@ -16,9 +16,8 @@
 
 #include "bench_data.h"
 #include "library/library.h"
-#include "platform/db/sqlite/translator.h"
 #include "platform/widgets/banded_grid.h"
-#include "raw_fetch.h"
+#include "host_session.h"
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
 #include "taxrules/rule_data.h"
 
@@ -40,19 +39,19 @@ void Resident(double& now, double& peak) {
   std::fclose(f);
 }
 
-// The library loaded and attached to the generated database, as the host does.
+// The library loaded and attached to the generated database (a file or a
+// server database), as the host does.
 struct Session {
-  sqlite3* db = nullptr;
+  std::unique_ptr<bench::HostSession> host;
   Session() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     library::Startup();
-    db = bench::OpenDatabase();
-    library::DBSync(db);
+    host = std::make_unique<bench::HostSession>(bench::GeneratedDatabase());
   }
   ~Session() {
     library::LibExit();
     library::Shutdown();
-    bench::CloseDatabase(db);
+    host.reset();
   }
 };
 
@@ -74,7 +73,7 @@ std::unique_ptr<TF_Parametros_Imposto_Entrada> OpenEditor() {
 
 void BM_Editor_Open(benchmark::State& state) {
   Session& s = TheSession();
-  const std::string raw_sql = db::sqlite::TranslateToText(taxrules::RuleSelect(Tax::ICMS), {});
+  const std::string raw_sql = taxrules::RuleSelect(Tax::ICMS);
   double editor = 0, raw = 0;
   int rows = 0;
   for (auto _ : state) {
@@ -85,9 +84,7 @@ void BM_Editor_Open(benchmark::State& state) {
       editor += Seconds(t0);
       state.PauseTiming();
     }
-    t0 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(bench::RawFetch(s.db, raw_sql));
-    raw += Seconds(t0);
+    raw += s.host->RawSeconds(raw_sql);
     state.ResumeTiming();
   }
   state.counters["rows"] = rows;
@@ -102,7 +99,7 @@ BENCHMARK(BM_Editor_Open)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Editor_IpiTab(benchmark::State& state) {
   Session& s = TheSession();
-  const std::string raw_sql = db::sqlite::TranslateToText(taxrules::RuleSelect(Tax::IPI), {});
+  const std::string raw_sql = taxrules::RuleSelect(Tax::IPI);
   auto w = OpenEditor();
   double editor = 0, raw = 0;
   for (auto _ : state) {
@@ -113,9 +110,7 @@ void BM_Editor_IpiTab(benchmark::State& state) {
     state.PauseTiming();
     w->pgImpostos->setCurrentIndex(0);
     w->Q_IPI.Close();  // the next switch opens it afresh
-    t0 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(bench::RawFetch(s.db, raw_sql));
-    raw += Seconds(t0);
+    raw += s.host->RawSeconds(raw_sql);
     state.ResumeTiming();
   }
   state.counters["ratio_to_raw"] = editor / raw;

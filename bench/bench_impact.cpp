@@ -9,7 +9,8 @@
 // related items (the counter `items` says how many it listed).
 //
 // ERP_BENCH_ITEMS_DB may name a database made beforehand with
-// `erp-db init FILE --rules 100000 --items 1000000`; without it one is
+// `erp-db init FILE --rules 100000 --items 1000000` (FILE or a postgresql://
+// address); without it one is
 // generated into a temporary file on first use.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -25,6 +26,7 @@
 #include <string>
 
 #include "bench_data.h"
+#include "host_session.h"
 #include "host/db/erp_hostdb.h"
 #include "library/library.h"
 #include "rule_edit.h"
@@ -52,33 +54,26 @@ std::string Database() {
 }
 
 // The rule r of `tax` chosen by `order`, an ORDER BY over its item count n
-// and its columns (first row wins).
-double PickRule(sqlite3* db, Tax tax, const std::string& order) {
+// and its columns (first row wins), read through the library's connection.
+double PickRule(Tax tax, const std::string& order) {
   const std::string id = taxrules::Profile(tax).id_field;
-  const std::string table = "\"" + db::AsciiUpper(taxrules::Profile(tax).table) + "\"";
   const std::string sql = "select r." + id + " from (select " + id +
-                          " id, count(*) n from \"KOVRA_MAT.ITEM_ENTRADA\" where " + id +
-                          " is not null group by 1) c join " + table + " r on r." + id +
-                          " = c.id order by " +
-                          order + " limit 1";
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-    throw std::runtime_error(sqlite3_errmsg(db));
-  double found = 0;
-  if (sqlite3_step(st) == SQLITE_ROW) found = sqlite3_column_double(st, 0);
-  sqlite3_finalize(st);
-  if (found == 0) throw std::runtime_error("no " + id + " rule with items");
-  return found;
+                          " id, count(*) n from kovra_mat.item_entrada where " + id +
+                          " is not null group by " + id + ") c join " + taxrules::Profile(tax).table +
+                          " r on r." + id + " = c.id order by " + order + ", r." + id +
+                          " fetch first 1 rows only";
+  const std::string found = bench::Scalar(sql);
+  if (found.empty()) throw std::runtime_error("no " + id + " rule with items");
+  return std::stod(found);
 }
 
 struct Session {
-  sqlite3* db = nullptr;
+  std::unique_ptr<bench::HostSession> host;
   std::unique_ptr<TF_Parametros_Imposto_Entrada> w;
   Session() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     library::Startup();
-    db = bench::OpenDatabase(Database());
-    library::DBSync(db);
+    host = std::make_unique<bench::HostSession>(Database());
     w = std::make_unique<TF_Parametros_Imposto_Entrada>();
     w->show();
   }
@@ -99,7 +94,7 @@ struct Session {
     w.reset();
     library::LibExit();
     library::Shutdown();
-    bench::CloseDatabase(db);
+    host.reset();
   }
 };
 
@@ -115,7 +110,8 @@ Session& TheSession() {
 }
 
 const char* const kBusiest = "n desc";
-const char* const kBusiestWithNcm = "coalesce(r.id_classificacao_fiscal, 0) = 0, n desc";
+const char* const kBusiestWithNcm =
+    "case when nvl(r.id_classificacao_fiscal, 0) = 0 then 1 else 0 end, n desc";
 const char* const kNear10000 = "abs(n - 10000)";
 
 enum class Saving {
@@ -126,7 +122,7 @@ enum class Saving {
 
 void Count(benchmark::State& state, Tax tax, const char* order, Saving saving) {
   Session& s = TheSession();
-  const double id = PickRule(s.db, tax, order);
+  const double id = PickRule(tax, order);
   db::Query& regra = s.Rule(tax, id);
   if (saving == Saving::NoItems) {
     if (!regra.Editing()) regra.Edit();
@@ -166,9 +162,9 @@ BENCHMARK(BM_Impact_Count_IPI_NoItems)->Unit(benchmark::kMillisecond)->Iteration
 
 void OpenDialog(benchmark::State& state, const char* order) {
   Session& s = TheSession();
-  const db::Query& regra = s.Rule(Tax::ICMS, PickRule(s.db, Tax::ICMS, order));
+  const db::Query& regra = s.Rule(Tax::ICMS, PickRule(Tax::ICMS, order));
   s.w->vSequencial_ICMS =
-      taxrules::ContaItensRelacionados(Tax::ICMS, regra, PickRule(s.db, Tax::ICMS, order)).regra;
+      taxrules::ContaItensRelacionados(Tax::ICMS, regra, PickRule(Tax::ICMS, order)).regra;
   int items = 0;
   for (auto _ : state) {
     auto d = std::make_unique<TF_Parametros_Imposto_Entrada_AlteracaoOpcoes>(s.w.get(), Tax::ICMS);

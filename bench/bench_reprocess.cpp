@@ -7,7 +7,9 @@
 //
 // The work changes the database, so it runs on a copy of the file named by
 // ERP_BENCH_ITEMS_DB (made with `erp-db init FILE --rules 100000 --items
-// 1000000`; generated into a temporary file without it), removed at exit.
+// 1000000`; generated into a temporary file without it), removed at exit;
+// for a postgresql:// address, on a copy of that server database (CREATE
+// DATABASE ... TEMPLATE, which needs no other session on it), dropped at exit.
 // Before the measured run the copy is shaped, untimed: 500 invoices of 20
 // items of the busiest ICMS rule each, entered after every other invoice,
 // and every accounting period open.
@@ -31,6 +33,7 @@
 
 #include "bench_data.h"
 #include "host/db/erp_hostdb.h"
+#include "host_session.h"
 #include "library/library.h"
 #include "rule_edit.h"
 #include "platform/db/errors.h"
@@ -167,6 +170,136 @@ Workload Shape(sqlite3* db) {
   return w;
 }
 
+// ---- the same on a server database (ERP_BENCH_ITEMS_DB a postgresql:// address)
+
+PGresult* Checked(PGconn* c, const std::string& sql) {
+  PGresult* r = PQexec(c, sql.c_str());
+  const ExecStatusType st = PQresultStatus(r);
+  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+    const std::string why = PQresultErrorMessage(r);
+    PQclear(r);
+    throw std::runtime_error(why + "in: " + sql);
+  }
+  return r;
+}
+void Exec(PGconn* c, const std::string& sql) { PQclear(Checked(c, sql)); }
+std::string Text(PGconn* c, const std::string& sql) {
+  PGresult* r = Checked(c, sql);
+  const std::string value = PQntuples(r) > 0 && !PQgetisnull(r, 0, 0) ? PQgetvalue(r, 0, 0) : "";
+  PQclear(r);
+  return value;
+}
+PGconn* Connect(const std::string& uri) {
+  PGconn* c = PQconnectdb(uri.c_str());
+  if (PQstatus(c) != CONNECTION_OK) {
+    const std::string why = PQerrorMessage(c);
+    PQfinish(c);
+    throw std::runtime_error("cannot connect to the server: " + why);
+  }
+  return c;
+}
+
+// `uri` naming database `name` instead (postgresql://auth/db?params).
+std::string WithDatabase(const std::string& uri, const std::string& name) {
+  const std::size_t auth = uri.find("://") + 3;
+  const std::size_t slash = uri.find('/', auth);
+  const std::size_t query = uri.find('?', auth);
+  const std::string head = uri.substr(0, std::min(slash, query));
+  return head + "/" + name + (query == std::string::npos ? "" : uri.substr(query));
+}
+
+std::string& ServerCopy() {
+  static std::string copy;
+  return copy;
+}
+std::string& ServerSource() {
+  static std::string source;
+  return source;
+}
+void DropServerCopy() {
+  try {
+    PGconn* c = Connect(WithDatabase(ServerSource(), "postgres"));
+    Exec(c, "DROP DATABASE IF EXISTS " + ServerCopy());
+    PQfinish(c);
+  } catch (...) {
+  }
+}
+
+// A copy of the server's items database (CREATE DATABASE ... TEMPLATE),
+// dropped when the process ends; its address.
+std::string CopyOfServerDatabase(const std::string& uri) {
+  PGconn* source = Connect(uri);
+  const std::string name = Text(source, "SELECT current_database()");
+  PQfinish(source);
+  ServerSource() = uri;
+  ServerCopy() = "bench_reprocess_" + std::to_string(::getpid());
+  PGconn* c = Connect(WithDatabase(uri, "postgres"));
+  Exec(c, "CREATE DATABASE " + ServerCopy() + " TEMPLATE \"" + name + "\"");
+  PQfinish(c);
+  std::atexit(DropServerCopy);
+  return WithDatabase(uri, ServerCopy());
+}
+
+std::string ServerColumns(PGconn* c, const std::string& table, const std::string& skip,
+                          const std::vector<std::pair<std::string, std::string>>& replaced,
+                          bool expressions) {
+  const std::size_t dot = table.find('.');
+  PGresult* r = Checked(c, "SELECT column_name FROM information_schema.columns WHERE table_schema = '" +
+                               table.substr(0, dot) + "' AND table_name = '" + table.substr(dot + 1) +
+                               "' ORDER BY ordinal_position");
+  std::string list;
+  for (int i = 0; i < PQntuples(r); ++i) {
+    const std::string col = PQgetvalue(r, i, 0);
+    if (col == skip) continue;
+    std::string value = "o." + col;
+    for (const auto& rep : replaced)
+      if (rep.first == col) value = rep.second;
+    list += ", " + (expressions ? value : col);
+  }
+  PQclear(r);
+  return list;
+}
+
+// Shape() on the server: the same invoices and items, in its SQL.
+Workload ShapeServer(PGconn* c) {
+  Workload w;
+  w.regra = Text(c,
+                 "SELECT id_parametro_imp_ent_icms FROM kovra_mat.item_entrada WHERE "
+                 "id_parametro_imp_ent_icms IS NOT NULL GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1");
+  Exec(c, "CREATE TEMP TABLE fonte AS SELECT row_number() OVER (ORDER BY nota) - 1 k, nota, modelo, "
+          "(SELECT max(sequencial_nota_entrada) FROM kovra_mat.nota_entrada) + row_number() OVER "
+          "(ORDER BY nota) nova FROM (SELECT i.sequencial_nota_entrada nota, min(i.sequencial_item_entrada) "
+          "modelo FROM kovra_mat.item_entrada i WHERE i.id_parametro_imp_ent_icms = " + w.regra +
+          " GROUP BY 1 ORDER BY 1 DESC LIMIT " + std::to_string(kNotas) + ") s");
+  w.primeiro_dia = Text(c, "SELECT to_char(date_trunc('day', max(data_entrada)) + interval '1 day', "
+                           "'YYYY-MM-DD') FROM kovra_mat.nota_entrada");
+  const std::string dia = "('" + w.primeiro_dia + "'::timestamp + f.k * interval '5 minutes')";
+  Exec(c, "BEGIN");
+  Exec(c, "INSERT INTO kovra_mat.nota_entrada (sequencial_nota_entrada" +
+              ServerColumns(c, "kovra_mat.nota_entrada", "sequencial_nota_entrada", {}, false) +
+              ") SELECT f.nova" +
+              ServerColumns(c, "kovra_mat.nota_entrada", "sequencial_nota_entrada",
+                            {{"nota_entrada", "900000 + f.k"},
+                             {"data_entrada", dia},
+                             {"data_emissao", dia},
+                             {"data_criacao", dia}},
+                            true) +
+              " FROM fonte f JOIN kovra_mat.nota_entrada o ON o.sequencial_nota_entrada = f.nota");
+  Exec(c, "INSERT INTO kovra_mat.item_entrada (sequencial_item_entrada" +
+              ServerColumns(c, "kovra_mat.item_entrada", "sequencial_item_entrada", {}, false) +
+              ") SELECT (SELECT max(sequencial_item_entrada) FROM kovra_mat.item_entrada) + 1 + f.k * " +
+              std::to_string(kItensPorNota) + " + n.n" +
+              ServerColumns(c, "kovra_mat.item_entrada", "sequencial_item_entrada",
+                            {{"sequencial_nota_entrada", "f.nova"}}, true) +
+              " FROM fonte f CROSS JOIN generate_series(0, " + std::to_string(kItensPorNota - 1) +
+              ") n(n) JOIN kovra_mat.item_entrada o ON o.sequencial_item_entrada = f.modelo ORDER BY f.k, n.n");
+  Exec(c, "UPDATE kovra_fis.periodo_contabil SET situacao = 'A'");
+  Exec(c, "COMMIT");
+  Exec(c, "DROP TABLE fonte");
+  Exec(c, "ANALYZE");
+  return w;
+}
+
 // The longest time between two paints of the progress bar once its value
 // first moved (the start timer's second before the work is not a gap).
 class PaintGaps : public QObject {
@@ -189,16 +322,21 @@ class PaintGaps : public QObject {
 
 void BM_Reprocess_10000Items(benchmark::State& state) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-  const std::string path = CopyOfDatabase();
+  const char* given = std::getenv("ERP_BENCH_ITEMS_DB");
+  const bool server = given != nullptr && bench::IsServerAddress(given);
+  const std::string path = server ? CopyOfServerDatabase(given) : CopyOfDatabase();
   Workload work;
-  {
+  if (server) {
+    PGconn* raw = Connect(path);
+    work = ShapeServer(raw);
+    PQfinish(raw);
+  } else {
     sqlite3* raw = bench::OpenDatabase(path);
     work = Shape(raw);
     bench::CloseDatabase(raw);
   }
   library::Startup();
-  sqlite3* db = bench::OpenDatabase(path);
-  library::DBSync(db);
+  auto host = std::make_unique<bench::HostSession>(path);
   const db::DateTime dia = *db::DateTime::ParseCanonical(work.primeiro_dia + " 00:00:00");
 
   int selecionados = 0, gravados = 0, notas = 0, relacionados = 0;
@@ -282,7 +420,7 @@ void BM_Reprocess_10000Items(benchmark::State& state) {
   }
   library::LibExit();
   library::Shutdown();
-  bench::CloseDatabase(db);
+  host.reset();
 
   state.counters["related"] = relacionados;
   state.counters["selected"] = selecionados;

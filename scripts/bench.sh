@@ -2,7 +2,15 @@
 # Builds the benchmarks in Release and runs them; every figure is printed
 # with its target and its ratio from the same run (see bench/README.md).
 #
-#   scripts/bench.sh [--db FILE] [PROGRAM...] [-- BENCHMARK_OPTIONS...]
+#   scripts/bench.sh [--db FILE|postgresql://...] [PROGRAM...] [-- BENCHMARK_OPTIONS...]
+#
+# With a postgresql:// address the programs that run on a server (editor,
+# conflicts, impact, reprocess, copy: all of them by default) run twice, on
+# the default files and on that server database, so each server figure is
+# printed beside the embedded one. An empty server database is made first
+# with `erp-db init URI --rules 100000 --items 1000000 --seed 1` (it serves
+# both the rules-only and the items figures); one that holds them already is
+# used as it is.
 #
 # PROGRAM is any of fetch, memory, translate, grid, editor, overlap, conflicts,
 # impact, reprocess, copy (all by default). The fetch, memory, editor and copy
@@ -28,7 +36,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --db)
       if [ $# -lt 2 ] || [ -z "$2" ]; then
-        echo "bench.sh: --db needs a file name" >&2
+        echo "bench.sh: --db needs a file name or a postgresql:// address" >&2
         exit 2
       fi
       db="$2"
@@ -43,6 +51,20 @@ while [ $# -gt 0 ]; do
       ;;
   esac
 done
+server=""
+case "$db" in
+  postgresql://* | postgres://*) server="$db"; db="${ERP_BENCH_DB:-$default_db}" ;;
+esac
+server_programs=(editor conflicts impact reprocess copy)
+if [ -n "$server" ]; then
+  [ ${#programs[@]} -gt 0 ] || programs=("${server_programs[@]}")
+  for p in "${programs[@]}"; do
+    case " ${server_programs[*]} " in
+      *" $p "*) ;;
+      *) echo "bench.sh: $p does not run on a server (server programs: ${server_programs[*]})" >&2; exit 2 ;;
+    esac
+  done
+fi
 [ ${#programs[@]} -gt 0 ] || programs=(fetch memory translate grid editor overlap conflicts impact reprocess copy)
 
 bash scripts/bootstrap.sh
@@ -86,10 +108,33 @@ done
 export ERP_BENCH_DB="$db"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
+if [ -n "$server" ]; then
+  # init refuses a database that holds anything already (it then is used
+  # as it is, when it holds the generated rules). The address may hold a
+  # password: it is never printed.
+  start=$(date +%s)
+  if init_error=$("$erp_db" init "$server" --rules 100000 --items 1000000 --seed 1 2>&1 >/dev/null); then
+    echo "bench.sh: server database made in $(( $(date +%s) - start )) s" >&2
+  else
+    rules=$("$erp_db" sql "$server" "select count(*) n from kovra_fis.parametro_imp_ent_icms" 2>/dev/null |
+            tail -n 1 || true)
+    if ! [ "${rules:-0}" -ge 100000 ] 2>/dev/null; then
+      echo "bench.sh: the server database cannot serve: $init_error" >&2
+      exit 1
+    fi
+  fi
+fi
+
 echo "Release build, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); database $db"
 [ -n "${ERP_BENCH_ITEMS_DB:-}" ] && echo "database with items $ERP_BENCH_ITEMS_DB"
+[ -n "$server" ] && echo "and a server database (PostgreSQL) for every program"
 for p in "${programs[@]}"; do
   echo
-  echo "== bench_$p"
+  echo "== bench_$p${server:+ (file)}"
   "$build/bench/bench_$p" ${options[@]+"${options[@]}"}
+  if [ -n "$server" ]; then
+    echo
+    echo "== bench_$p (server)"
+    ERP_BENCH_DB="$server" ERP_BENCH_ITEMS_DB="$server" "$build/bench/bench_$p" ${options[@]+"${options[@]}"}
+  fi
 done

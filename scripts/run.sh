@@ -8,9 +8,10 @@
 # the demo data when missing. A postgresql:// address names a server
 # database instead (an empty one gets the host's objects and the demo data).
 # --postgres starts (or reuses) a local demo server under
-# ${XDG_DATA_HOME:-$HOME/.local/share}/erp-demo/postgres (Unix socket only, no
-# port), creates its database "erp" on the first run and opens the editor on
-# it. ARGS go to the host program.
+# ${XDG_DATA_HOME:-$HOME/.local/share}/erp-demo/postgres (as root: under the
+# postgres user's home, erp-demo; Unix socket only, no port), creates its
+# database "erp" on the first run and opens the editor on it. ARGS go to the
+# host program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,22 +46,32 @@ done
 bash scripts/bootstrap.sh
 
 build=build-release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+  ${launcher[@]+"${launcher[@]}"} >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 erp_db="$build/host/erp-db/erp-db"
 host="$build/host/erp-host/erp-host"
 
 # A local demo server, reused while it runs. initdb refuses root: as root
-# the server runs as the postgres user, in a folder it owns.
+# the server runs as the postgres user, in a folder under that user's home
+# (root's own home is closed to other users, and the server must reach its
+# folder).
 if [ "$postgres" = 1 ]; then
   pgbin=/usr/lib/postgresql/15/bin
   pgdir="${XDG_DATA_HOME:-$HOME/.local/share}/erp-demo/postgres"
   as_owner=()
-  mkdir -p "$pgdir"
   if [ "$(id -u)" = 0 ]; then
+    pgdir="$(getent passwd postgres | cut -d: -f6)/erp-demo"
+    mkdir -p "$pgdir"
     chown postgres "$pgdir"
     as_owner=(runuser -u postgres --)
+  else
+    mkdir -p "$pgdir"
   fi
   if [ ! -f "$pgdir/data/PG_VERSION" ]; then
     "${as_owner[@]}" "$pgbin/initdb" -D "$pgdir/data" -A trust -U postgres -E UTF8 \

@@ -320,6 +320,106 @@ CREATE OR REPLACE FUNCTION kovra_mat.custo_medio(material numeric, ate text, emp
 RETURNS numeric LANGUAGE sql STABLE AS $$
   SELECT kovra_mat.custo_medio(material,
     CASE WHEN length(ate) = 10 THEN (ate || ' 23:59:59')::timestamp ELSE ate::timestamp END, empresa) $$;
+
+-- The rule choice of the posting (host/README.md, "Rule choice"; the file's
+-- rule_choice.cpp): the winning rules of the tax for the item, ids
+-- ascending, null when none.
+CREATE OR REPLACE FUNCTION kovra_mat."pkg_tributacao_entrada.escolha_regras"(imposto text, item numeric)
+RETURNS bigint[] LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  t text := upper(coalesce(imposto, ''));
+  k record;
+  ativacao timestamp;
+  ids bigint[];
+BEGIN
+  IF t = 'PIS/COFINS' THEN t := 'PISCOFINS'; END IF;
+  IF t NOT IN ('ICMS', 'IPI', 'PISCOFINS') THEN
+    RAISE EXCEPTION 'ORA-20005: Imposto inválido: %.', coalesce(imposto, '');
+  END IF;
+  IF item IS NULL THEN
+    RAISE EXCEPTION 'ORA-20004: Item de nota fiscal de entrada não informado.';
+  END IF;
+  SELECT n.sequencial_categoria_entrada AS categoria, coalesce(fo.uf, '') AS uf_origem,
+         coalesce(e.uf, '') AS uf_destino, coalesce(e.natureza_estabelecimento, 0) AS natureza,
+         coalesce(e.enquadramento_estabelecimento, 0) AS enquadramento,
+         coalesce(m.id_classificacao_fiscal, 0) AS ncm, coalesce(fo.id_entidade, 0) AS entidade,
+         n.data_entrada::date AS dia
+    INTO k
+    FROM kovra_mat.item_entrada i
+    JOIN kovra_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
+    LEFT JOIN kovra_fis.empresa e ON e.codigo_empresa = n.codigo_empresa
+    LEFT JOIN kovra_mat.fornecedor fo ON fo.codigo_fornecedor = n.codigo_fornecedor
+    LEFT JOIN kovra_mat.material m ON m.codigo_material = i.codigo_material
+   WHERE i.sequencial_item_entrada = round(item);
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'ORA-20004: Item de nota fiscal de entrada % não encontrado.', round(item);
+  END IF;
+  SELECT inicio_imposto_entrada_auto INTO ativacao FROM kovra.config_kovra ORDER BY id_config LIMIT 1;
+  -- An optional key restricts when it holds a value other than 0; the rules
+  -- with the most restricting keys win.
+  IF t = 'ICMS' THEN
+    SELECT array_agg(w.id ORDER BY w.id) INTO ids FROM (
+      SELECT p.id_parametro_imp_ent_icms::bigint AS id,
+             rank() OVER (ORDER BY (coalesce(p.natureza_estabelecimento, 0) <> 0)::int
+                                 + (coalesce(p.enquadramento_estabelecimento, 0) <> 0)::int
+                                 + (coalesce(p.id_classificacao_fiscal, 0) <> 0)::int DESC) AS r
+        FROM kovra_fis.parametro_imp_ent_icms p
+       WHERE p.sequencial_categoria_entrada = k.categoria
+         AND p.uf_origem = k.uf_origem AND p.uf_destino = k.uf_destino
+         AND coalesce(p.natureza_estabelecimento, 0) IN (0, k.natureza)
+         AND coalesce(p.enquadramento_estabelecimento, 0) IN (0, k.enquadramento)
+         AND coalesce(p.id_classificacao_fiscal, 0) IN (0, k.ncm)
+         AND coalesce(p.data_inicial, ativacao)::date <= k.dia
+         AND (p.data_final IS NULL OR p.data_final::date >= k.dia)) w
+     WHERE w.r = 1;
+  ELSIF t = 'IPI' THEN
+    SELECT array_agg(w.id ORDER BY w.id) INTO ids FROM (
+      SELECT p.id_parametro_imp_ent_ipi::bigint AS id,
+             rank() OVER (ORDER BY (coalesce(p.id_classificacao_fiscal, 0) <> 0)::int
+                                 + (coalesce(p.id_entidade, 0) <> 0)::int DESC) AS r
+        FROM kovra_fis.parametro_imp_ent_ipi p
+       WHERE p.sequencial_categoria_entrada = k.categoria
+         AND coalesce(p.id_classificacao_fiscal, 0) IN (0, k.ncm)
+         AND coalesce(p.id_entidade, 0) IN (0, k.entidade)
+         AND coalesce(p.data_inicial, ativacao)::date <= k.dia
+         AND (p.data_final IS NULL OR p.data_final::date >= k.dia)) w
+     WHERE w.r = 1;
+  ELSE
+    SELECT array_agg(w.id ORDER BY w.id) INTO ids FROM (
+      SELECT p.id_parametro_imp_ent_piscofins::bigint AS id,
+             rank() OVER (ORDER BY (coalesce(p.enquadramento_estabelecimento, 0) <> 0)::int
+                                 + (coalesce(p.id_classificacao_fiscal, 0) <> 0)::int
+                                 + (coalesce(p.id_entidade, 0) <> 0)::int DESC) AS r
+        FROM kovra_fis.parametro_imp_ent_piscofins p
+       WHERE p.sequencial_categoria_entrada = k.categoria
+         AND coalesce(p.enquadramento_estabelecimento, 0) IN (0, k.enquadramento)
+         AND coalesce(p.id_classificacao_fiscal, 0) IN (0, k.ncm)
+         AND coalesce(p.id_entidade, 0) IN (0, k.entidade)
+         AND coalesce(p.data_inicial, ativacao)::date <= k.dia
+         AND (p.data_final IS NULL OR p.data_final::date >= k.dia)) w
+     WHERE w.r = 1;
+  END IF;
+  RETURN ids;
+END $$;
+
+-- The winning rule's id; null when none applies, ORA-20003 when several do.
+CREATE OR REPLACE FUNCTION kovra_mat."pkg_tributacao_entrada.regra_item"(imposto text, item numeric)
+RETURNS numeric LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  ids bigint[] := kovra_mat."pkg_tributacao_entrada.escolha_regras"(imposto, item);
+BEGIN
+  IF cardinality(ids) > 1 THEN
+    RAISE EXCEPTION 'ORA-20003: Mais de uma regra de % se aplica ao item %: %.',
+      CASE upper(imposto) WHEN 'ICMS' THEN 'ICMS' WHEN 'IPI' THEN 'IPI' ELSE 'PIS/COFINS' END,
+      round(item), array_to_string(ids, ', ');
+  END IF;
+  RETURN ids[1];
+END $$;
+
+-- The winners' ids joined by commas, null when none.
+CREATE OR REPLACE FUNCTION kovra_mat."pkg_tributacao_entrada.regras_item"(imposto text, item numeric)
+RETURNS text LANGUAGE sql STABLE AS $$
+  SELECT array_to_string(kovra_mat."pkg_tributacao_entrada.escolha_regras"(imposto, item), ',') $$;
 )SQL";
 
 }  // namespace hostdb::pg

@@ -131,18 +131,22 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
 
   if (inserindo) {
     // The new version is stored: the grid's insert would be a second copy.
+    // The editor shows the new version, by its id: a record number names
+    // another rule in another row order.
     struct Encerra {
       TF_Parametros_Imposto_Entrada* w;
       Tax tax;
+      double id;
       ~Encerra() {
         try {
           // Also drops the cached insert of a first write that failed.
           w->CancelaRegra(tax);
           w->Atualiza(tax);
+          w->Regras(tax).Locate(taxrules::Profile(tax).id_field, db::Variant(id));
         } catch (...) {
         }
       }
-    } encerra{this, tax};
+    } encerra{this, tax, nova};
     if (reprocessa) Reprocessa(tax, *opcoes, decisao.selecionados, nova);
     throw db::Abort();
   }

@@ -7,6 +7,8 @@
 #include "data/U_Funcoes_Banco.h"
 #include "data/rule_lock.h"
 #include "platform/db/errors.h"
+#include "platform/db/query.h"
+#include "platform/db/text.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/interaction.h"
 #include "platform/widgets/banded_grid.h"
@@ -29,11 +31,23 @@ std::size_t At(Tax tax) { return static_cast<std::size_t>(tax); }
 // what is pending there is committed, or rolled back, with the rule.
 // Other sessions change rules too: the rule lock comes first, then the
 // checks of each change again on committed data, then the write.
-void GravaCache(db::Query& query, const Tax* tax) {
+// `novo_id`, when given, receives the id the database gave a rule inserted
+// without one: the highest id of the table read in the same transaction,
+// under the rule lock, so no other session's rule can come after it.
+void GravaCache(db::Query& query, const Tax* tax, db::Variant* novo_id = nullptr) {
   db::Transaction transaction(query.GetConnection(), db::Transaction::Ends::Any);
   data::LockRuleChanges(query.GetConnection());
   if (tax != nullptr) taxrules::ConfereAlteracoesPendentes(*tax, query);
   query.ApplyUpdates();
+  if (novo_id != nullptr && tax != nullptr) {
+    const std::string id = db::AsciiLower(Profile(*tax).id_field);
+    db::Query maior;
+    maior.SetName("Q_IdNovaRegra");
+    maior.SetDatabaseName("Data_Base");
+    maior.SQL().SetText("select max(" + id + ") id from " + Profile(*tax).table);
+    maior.Open();
+    *novo_id = maior.FieldByName("id").Value();
+  }
   transaction.Commit();
 }
 
@@ -202,8 +216,12 @@ void TF_Parametros_Imposto_Entrada::AplicaAtualizacoes(db::Query& query) {
       query.AfterEdit = after_edit;
     }
   };
+  // A new rule is read back by the id the database gave it.
+  db::Variant novo_id;
+  const bool nova = tax != nullptr && estado_gravado_[At(*tax)] == db::DatasetState::Insert &&
+                    id_gravado_[At(*tax)].IsNull();
   try {
-    GravaCache(query, tax);
+    GravaCache(query, tax, nova ? &novo_id : nullptr);
   } catch (const taxrules::RegraRecusada& recusa) {
     volta_para_edicao();
     MostraRecusa(*tax, recusa);
@@ -212,6 +230,7 @@ void TF_Parametros_Imposto_Entrada::AplicaAtualizacoes(db::Query& query) {
     throw;
   }
   query.CommitUpdates();
+  if (nova) id_gravado_[At(*tax)] = novo_id;
 }
 
 // ---- buttons --------------------------------------------------------------------------

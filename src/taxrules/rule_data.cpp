@@ -1,6 +1,8 @@
 #include "taxrules/rule_data.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/db/field.h"
 #include "platform/db/text.h"
@@ -131,6 +133,28 @@ std::string RuleSelect(Tax tax) {
   sql +=
       "\nleft outer join kovra_fis.classificacao_fiscal cf"
       " on cf.id_classificacao_fiscal = i.id_classificacao_fiscal";
+  // The grid's own order (its ranked columns, empty first), then the id: the
+  // first record is the grid's first row and ties fall the same way on every
+  // engine. The ranked texts are codes of capitals (UF, DIFAL form), which
+  // every collation orders as the grid does.
+  std::vector<std::pair<int, std::string>> ranked;
+  for (const ColumnProfile& c : Profile(tax).columns) {
+    if (c.sort_rank <= 0) continue;
+    std::string expression;
+    for (const RuleColumn& r : RuleColumns(tax)) {
+      if (db::AsciiUpper(r.name) != db::AsciiUpper(c.field)) continue;
+      const std::string col = Lower(r.name);
+      expression = r.read_default != nullptr ? "nvl(i." + col + "," + r.read_default + ")" : "i." + col;
+    }
+    if (expression.empty())
+      throw std::logic_error(std::string("sorted column not in the rule table: ") + c.field);
+    ranked.emplace_back(c.sort_rank, expression);
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  sql += "\norder by ";
+  for (const auto& r : ranked) sql += r.second + " nulls first, ";
+  sql += "i." + Lower(Profile(tax).id_field);
   return sql;
 }
 

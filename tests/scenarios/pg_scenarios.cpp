@@ -25,14 +25,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // Scenario name -> why its transcript differs on the server (not run there).
-// The editor returns to a saved rule by its id; a new rule has none until the
-// re-read, so the editor goes back to its record number, and the rule at that
-// number depends on each engine's row order (the rule queries have no ORDER BY).
-const std::map<std::string, std::string> kServerDifferences = {
-    {"impact_new_rule_takes_over",
-     "after a new rule is saved the editor goes back to a record number, which names another "
-     "rule in the server's row order"},
-};
+// None today: the rule queries are ordered, and the editor returns to a saved
+// rule by its id.
+const std::map<std::string, std::string> kServerDifferences = {};
 
 struct Shared {
   testpg::Server server;

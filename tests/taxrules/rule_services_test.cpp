@@ -684,7 +684,11 @@ TEST_F(RuleServicesTest, VersionsAndCopiesKeepEachKeysPeriodsApart) {
     db::Query& q = tax == Tax::ICMS ? data.Q_ICMS : tax == Tax::IPI ? data.Q_IPI : data.Q_PISCOFINS;
     if (q.Active()) q.Close();
     q.Open();
-    q.SetRecNo(1 + sorteio(q.RecordCount()));
+    // The rule drawn by its place among the ids, whatever order the list has.
+    const std::vector<std::string> ids = host.Column(
+        "select " + std::string(taxrules::Profile(tax).id_field) + " from " + Tabela(tax) + " order by 1");
+    ASSERT_TRUE(q.Locate(taxrules::Profile(tax).id_field,
+                         db::Variant(std::stod(ids[static_cast<std::size_t>(sorteio(q.RecordCount()))]))));
     const double id = q.FieldByName(taxrules::Profile(tax).id_field).AsFloat();
     SCOPED_TRACE("step " + std::to_string(passo) + " rule " + db::Variant(id).AsString());
     if (sorteio(3) < 2) {

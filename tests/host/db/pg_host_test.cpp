@@ -261,6 +261,87 @@ TEST_F(PgHostTest, RecomputationAndAverageCostAgreeWithTheEmbeddedRoutines) {
   }
 }
 
+// The posting's rule choice on the server picks what the embedded routine
+// picks, for every demo item and tax, and refuses the same ambiguities.
+TEST_F(PgHostTest, RuleChoiceAgreesWithTheEmbeddedRoutineForEveryItem) {
+  // The embedded answer: the value, or "ERR " and the error text.
+  const auto ref = [&](const std::string& call) {
+    const std::size_t open = call.find('(');
+    const testsql::Result r = testsql::Run(
+        ref_, "SELECT \"KOVRA_MAT.PKG_TRIBUTACAO_ENTRADA." + call.substr(0, open) + "\"" + call.substr(open));
+    return r.ok ? testsql::Scalar(r) : "ERR " + r.error;
+  };
+  const auto pg = [&](const std::string& call) {
+    std::string fn = call.substr(0, call.find('('));
+    for (auto& c : fn) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return Q("SELECT kovra_mat.\"pkg_tributacao_entrada." + fn + "\"" + call.substr(call.find('(')));
+  };
+  const auto compare_all = [&](int* chosen, int* ambiguous) {
+    const auto items = testsql::Run(ref_, "SELECT SEQUENCIAL_ITEM_ENTRADA FROM \"KOVRA_MAT.ITEM_ENTRADA\"");
+    ASSERT_GT(items.column.size(), 50u);
+    for (const auto& item : items.column) {
+      for (const char* tax : {"ICMS", "IPI", "PISCOFINS"}) {
+        SCOPED_TRACE(std::string(tax) + " item " + *item);
+        const std::string args = std::string("('") + tax + "', " + *item + ")";
+        const std::string winners = ref("REGRAS_ITEM" + args);
+        EXPECT_EQ(pg("REGRAS_ITEM" + args), winners);
+        EXPECT_EQ(pg("REGRA_ITEM" + args), ref("REGRA_ITEM" + args));
+        if (winners != testsql::kNull) ++*chosen;
+        if (winners.find(',') != std::string::npos) ++*ambiguous;
+      }
+    }
+  };
+  int chosen = 0, ambiguous = 0;
+  compare_all(&chosen, &ambiguous);
+  EXPECT_GT(chosen, 100);  // the demo's items mostly have their rules
+
+  // A copy of a rule under a new id makes every item it wins ambiguous;
+  // an ended copy of another takes no item.
+  const std::string copy_icms =
+      " (ID_PARAMETRO_IMP_ENT_ICMS, SEQUENCIAL_CATEGORIA_ENTRADA, UF_ORIGEM, UF_DESTINO, "
+      "NATUREZA_ESTABELECIMENTO, ENQUADRAMENTO_ESTABELECIMENTO, ID_CLASSIFICACAO_FISCAL, DATA_INICIAL, DATA_FINAL) "
+      "SELECT 9001, SEQUENCIAL_CATEGORIA_ENTRADA, UF_ORIGEM, UF_DESTINO, NATUREZA_ESTABELECIMENTO, "
+      "ENQUADRAMENTO_ESTABELECIMENTO, ID_CLASSIFICACAO_FISCAL, DATA_INICIAL, DATA_FINAL";
+  const std::string busiest =
+      " WHERE ID_PARAMETRO_IMP_ENT_ICMS = (SELECT ID_PARAMETRO_IMP_ENT_ICMS FROM \"KOVRA_MAT.ITEM_ENTRADA\" "
+      "GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1)";
+  ASSERT_TRUE(testsql::Run(ref_, "INSERT INTO \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"" + copy_icms +
+                                     " FROM \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"" + busiest).ok);
+  const std::string id = Ref("SELECT ID_PARAMETRO_IMP_ENT_ICMS FROM \"KOVRA_MAT.ITEM_ENTRADA\" GROUP BY 1 "
+                             "ORDER BY count(*) DESC, 1 LIMIT 1");
+  std::string lower = copy_icms;
+  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  Exec("INSERT INTO kovra_fis.parametro_imp_ent_icms" + lower +
+       " FROM kovra_fis.parametro_imp_ent_icms WHERE id_parametro_imp_ent_icms = " + id);
+  const std::string ended =
+      "INSERT INTO kovra_fis.parametro_imp_ent_ipi (id_parametro_imp_ent_ipi, sequencial_categoria_entrada, "
+      "id_classificacao_fiscal, id_entidade, data_inicial, data_final) SELECT 9002, sequencial_categoria_entrada, "
+      "id_classificacao_fiscal, id_entidade, '2001-01-01 00:00:00', '2001-12-31 00:00:00' FROM "
+      "kovra_fis.parametro_imp_ent_ipi WHERE id_parametro_imp_ent_ipi = (SELECT min(id_parametro_imp_ent_ipi) "
+      "FROM kovra_fis.parametro_imp_ent_ipi)";
+  Exec(ended);
+  std::string upper = ended;
+  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* t : {"KOVRA_FIS.PARAMETRO_IMP_ENT_IPI", "KOVRA_MAT.ITEM_ENTRADA"}) {
+    const std::string plain = t;
+    for (std::size_t at = upper.find(plain); at != std::string::npos; at = upper.find(plain, at + plain.size() + 2))
+      upper.replace(at, plain.size(), "\"" + plain + "\"");
+  }
+  ASSERT_TRUE(testsql::Run(ref_, upper).ok) << upper;
+  int chosen_after = 0, ambiguous_after = 0;
+  compare_all(&chosen_after, &ambiguous_after);
+  EXPECT_GT(ambiguous_after, ambiguous);
+  const std::string item = Ref("SELECT min(SEQUENCIAL_ITEM_ENTRADA) FROM \"KOVRA_MAT.ITEM_ENTRADA\" WHERE "
+                               "ID_PARAMETRO_IMP_ENT_ICMS = " + id);
+  EXPECT_EQ(pg("REGRA_ITEM('icms', " + item + ")"),
+            "ERR ORA-20003: Mais de uma regra de ICMS se aplica ao item " + item + ": " + id + ", 9001.");
+
+  // The same refusals.
+  for (const std::string call : {"REGRA_ITEM('ISS', 1)", "REGRAS_ITEM('ICMS', 987654)",
+                                 "REGRA_ITEM('PIS/COFINS', 987654)", "REGRA_ITEM('IPI', NULL)"})
+    EXPECT_EQ(pg(call), ref(call)) << call;
+}
+
 TEST_F(PgHostTest, ServerClockShiftsAndStops) {
   ASSERT_EQ(erp_hostdb_server_set_clock_offset(conn_, 2 * 86400.0), 0) << erp_hostdb_last_error();
   const double days = std::stod(Q("SELECT (extract(epoch FROM ora_compat.sysdate()) - extract(epoch FROM localtimestamp)) / 86400"));

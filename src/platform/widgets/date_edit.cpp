@@ -1,5 +1,7 @@
 #include "platform/widgets/date_edit.h"
 
+#include "platform/ui/catalogue.h"
+
 #include <QCalendarWidget>
 #include <QLocale>
 #include <QEvent>
@@ -167,8 +169,12 @@ void DateEdit::EnsurePopup() {
   calendar_ = new QCalendarWidget(popup_);
   calendar_->setObjectName(QStringLiteral("calendar"));
   calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-  // Month and day names in Brazilian Portuguese, whatever the machine says.
-  calendar_->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+  // Month and day names in the session's language, whatever the machine says.
+  switch (ui::CatalogueLanguage()) {
+    case 2: calendar_->setLocale(QLocale(QLocale::Spanish, QLocale::Spain)); break;
+    case 3: calendar_->setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom)); break;
+    default: calendar_->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil)); break;
+  }
   today_ = new QPushButton(QString::fromStdString(ToolkitText("DateEditToday", "Hoje")), popup_);
   today_->setObjectName(QStringLiteral("btnToday"));
   clear_ = new QPushButton(QString::fromStdString(ToolkitText("DateEditClear", "Limpar")), popup_);

@@ -629,7 +629,7 @@
     </message>
     <message>
         <source>Nenhum documento foi selecionado para processar&quot;.</source>
-        <translation>No document was selected to process&quot;.</translation>
+        <translation>No document was selected to process.</translation>
     </message>
     <message>
         <source>O período contábil %1 está fechado.

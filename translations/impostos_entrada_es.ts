@@ -575,7 +575,7 @@
     </message>
     <message>
         <source> Criar cópia da regra com início de vigência futuro a partir do dia</source>
-        <translation> Crear copia de la regla con inicio de vigencia futuro a partir del día</translation>
+        <translation> Crear copia de la regla vigente desde un día futuro</translation>
     </message>
     <message>
         <source>Ao escolher essa opção:
@@ -587,7 +587,7 @@
     </message>
     <message>
         <source> Aplicar a alteração da regra a partir do documento selecionado:</source>
-        <translation> Aplicar el cambio de la regla a partir del documento seleccionado:</translation>
+        <translation> Aplicar el cambio desde el documento seleccionado:</translation>
     </message>
     <message>
         <source>Ao escolher essa opção:
@@ -629,7 +629,7 @@
     </message>
     <message>
         <source>Nenhum documento foi selecionado para processar&quot;.</source>
-        <translation>Ningún documento fue seleccionado para procesar&quot;.</translation>
+        <translation>Ningún documento fue seleccionado para procesar.</translation>
     </message>
     <message>
         <source>O período contábil %1 está fechado.

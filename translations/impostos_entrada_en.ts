@@ -841,7 +841,7 @@ Untick the documents of those periods to reprocess the others.</translation>
     </message>
     <message>
         <source>É necessário selecionar %1 &quot;%2&quot; como destino.</source>
-        <translation>%1 &quot;%2&quot; must be selected as the destination.</translation>
+        <translation>&quot;%2&quot; must be selected as the destination.</translation>
     </message>
     <message>
         <source>Parâmetros dos Impostos de Entrada - Qual regra se aplica?</source>
@@ -1463,6 +1463,42 @@ Save again to review the impact of the change.</translation>
         <source>Total:%1</source>
         <translation>Total:%1</translation>
     </message>
+    <message>
+        <source>Categoria diferente</source>
+        <translation>different category</translation>
+    </message>
+    <message>
+        <source>UF Origem diferente</source>
+        <translation>different origin UF</translation>
+    </message>
+    <message>
+        <source>UF Destino diferente</source>
+        <translation>different destination UF</translation>
+    </message>
+    <message>
+        <source>Natureza diferente</source>
+        <translation>different nature</translation>
+    </message>
+    <message>
+        <source>Enquadramento diferente</source>
+        <translation>different tax regime</translation>
+    </message>
+    <message>
+        <source>NCM diferente</source>
+        <translation>different NCM</translation>
+    </message>
+    <message>
+        <source>Fornecedor diferente</source>
+        <translation>different supplier</translation>
+    </message>
+    <message>
+        <source>Chave diferente</source>
+        <translation>different key</translation>
+    </message>
+    <message>
+        <source>fora da vigência</source>
+        <translation>out of its validity</translation>
+    </message>
 </context>
 <context>
     <name>valores</name>
@@ -1537,6 +1573,42 @@ Save again to review the impact of the change.</translation>
     <message>
         <source>Consumidor Final</source>
         <translation>End Consumer</translation>
+    </message>
+    <message>
+        <source>Categoria diferente</source>
+        <translation>Different category</translation>
+    </message>
+    <message>
+        <source>UF Origem diferente</source>
+        <translation>Different origin UF</translation>
+    </message>
+    <message>
+        <source>UF Destino diferente</source>
+        <translation>Different destination UF</translation>
+    </message>
+    <message>
+        <source>Natureza diferente</source>
+        <translation>Different nature</translation>
+    </message>
+    <message>
+        <source>Enquadramento diferente</source>
+        <translation>Different tax regime</translation>
+    </message>
+    <message>
+        <source>NCM diferente</source>
+        <translation>Different NCM</translation>
+    </message>
+    <message>
+        <source>Fornecedor diferente</source>
+        <translation>Different supplier</translation>
+    </message>
+    <message>
+        <source>Chave diferente</source>
+        <translation>Different key</translation>
+    </message>
+    <message>
+        <source>fora da vigência</source>
+        <translation>out of its validity</translation>
     </message>
 </context>
 </TS>

@@ -841,7 +841,7 @@ Desmarque los documentos de esos períodos para reprocesar los demás.</translat
     </message>
     <message>
         <source>É necessário selecionar %1 &quot;%2&quot; como destino.</source>
-        <translation>Es necesario seleccionar %1 &quot;%2&quot; como destino.</translation>
+        <translation>Es necesario seleccionar &quot;%2&quot; como destino.</translation>
     </message>
     <message>
         <source>Parâmetros dos Impostos de Entrada - Qual regra se aplica?</source>
@@ -1463,6 +1463,42 @@ Grabe de nuevo para revisar el impacto del cambio.</translation>
         <source>Total:%1</source>
         <translation>Total:%1</translation>
     </message>
+    <message>
+        <source>Categoria diferente</source>
+        <translation>Categoría diferente</translation>
+    </message>
+    <message>
+        <source>UF Origem diferente</source>
+        <translation>UF Origen diferente</translation>
+    </message>
+    <message>
+        <source>UF Destino diferente</source>
+        <translation>UF Destino diferente</translation>
+    </message>
+    <message>
+        <source>Natureza diferente</source>
+        <translation>Naturaleza diferente</translation>
+    </message>
+    <message>
+        <source>Enquadramento diferente</source>
+        <translation>Encuadramiento diferente</translation>
+    </message>
+    <message>
+        <source>NCM diferente</source>
+        <translation>NCM diferente</translation>
+    </message>
+    <message>
+        <source>Fornecedor diferente</source>
+        <translation>Proveedor diferente</translation>
+    </message>
+    <message>
+        <source>Chave diferente</source>
+        <translation>Clave diferente</translation>
+    </message>
+    <message>
+        <source>fora da vigência</source>
+        <translation>fuera de vigencia</translation>
+    </message>
 </context>
 <context>
     <name>valores</name>
@@ -1537,6 +1573,42 @@ Grabe de nuevo para revisar el impacto del cambio.</translation>
     <message>
         <source>Consumidor Final</source>
         <translation>Consumidor Final</translation>
+    </message>
+    <message>
+        <source>Categoria diferente</source>
+        <translation>Categoría diferente</translation>
+    </message>
+    <message>
+        <source>UF Origem diferente</source>
+        <translation>UF Origen diferente</translation>
+    </message>
+    <message>
+        <source>UF Destino diferente</source>
+        <translation>UF Destino diferente</translation>
+    </message>
+    <message>
+        <source>Natureza diferente</source>
+        <translation>Naturaleza diferente</translation>
+    </message>
+    <message>
+        <source>Enquadramento diferente</source>
+        <translation>Encuadramiento diferente</translation>
+    </message>
+    <message>
+        <source>NCM diferente</source>
+        <translation>NCM diferente</translation>
+    </message>
+    <message>
+        <source>Fornecedor diferente</source>
+        <translation>Proveedor diferente</translation>
+    </message>
+    <message>
+        <source>Chave diferente</source>
+        <translation>Clave diferente</translation>
+    </message>
+    <message>
+        <source>fora da vigência</source>
+        <translation>fuera de vigencia</translation>
     </message>
 </context>
 </TS>

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -43,7 +44,7 @@ const std::set<QString> kSameInSpanish = {
     "ST Interna", "Base de Crédito", "Tipo de Crédito", "Crédito Presumido", "Forma Cálculo",
     "ST Formato", "Número inválido.", "Menos específica", "Distribuidor", "Fabricante",
     "Operador Logístico", "Importador", "Consumidor", "Consumidor Final", "Simples Nacional",
-    "dd/mm/aaaa", "Serie", "Registro %1 de %2", "Modifica registro", "Total:%1"};
+    "dd/mm/aaaa", "Serie", "UF Destino diferente", "NCM diferente", "Registro %1 de %2", "Modifica registro", "Total:%1"};
 // ... and in English.
 const std::set<QString> kSameInEnglish = {"Original", "Item", "Item...", "Total:", "Total:%1",
                                           "Simples Nacional"};
@@ -120,7 +121,9 @@ TEST(Catalogues, EveryEntryIsTranslatedWithItsPlaceholders) {
     for (const auto& [entry, language] : {std::pair{es[i], ui::kSpanish}, std::pair{en[i], ui::kEnglish}}) {
       SCOPED_TRACE(entry.source.toStdString() + " (language " + std::to_string(language) + ")");
       EXPECT_FALSE(entry.translation.trimmed().isEmpty()) << "untranslated";
-      EXPECT_EQ(Placeholders(entry.translation), Placeholders(entry.source));
+      // A translation may leave out a part (a Portuguese article), never invent one.
+      const std::set<QString> used = Placeholders(entry.translation), given = Placeholders(entry.source);
+      EXPECT_TRUE(std::includes(given.begin(), given.end(), used.begin(), used.end()));
       if (entry.translation == entry.source) {
         EXPECT_TRUE(MayStay(entry.source, language)) << "still Portuguese";
       }
@@ -138,6 +141,8 @@ TEST(Catalogues, LookUpTextsPatternsAndLines) {
   };
   const Case cases[] = {
       {"&Localiza", ui::kEnglish, "&Find"},
+      {"É necessário selecionar a \"Categoria\" como destino.", ui::kEnglish,
+       "\"Category\" must be selected as the destination."},
       {"Categoria não encontrada.", ui::kSpanish, "Categoría no encontrada."},
       {"É obrigatório informar o campo \"Alíquota\"", ui::kEnglish, "The field \"Rate\" is required"},
       {"É obrigatório informar o campo \"Alíquota\"", ui::kSpanish, "Es obligatorio informar el campo \"Alícuota\""},
@@ -146,6 +151,11 @@ TEST(Catalogues, LookUpTextsPatternsAndLines) {
        ui::kEnglish,
        "The ICMS rule has 05 related documents.\n\nDo you want to review the impact of these changes and "
        "choose what to do?"},
+      {"A regra gravada no item (16) não corresponde mais ao item: UF Origem diferente; fora da vigência. "
+       "Hoje se aplica a regra 20.",
+       ui::kEnglish,
+       "The rule stored on the item (16) no longer matches the item: different origin UF; out of its validity. "
+       "Today rule 20 applies."},
       {"Texto que ninguém traduziu", ui::kEnglish, "Texto que ninguém traduziu"},
       {"&Localiza", ui::kPortuguese, "&Localiza"},
   };
@@ -153,6 +163,11 @@ TEST(Catalogues, LookUpTextsPatternsAndLines) {
     EXPECT_EQ(ui::Tr(QString::fromUtf8(c.portuguese), c.language).toStdString(), c.expected) << c.portuguese;
   }
   EXPECT_TRUE(ui::HasTranslation(QStringLiteral("Registro 3 de 7"), ui::kSpanish));
+  ui::SetCatalogueLanguage(ui::kEnglish);
+  EXPECT_EQ(ui::TrValue(QStringLiteral("Base Dupla (Por Dentro)")), "Double Base (Inside)");
+  EXPECT_EQ(ui::TrValue(QStringLiteral("NCM diferente; fora da vigência")), "Different NCM; out of its validity");
+  EXPECT_EQ(ui::TrValue(QStringLiteral("Compra para Revenda")), "Compra para Revenda") << "user data stays";
+  ui::SetCatalogueLanguage(ui::kPortuguese);
   EXPECT_FALSE(ui::HasTranslation(QStringLiteral("Distribuidor"), ui::kEnglish))
       << "a grid value is no window text";
 }

@@ -135,16 +135,17 @@ QString Lookup(const QString& portuguese, int language, int depth) {
       break;
     }
   }
-  if (result.isNull() && portuguese.contains(QLatin1Char('\n'))) {
-    const QStringList lines = portuguese.split(QLatin1Char('\n'));
+  // Lines, then a list's items ("UF Origem diferente; fora da vigência").
+  for (const QString& separator : {QStringLiteral("\n"), QStringLiteral("; ")}) {
+    if (!result.isNull() || !portuguese.contains(separator)) continue;
     QStringList out;
     bool any = false;
-    for (const QString& line : lines) {
-      const QString t = Lookup(line, language, depth);
+    for (const QString& part : portuguese.split(separator)) {
+      const QString t = Lookup(part, language, depth + 1);
       any = any || !t.isNull();
-      out << (t.isNull() ? line : t);
+      out << (t.isNull() ? part : t);
     }
-    if (any) result = out.join(QLatin1Char('\n'));
+    if (any) result = out.join(separator);
   }
   catalogue.memo.insert(portuguese, result);
   return result;
@@ -265,7 +266,15 @@ QString TrValue(const QString& portuguese) {
   Catalogue& catalogue = CatalogueOf(g_language);
   if (!catalogue.loaded) return portuguese;
   const QString found = catalogue.compiled.translate(kValues, portuguese.toUtf8().constData());
-  return found.isNull() ? portuguese : found;
+  if (!found.isNull()) return found;
+  // A list of values, each translated on its own.
+  if (!portuguese.contains(QStringLiteral("; "))) return portuguese;
+  QStringList parts = portuguese.split(QStringLiteral("; "));
+  for (QString& part : parts) {
+    const QString t = catalogue.compiled.translate(kValues, part.toUtf8().constData());
+    if (!t.isNull()) part = t;
+  }
+  return parts.join(QStringLiteral("; "));
 }
 
 bool HasTranslation(const QString& portuguese, int language) {

@@ -8,7 +8,8 @@
 // A catalogue entry whose source holds %1..%9 is a pattern: a text that only
 // differs in those places is translated with them carried over (each one
 // translated too when the catalogue has it). A text with line breaks that
-// has no entry of its own is translated line by line.
+// has no entry of its own is translated line by line, and a list whose
+// items are separated by "; " item by item.
 #include <QString>
 
 class QWidget;

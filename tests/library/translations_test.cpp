@@ -172,6 +172,29 @@ TEST(Catalogues, LookUpTextsPatternsAndLines) {
       << "a grid value is no window text";
 }
 
+// Numbers: decimal comma in Portuguese and Spanish, point in English (where
+// the comma groups thousands), shown and typed alike.
+TEST(Catalogues, NumbersAreWrittenAndReadInTheLanguagesWay) {
+  const struct {
+    int language;
+    const char* brazilian;
+    const char* shown;
+    const char* typed;
+    const char* parsed;
+  } cases[] = {
+      {ui::kPortuguese, "1.234,56", "1.234,56", "1.234,56", "1234.56"},
+      {ui::kSpanish, "1.234,56", "1.234,56", "10,5", "10.5"},
+      {ui::kEnglish, "1.234,56", "1,234.56", "1,234.56", "1234.56"},
+      {ui::kEnglish, "-0,50", "-0.50", "8.5", "8.5"},
+  };
+  for (const auto& c : cases) {
+    ui::SetCatalogueLanguage(c.language);
+    EXPECT_EQ(ui::LocalNumber(QString::fromUtf8(c.brazilian)).toStdString(), c.shown) << c.language;
+    EXPECT_EQ(ui::NumberForParsing(QString::fromUtf8(c.typed)).toStdString(), c.parsed) << c.language;
+  }
+  ui::SetCatalogueLanguage(ui::kPortuguese);
+}
+
 // ---- the windows, through scripted sessions -----------------------------------
 
 struct Shown {

@@ -1,5 +1,7 @@
 #include "errors/U_Erro.h"
 
+#include "platform/ui/catalogue.h"
+
 #include <QAction>
 #include <QFont>
 #include <QGuiApplication>
@@ -230,7 +232,9 @@ void TF_Erro::ShowOrdinary(const std::string& message) {
     // library's own, and the second error must not escape.
     shown = QString::fromStdString(MensagemDoBanco(message));
   }
-  Memo1->setPlainText(shown);
+  // The host gives its text in Portuguese; the session's language is the
+  // catalogue's (the technical text stays as the database wrote it).
+  Memo1->setPlainText(ui::Tr(shown));
   if (showing_) {
     // An error raised while this window is up (by a handler of another
     // window still running): the open window shows the newest error.

@@ -1,5 +1,7 @@
 #include "framework/lookup_dialog.h"
 
+#include "platform/ui/catalogue.h"
+
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -211,7 +213,8 @@ WordSearchDialog::WordSearchDialog(QWidget* parent, const QString& name, WordSea
   ComboBox2 = new QComboBox(Panel1);
   ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
   ComboBox2->setFixedWidth(81);
-  ComboBox2->addItems(traits_.operators);
+  // Shown in the session's language; the Portuguese stays the item's data.
+  for (const QString& op : traits_.operators) ComboBox2->addItem(op, op);
   Word_Search = new QLineEdit(Panel1);
   Word_Search->setObjectName(QStringLiteral("Word_Search"));
   Word_Search->setFixedWidth(196);
@@ -299,14 +302,17 @@ void WordSearchDialog::Prepare(const std::string& sql, int default_field, int de
       throw std::invalid_argument("Search operator " + std::to_string(default_operator) + " is not one of the " +
                                   std::to_string(ComboBox2->count()) + " operators");
     }
+    // The dialog outlives a change of the session's language.
+    for (int i = 0; i < ComboBox2->count(); ++i) ComboBox2->setItemText(i, ui::Tr(ComboBox2->itemData(i).toString()));
     ComboBox1->clear();
     for (int i = 0; i < Query.FieldCount(); ++i) {
-      ComboBox1->addItem(QString::fromStdString(Query.Fields(i).FieldName()));
+      const QString field = QString::fromStdString(Query.Fields(i).FieldName());
+      ComboBox1->addItem(ui::Tr(field), field);
     }
     ComboBox1->setCurrentIndex(default_field - 1);
     if (traits_.hide_rowid) {
       for (int i = ComboBox1->count() - 1; i >= 0; --i) {
-        if (ComboBox1->itemText(i).toUpper() == QStringLiteral("ROWID")) ComboBox1->removeItem(i);
+        if (ComboBox1->itemData(i).toString().toUpper() == QStringLiteral("ROWID")) ComboBox1->removeItem(i);
       }
     }
     ComboBox2->setCurrentIndex(default_operator - 1);
@@ -361,9 +367,9 @@ void WordSearchDialog::Reopen(const std::function<void()>& edit) {
 int WordSearchDialog::RunSearch() {
   std::vector<std::string> conditions;
   std::string value;
-  const bool word_search = tag_ == 1 && !ComboBox1->currentText().isEmpty();
+  const bool word_search = tag_ == 1 && !ComboBox1->currentData().toString().isEmpty();
   if (word_search) {
-    std::string column = QuotedField(Query, Std(ComboBox1->currentText()));
+    std::string column = QuotedField(Query, Std(ComboBox1->currentData().toString()));
     QString text = Word_Search->text().trimmed();
     if (RadioMaiuscula->isChecked()) {
       column = "UPPER(" + column + ")";
@@ -372,7 +378,7 @@ int WordSearchDialog::RunSearch() {
       column = "LOWER(" + column + ")";
       text = LowerAsDatabase(text);
     }
-    SearchPredicate predicado = Predicado(ComboBox2->currentText(), text);
+    SearchPredicate predicado = Predicado(ComboBox2->currentData().toString(), text);
     conditions.push_back(column + " " + predicado.text);
     value = std::move(predicado.value);
   }

@@ -324,6 +324,8 @@ struct LanguageCase {
   const char* sair;
   const char* adiciona;
   const char* ids0;
+  const char* grava;  // the frame has no own translation: the catalogue's
+  const char* dica;
 };
 
 class LanguageTest : public DetailGridTest, public ::testing::WithParamInterface<LanguageCase> {};
@@ -336,16 +338,19 @@ TEST_P(LanguageTest, CaptionsAndMessagesFollowTheDispatcher) {
   EXPECT_EQ(window->B_Sair->text(), QString::fromUtf8(c.sair));
   EXPECT_EQ(window->Sair1->text(), QString::fromUtf8(c.sair));
   EXPECT_EQ(window->Adiciona1->text(), QString::fromUtf8(c.adiciona));
-  EXPECT_EQ(window->B_Grava->text(), "&Grava");  // no translation
-  EXPECT_EQ(window->B_Novo->toolTip(), "Gravar e inserir um registro");
+  EXPECT_EQ(window->B_Grava->text(), QString::fromUtf8(c.grava));
+  EXPECT_EQ(window->B_Novo->toolTip(), QString::fromUtf8(c.dica));
   script.ExpectConfirmation(QString::fromUtf8(c.ids0), ui::Buttons::YesNo, ui::Result::No);
   window->ExcluiRegistro(&Item(), true, ui::Result::Yes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageTest,
-                         ::testing::Values(LanguageCase{1, "&Novo", "&Sair", "&Adiciona", "Deseja excluir registro?"},
-                                           LanguageCase{2, "&Nuevo", "&Salir", "&Añade", "Desea borrar el registro?"},
-                                           LanguageCase{3, "&New", "E&xit", "&Adds", "Do you delete record?"}));
+                         ::testing::Values(LanguageCase{1, "&Novo", "&Sair", "&Adiciona", "Deseja excluir registro?",
+                                                        "&Grava", "Gravar e inserir um registro"},
+                                           LanguageCase{2, "&Nuevo", "&Salir", "&Añade", "Desea borrar el registro?",
+                                                        "&Graba", "Grabar e insertar un registro"},
+                                           LanguageCase{3, "&New", "E&xit", "&Adds", "Do you delete record?",
+                                                        "&Save", "Save and insert a record"}));
 
 }  // namespace
 

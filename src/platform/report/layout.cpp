@@ -5,6 +5,7 @@
 // the device the report ends up on.
 
 #include "platform/report/document.h"
+#include "platform/ui/catalogue.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -153,7 +154,7 @@ BandLayout layoutBand(const Band& band, Context& context, int row, bool grows)
         }
         const double lineHeight = context.measurer.lineHeight(element.font);
         if (element.kind == ElementKind::Memo) {
-            const QString text = element.column.isEmpty() ? element.caption : source->value(row, element.column);
+            const QString text = element.column.isEmpty() ? ui::Tr(element.caption) : source->value(row, element.column);
             const QStringList lines = context.measurer.wrap(text, element.font, place.width);
             for (int i = 0; i < lines.size(); ++i) {
                 out.texts.push_back({QRectF(x0 + place.left, place.top + i * lineHeight, place.width, lineHeight),
@@ -168,7 +169,7 @@ BandLayout layoutBand(const Band& band, Context& context, int row, bool grows)
         }
         QString text;
         switch (element.kind) {
-        case ElementKind::Label: text = element.caption; break;
+        case ElementKind::Label: text = ui::Tr(element.caption); break;
         case ElementKind::DataField: text = source->value(row, element.column); break;
         case ElementKind::SystemVariable: text = variableText(context, element.variable); break;
         default: break;

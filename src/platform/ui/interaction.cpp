@@ -1,5 +1,7 @@
 #include "platform/ui/interaction.h"
 
+#include "platform/ui/catalogue.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -113,15 +115,15 @@ Result ProductionInteraction::Message(MessageKind kind, const QString& text, But
   switch (kind) {
     case MessageKind::Warning:
       box.setIcon(QMessageBox::Warning);
-      box.setWindowTitle(QStringLiteral("Aviso"));
+      box.setWindowTitle(Tr(QStringLiteral("Aviso")));
       break;
     case MessageKind::Confirmation:
       box.setIcon(QMessageBox::Question);
-      box.setWindowTitle(QStringLiteral("Confirmação"));
+      box.setWindowTitle(Tr(QStringLiteral("Confirmação")));
       break;
     case MessageKind::Information:
       box.setIcon(QMessageBox::Information);
-      box.setWindowTitle(QStringLiteral("Informação"));
+      box.setWindowTitle(Tr(QStringLiteral("Informação")));
       break;
   }
   box.setTextFormat(Qt::PlainText);
@@ -132,15 +134,15 @@ Result ProductionInteraction::Message(MessageKind kind, const QString& text, But
   QPushButton* no = nullptr;
   QPushButton* cancel = nullptr;
   if (buttons == Buttons::Ok) {
-    ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    ok = box.addButton(Tr(QStringLiteral("OK")), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
   } else {
-    yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
-    no = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
+    yes = box.addButton(Tr(QStringLiteral("&Sim")), QMessageBox::YesRole);
+    no = box.addButton(Tr(QStringLiteral("&Não")), QMessageBox::NoRole);
     box.setDefaultButton(yes);
     if (buttons == Buttons::YesNoCancel) {
-      cancel = box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+      cancel = box.addButton(Tr(QStringLiteral("Cancelar")), QMessageBox::RejectRole);
       box.setEscapeButton(cancel);
     } else {
       box.setEscapeButton(no);
@@ -186,15 +188,15 @@ InteractionScope::InteractionScope(Interaction& interaction) : previous_(g_insta
 InteractionScope::~InteractionScope() { g_installed = previous_; }
 
 Result MessageWarning(const QString& text, Buttons buttons) {
-  return CurrentInteraction().Message(MessageKind::Warning, text, buttons);
+  return CurrentInteraction().Message(MessageKind::Warning, Tr(text), buttons);
 }
 
 Result MessageConfirmation(const QString& text, Buttons buttons) {
-  return CurrentInteraction().Message(MessageKind::Confirmation, text, buttons);
+  return CurrentInteraction().Message(MessageKind::Confirmation, Tr(text), buttons);
 }
 
 Result MessageInformation(const QString& text) {
-  return CurrentInteraction().Message(MessageKind::Information, text, Buttons::Ok);
+  return CurrentInteraction().Message(MessageKind::Information, Tr(text), Buttons::Ok);
 }
 
 Result ShowModal(QWidget* window) {

@@ -1,5 +1,6 @@
 #include "platform/ui/language.h"
 
+#include "platform/ui/catalogue.h"
 #include "platform/ui/qt_texts.h"
 
 #include <QAbstractButton>
@@ -74,26 +75,33 @@ void CheckLanguage(int language) {
   }
 }
 
-const QString& Texts::In(int language) const {
+QString Texts::In(int language) const {
   CheckLanguage(language);
   if (language == kSpanish && !spanish.isEmpty()) return spanish;
   if (language == kEnglish && !english.isEmpty()) return english;
-  return portuguese;
+  return Tr(portuguese, language);
 }
 
 // ---- LanguageDispatcher -----------------------------------------------------
 
-LanguageDispatcher::LanguageDispatcher() { UseQtPortuguese(active_ == 1); }
+LanguageDispatcher::LanguageDispatcher() {
+  UseQtTexts(active_);
+  SetCatalogueLanguage(active_);
+}
 
 LanguageDispatcher::~LanguageDispatcher() {
   for (Translator* translator : translators_) translator->dispatcher_ = nullptr;
-  UseQtPortuguese(false);
+  UseQtTexts(kEnglish);
+  SetCatalogueLanguage(kPortuguese);
+  TranslateShownTexts(false);
 }
 
 void LanguageDispatcher::SetActiveLanguage(int language) {
   CheckLanguage(language);
   active_ = language;
-  UseQtPortuguese(language == 1);
+  UseQtTexts(language);
+  SetCatalogueLanguage(language);
+  TranslateShownTexts(language != kPortuguese);
   std::exception_ptr first_error;
   // A copy: a translator's window may react by creating or dropping others.
   const std::vector<Translator*> translators = translators_;
@@ -180,7 +188,7 @@ void Translator::SetLanguage(int language) {
   language_ = language;
   std::string missing;
   for (const Item& item : items_) {
-    const QString& text = item.texts.In(language);
+    const QString text = item.texts.In(language);
     if (item.property == Property::Custom) {
       item.apply(text);
       continue;

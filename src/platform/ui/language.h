@@ -22,15 +22,16 @@ inline constexpr int kPortuguese = 1;
 inline constexpr int kSpanish = 2;
 inline constexpr int kEnglish = 3;
 
-// One text in the three languages. An empty Spanish or English text has no
-// translation: the Portuguese text is used in its place.
+// One text in the three languages. An empty Spanish or English text comes
+// from the library's catalogue (catalogue.h), the Portuguese text when the
+// catalogue has none.
 struct Texts {
   QString portuguese;
   QString spanish;
   QString english;
 
   // Throws std::out_of_range for a language other than 1, 2 or 3.
-  const QString& In(int language) const;
+  QString In(int language) const;
 };
 
 // Throws std::out_of_range naming the value unless it is 1, 2 or 3.
@@ -42,7 +43,7 @@ class Translator;
 // the data module owns the library's one instance.
 class LanguageDispatcher {
  public:
-  // Qt's own texts follow the language (Portuguese for 1).
+  // Qt's own texts, the catalogue and the texts shown follow the language.
   LanguageDispatcher();
   ~LanguageDispatcher();
   LanguageDispatcher(const LanguageDispatcher&) = delete;

@@ -1,5 +1,7 @@
 #include "platform/widgets/banded_grid.h"
 
+#include "platform/ui/catalogue.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -72,7 +74,7 @@ class BandHeader : public QWidget {
       QStyleOptionHeader opt;
       opt.initFrom(this);
       opt.rect = r;
-      opt.text = grid_->Bands()[static_cast<std::size_t>(b)].caption;
+      opt.text = ui::Tr(grid_->Bands()[static_cast<std::size_t>(b)].caption);
       opt.textAlignment = Qt::AlignCenter;
       opt.position = QStyleOptionHeader::Middle;
       opt.orientation = Qt::Horizontal;
@@ -592,7 +594,7 @@ void BandedGrid::UpdateNavigator() {
   if (nav_info_ != nullptr) nav_info_->setText(NavigatorInfo());
   if (nav_count_ != nullptr) {
     nav_count_->setVisible(!count_caption_.isEmpty());
-    if (!count_caption_.isEmpty()) nav_count_->setText(count_caption_.arg(ViewRowCount()).arg(model_->TotalCount()));
+    if (!count_caption_.isEmpty()) nav_count_->setText(ui::Tr(count_caption_).arg(ViewRowCount()).arg(model_->TotalCount()));
   }
 }
 

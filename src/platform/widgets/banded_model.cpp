@@ -1,5 +1,7 @@
 #include "platform/widgets/banded_model.h"
 
+#include "platform/ui/catalogue.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -171,7 +173,7 @@ QString BandedModel::FilterText() const {
     const QString& t = filter_texts_[static_cast<std::size_t>(c)];
     if (t.isEmpty()) continue;
     const GridColumn& col = columns_[static_cast<std::size_t>(c)];
-    const QString caption = col.caption.isEmpty() ? QString::fromStdString(col.field) : col.caption;
+    const QString caption = col.caption.isEmpty() ? QString::fromStdString(col.field) : ui::Tr(col.caption);
     const QString typed = t.trimmed();
     if (FilterKindOf(c) == FilterKind::Contains) {
       parts << QStringLiteral("%1 %2 \"%3\"").arg(caption, contains, typed);
@@ -512,9 +514,10 @@ QString BandedModel::FormatCell(int dataset_row, int column) const {
       break;
   }
   if (!col.display_format.empty() && (v.integer() != nullptr || v.real() != nullptr)) {
-    return QString::fromStdString(db::FormatNumberMask(v.AsFloat(), col.display_format));
+    return ui::LocalNumber(QString::fromStdString(db::FormatNumberMask(v.AsFloat(), col.display_format)));
   }
-  return QString::fromStdString(dataset_->Fields(f).FormatValue(v));
+  const QString text = QString::fromStdString(dataset_->Fields(f).FormatValue(v));
+  return v.integer() != nullptr || v.real() != nullptr ? ui::LocalNumber(text) : text;
 }
 
 std::optional<QString> BandedModel::ListText(int dataset_row, int column) const {
@@ -555,9 +558,9 @@ QVariant BandedModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       if (col.editor == EditorKind::CheckBox) return {};
       if (col.editor == EditorKind::DropDown) {
-        if (const std::optional<QString> shown = ListText(r, index.column())) return *shown;
+        if (const std::optional<QString> shown = ListText(r, index.column())) return ui::TrValue(*shown);
       }
-      return FormatCell(r, index.column());
+      return ui::TrValue(FormatCell(r, index.column()));
     case Qt::EditRole:
       return FormatCell(r, index.column());
     case Qt::CheckStateRole:
@@ -595,8 +598,8 @@ QVariant BandedModel::headerData(int section, Qt::Orientation orientation, int r
   }
   if (section < 0 || section >= ColumnCount()) return {};
   const GridColumn& col = columns_[static_cast<std::size_t>(section)];
-  if (role == Qt::DisplayRole) return col.caption;
-  if (role == Qt::ToolTipRole && !col.hint.isEmpty()) return col.hint;
+  if (role == Qt::DisplayRole) return ui::Tr(col.caption);
+  if (role == Qt::ToolTipRole && !col.hint.isEmpty()) return ui::Tr(col.hint);
   return {};
 }
 
@@ -637,9 +640,8 @@ bool BandedModel::setData(const QModelIndex& index, const QVariant& value, int r
         v = db::Variant(col.editor == EditorKind::Date ? d->DateOnly() : *d);
       }
     } else if (col.editor == EditorKind::Number && !text.trimmed().isEmpty()) {
-      // Typed the Brazilian way: "1.234,56".
-      QString t = text.trimmed();
-      if (t.contains(QLatin1Char(','))) t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+      // Typed the language's way: "1.234,56" (English "1,234.56").
+      const QString t = ui::NumberForParsing(text);
       bool ok = false;
       const double d = t.toDouble(&ok);
       // "inf", "nan" and overflows read as numbers but are none.
@@ -658,7 +660,7 @@ bool BandedModel::setData(const QModelIndex& index, const QVariant& value, int r
     dataset_->Fields(field).SetValue(v);
   } catch (const db::DatabaseError&) {
     // The field's own text names the field, not the column the user sees.
-    const QString caption = col.caption.isEmpty() ? QString::fromStdString(col.field) : col.caption;
+    const QString caption = col.caption.isEmpty() ? QString::fromStdString(col.field) : ui::Tr(col.caption);
     throw std::runtime_error(QString::fromStdString(ToolkitText("EditInvalidValue",
                                                                 "'%1' não é um valor válido para o campo \"%2\""))
                                  .arg(value.toString(), caption)

@@ -1,5 +1,7 @@
 #include "platform/widgets/dataset_model.h"
 
+#include "platform/ui/catalogue.h"
+
 #include "platform/db/field.h"
 #include "platform/db/text.h"
 
@@ -170,9 +172,10 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
   if (role != Qt::DisplayRole) return {};
   if (section < 0 || section >= static_cast<int>(field_index_.size())) return {};
   if (!columns_.empty() && !columns_[static_cast<std::size_t>(section)].caption.isEmpty()) {
-    return columns_[static_cast<std::size_t>(section)].caption;
+    return ui::Tr(columns_[static_cast<std::size_t>(section)].caption);
   }
-  return FieldName(section);
+  // A lookup's columns are named by their statement in Portuguese.
+  return ui::Tr(FieldName(section));
 }
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {

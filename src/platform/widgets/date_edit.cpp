@@ -1,5 +1,7 @@
 #include "platform/widgets/date_edit.h"
 
+#include "platform/ui/catalogue.h"
+
 #include <QCalendarWidget>
 #include <QLocale>
 #include <QEvent>
@@ -167,8 +169,6 @@ void DateEdit::EnsurePopup() {
   calendar_ = new QCalendarWidget(popup_);
   calendar_->setObjectName(QStringLiteral("calendar"));
   calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-  // Month and day names in Brazilian Portuguese, whatever the machine says.
-  calendar_->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
   today_ = new QPushButton(QString::fromStdString(ToolkitText("DateEditToday", "Hoje")), popup_);
   today_->setObjectName(QStringLiteral("btnToday"));
   clear_ = new QPushButton(QString::fromStdString(ToolkitText("DateEditClear", "Limpar")), popup_);
@@ -200,6 +200,15 @@ void DateEdit::ShowPopup() {
   if (read_only_ || !isEnabled()) return;
   if (edit_->isModified() && !CommitText()) return;
   EnsurePopup();
+  // Month and day names in the session's language, whatever the machine says;
+  // the buttons' texts too.
+  switch (ui::CatalogueLanguage()) {
+    case 2: calendar_->setLocale(QLocale(QLocale::Spanish, QLocale::Spain)); break;
+    case 3: calendar_->setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom)); break;
+    default: calendar_->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil)); break;
+  }
+  today_->setText(QString::fromStdString(ToolkitText("DateEditToday", "Hoje")));
+  clear_->setText(QString::fromStdString(ToolkitText("DateEditClear", "Limpar")));
   const QDate shown = value_.IsNull() ? QDate::currentDate() : ToQDate(value_.AsDateTime());
   {
     const QSignalBlocker quiet(calendar_);

@@ -1,5 +1,7 @@
 #include "platform/widgets/grid_filter.h"
 
+#include "platform/ui/catalogue.h"
+
 #include <cmath>
 
 namespace widgets {
@@ -20,11 +22,10 @@ constexpr double kDayEnd = 1.0 - 1e-7;
 
 std::string Trimmed(const QString& s) { return s.trimmed().toStdString(); }
 
-// "1.234,56" or "10,5" or "10.5".
+// "1.234,56" or "10,5" or "10.5" (English: "1,234.56").
 std::optional<double> ParseNumber(QString t) {
-  t = t.trimmed();
+  t = ui::NumberForParsing(t);
   if (t.isEmpty()) return std::nullopt;
-  if (t.contains(QLatin1Char(','))) t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
   bool ok = false;
   const double d = t.toDouble(&ok);
   if (!ok || !std::isfinite(d)) return std::nullopt;

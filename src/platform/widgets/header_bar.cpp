@@ -1,5 +1,7 @@
 #include "platform/widgets/header_bar.h"
 
+#include "platform/ui/catalogue.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -165,7 +167,7 @@ void HeaderBar::paintEvent(QPaintEvent* /*event*/) {
     p.setPen(palette().color(QPalette::ButtonText));
     const QRect text = rect.adjusted(4, 0, -4, 0);
     p.drawText(text, static_cast<int>(s.alignment),
-               QFontMetrics(f).elidedText(s.text, Qt::ElideRight, text.width()));
+               QFontMetrics(f).elidedText(ui::Tr(s.text), Qt::ElideRight, text.width()));
   }
 }
 

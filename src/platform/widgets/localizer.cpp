@@ -1,5 +1,7 @@
 #include "platform/widgets/localizer.h"
 
+#include "platform/ui/catalogue.h"
+
 #include <fstream>
 #include <stdexcept>
 
@@ -63,7 +65,12 @@ void Localizer::SetCurrent(const Localizer* localizer) { g_current = localizer; 
 
 std::string ToolkitText(std::string_view id, std::string_view fallback) {
   const Localizer* l = Localizer::Current();
-  return l ? l->Text(id, fallback) : std::string(fallback);
+  // Without the toolkit's own text the library's catalogue answers.
+  if (l != nullptr && l->Active()) {
+    const std::string text = l->Text(id, "\x01");
+    if (text != "\x01") return text;
+  }
+  return ui::Tr(QString::fromUtf8(fallback.data(), static_cast<qsizetype>(fallback.size()))).toStdString();
 }
 
 }  // namespace widgets

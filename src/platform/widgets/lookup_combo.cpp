@@ -1,5 +1,7 @@
 #include "platform/widgets/lookup_combo.h"
 
+#include "platform/ui/catalogue.h"
+
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -25,7 +27,7 @@ class LookupSortProxy : public QSortFilterProxyModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
         section < static_cast<int>(columns_.size()))
-      return columns_[static_cast<std::size_t>(section)].caption;
+      return ui::Tr(columns_[static_cast<std::size_t>(section)].caption);
     return QSortFilterProxyModel::headerData(section, orientation, role);
   }
 

@@ -1,5 +1,7 @@
 #include "platform/widgets/record_grid.h"
 
+#include "platform/ui/catalogue.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -262,7 +264,13 @@ void RecordGrid::PaintCell(QPainter& p, int row, int cell, int record, const QRe
   args.cell = cell;
   args.record = record;
   args.def = &def;
-  args.text = def.field.empty() ? QString() : Text(record, def.field);
+  if (!def.field.empty()) {
+    // Numbers in the language's way; the library's fixed values translated.
+    const int index = FieldIndex(def.field);
+    const db::Variant v = index >= 0 ? dataset_->CellValue(record, index) : db::Variant();
+    args.text = Text(record, def.field);
+    args.text = v.integer() != nullptr || v.real() != nullptr ? ui::LocalNumber(args.text) : ui::TrValue(args.text);
+  }
   args.background = background;
 
   bool drawn = false;
@@ -313,7 +321,7 @@ void RecordGrid::paintEvent(QPaintEvent* /*event*/) {
       QStyleOptionHeader opt;
       opt.initFrom(this);
       opt.rect = caption;
-      opt.text = rows_[static_cast<std::size_t>(row)].caption;
+      opt.text = ui::Tr(rows_[static_cast<std::size_t>(row)].caption);
       opt.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
       opt.orientation = Qt::Vertical;
       opt.position = QStyleOptionHeader::Middle;

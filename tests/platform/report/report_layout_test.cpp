@@ -1,5 +1,7 @@
 #include "report_fixture.h"
 
+#include "platform/ui/catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,6 +97,27 @@ TEST(ReportLayout, PageCountFollowsRowCountAndEveryRowIsPlacedOnceInOrder)
         if (c.rows > 0) {
             EXPECT_TRUE(hasText(doc.page(0), QStringLiteral("row 1")));
         }
+    }
+}
+
+// Captions are printed in the session's language; the rows' values as given.
+TEST(ReportLayout, CaptionsFollowTheSessionsLanguage)
+{
+    TableSource source = makeSource();
+    source.addPlainRows(1);
+    report::Report r;
+    buildListReport(r, &source);
+    const struct {
+        int language;
+        const char* title;
+    } cases[] = {{3, "Accounting Posting Inconsistencies"},
+                 {2, "Relación de Inconsistencias de Contabilización"},
+                 {1, "Relação Inconsistências Contabilização"}};
+    for (const auto& c : cases) {
+        ui::SetCatalogueLanguage(c.language);
+        const Document doc = r.generate();
+        EXPECT_TRUE(hasText(doc.page(0), QString::fromUtf8(c.title))) << c.language;
+        EXPECT_TRUE(hasText(doc.page(0), QStringLiteral("Kovra - Sistemas Corporativos - RB"))) << "not a catalogue text";
     }
 }
 

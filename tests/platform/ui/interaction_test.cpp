@@ -1,4 +1,5 @@
 #include "platform/ui/interaction.h"
+#include "platform/ui/language.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -358,6 +359,40 @@ TEST_F(UiProductionInteraction, MessageBoxesShowPortugueseButtonsAndTheTextAsIs)
     QStringList expected_buttons = c.buttons_seen;
     expected_buttons.sort();
     EXPECT_EQ(seen, expected_buttons);
+  }
+}
+
+// The buttons and the box's title follow the session's language; the text
+// is the caller's, already in that language.
+TEST_F(UiProductionInteraction, MessageBoxButtonsFollowTheLanguage) {
+  struct Case {
+    int language;
+    QString click;
+    QStringList buttons_seen;
+    QString title;
+  };
+  const std::vector<Case> cases = {
+      {ui::kPortuguese, "&Não", {"&Sim", "&Não", "Cancelar"}, "Confirmação"},
+      {ui::kSpanish, "&No", {"&Sí", "&No", "Cancelar"}, "Confirmación"},
+      {ui::kEnglish, "Cancel", {"&Yes", "&No", "Cancel"}, "Confirmation"},
+  };
+  ui::LanguageDispatcher dispatcher;
+  for (const Case& c : cases) {
+    dispatcher.SetActiveLanguage(c.language);
+    QStringList seen;
+    QString title;
+    QTimer::singleShot(0, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) title = box->windowTitle();
+    });
+    ClickWhenShown(c.click, &seen);
+    production.Message(MessageKind::Confirmation, QStringLiteral("?"), Buttons::YesNoCancel);
+    ASSERT_FALSE(seen.isEmpty());
+    seen.removeLast();
+    seen.sort();
+    QStringList expected = c.buttons_seen;
+    expected.sort();
+    EXPECT_EQ(seen, expected) << "language " << c.language;
+    EXPECT_EQ(title, c.title);
   }
 }
 

@@ -41,7 +41,7 @@ class UiTranslator : public testing::ScriptedTest {
     siLang.AddCaption("Novo1", {"&Novo", "&Nuevo", "&New"});
     siLang.AddCaption("B_Grava", {"&Grava", "", ""});
     siLang.AddCaption("tsICMS", {"ICMS", "ICMS", "ICMS tax"});
-    siLang.AddHint("B_Novo", {"Gravar e inserir um registro", "", ""});
+    siLang.AddHint("B_Novo", {"Dica que nenhum catálogo traduz", "", ""});
     siLang.AddCustom("col_Aliquota", {"Alíquota", "Alícuota", "Rate"},
                      [this](const QString& text) { column_caption = text; });
     siLang.AddMessage("IDS_0", {"Deseja excluir registro?", "Desea borrar el registro?", "Do you delete record?"});
@@ -95,20 +95,30 @@ TEST_F(UiTranslator, DispatcherSwitchesCaptionsAndMessagesWithPortugueseAsFallba
     EXPECT_EQ(column_caption, QString(c.column)) << c.language;
     EXPECT_EQ(siLang.Message("IDS_0"), QString(c.ids0)) << c.language;
     EXPECT_EQ(siLang.Message("IDS_1"), QString(c.ids1)) << c.language;
-    // Untranslated texts keep their Portuguese form in every language.
-    EXPECT_EQ(B_Grava->text(), QStringLiteral("&Grava")) << c.language;
-    EXPECT_EQ(B_Novo->toolTip(), QStringLiteral("Gravar e inserir um registro")) << c.language;
+    // A text without its own translation comes from the library's
+    // catalogue; one the catalogue lacks keeps its Portuguese form.
+    const char* grava = c.language == kEnglish ? "&Save" : c.language == kSpanish ? "&Graba" : "&Grava";
+    EXPECT_EQ(B_Grava->text(), QString::fromUtf8(grava)) << c.language;
+    EXPECT_EQ(B_Novo->toolTip(), QStringLiteral("Dica que nenhum catálogo traduz")) << c.language;
   }
 }
 
 TEST_F(UiTranslator, AWindowCreatedLaterTakesTheActiveLanguage) {
+  auto* tabs = window.findChild<QTabWidget*>("pgc_Impostos");
+  auto tab = [&] { return tabs->tabText(tabs->indexOf(tsICMS)); };
   dispatcher.SetActiveLanguage(kEnglish);
-  EXPECT_EQ(B_Novo->text(), QStringLiteral("&Novo"));  // not registered yet
-  siLang.Follow(&dispatcher);
+  // Shown texts follow the catalogue with or without a translator; a
+  // translator's own texts come with it.
   EXPECT_EQ(B_Novo->text(), QStringLiteral("&New"));
+  EXPECT_EQ(tab(), QStringLiteral("ICMS"));  // not registered yet
+  siLang.Follow(&dispatcher);
+  EXPECT_EQ(tab(), QStringLiteral("ICMS tax"));
   siLang.Follow(nullptr);
   dispatcher.SetActiveLanguage(kSpanish);
-  EXPECT_EQ(B_Novo->text(), QStringLiteral("&New"));  // no longer following
+  EXPECT_EQ(tab(), QStringLiteral("ICMS tax"));  // no longer following
+  EXPECT_EQ(B_Novo->text(), QStringLiteral("&Nuevo"));
+  dispatcher.SetActiveLanguage(kPortuguese);
+  EXPECT_EQ(B_Novo->text(), QStringLiteral("&Novo"));
 }
 
 TEST_F(UiTranslator, TranslatorsAndDispatcherMayDieInEitherOrder) {

@@ -2,12 +2,14 @@
 // drop-down's Clear and Today buttons, read-only and disabled modes.
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
+#include "platform/ui/catalogue.h"
 #include "platform/ui/testing/scripted_gtest.h"
 #include "platform/widgets/date_edit.h"
 
@@ -88,6 +90,30 @@ TEST_F(DateEditTest, TodayAndClearButtonsOfTheDropDown) {
   QTest::mouseClick(clear, Qt::LeftButton);
   EXPECT_TRUE(edit.IsNull());
   EXPECT_EQ(edit.Text(), "");
+}
+
+// The drop-down's calendar and buttons speak the session's language.
+TEST_F(DateEditTest, DropDownFollowsTheSessionsLanguage) {
+  const struct {
+    int language;
+    QLocale::Language locale;
+    const char* today;
+    const char* month;  // March
+  } cases[] = {{3, QLocale::English, "Today", "March"},
+               {2, QLocale::Spanish, "Hoy", "marzo"},
+               {1, QLocale::Portuguese, "Hoje", "março"}};
+  edit.SetValue(Day(2026, 3, 15));
+  for (const auto& c : cases) {
+    ui::SetCatalogueLanguage(c.language);
+    QPushButton* today = PopupButton("btnToday");
+    ASSERT_NE(today, nullptr);
+    EXPECT_EQ(today->text(), QString::fromUtf8(c.today)) << c.language;
+    auto* calendar = edit.Popup()->findChild<QCalendarWidget*>("calendar");
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->locale().language(), c.locale);
+    EXPECT_EQ(calendar->locale().standaloneMonthName(3), QString::fromUtf8(c.month));
+    edit.Popup()->hide();
+  }
 }
 
 TEST_F(DateEditTest, ReadOnlyShowsTheValueAndRefusesEveryEdit) {

@@ -204,7 +204,7 @@ void Runner::Execute(const Line& line) {
       {"enabled", &Runner::Enabled}, {"visible", &Runner::Visible}, {"text?", &Runner::TextOf},
       {"screenshot", &Runner::Screenshot}, {"answer", &Runner::QueueAnswer},
       {"keys", &Runner::Keys},       {"clickcell", &Runner::ClickCell}, {"popup", &Runner::Popup},
-      {"filter", &Runner::Filter},   {"sortby", &Runner::SortBy},
+      {"filter", &Runner::Filter},   {"sortby", &Runner::SortBy},   {"texts", &Runner::Texts},
   };
   const QString& name = line.words[0];
   if (name == "sql" || name == "clock" || name == "signal" || name == "await")
@@ -449,6 +449,10 @@ void Runner::TextOf(const QStringList& a) {
   else if (auto* w = qobject_cast<QWidget*>(o); w != nullptr && w->isWindow()) text = w->windowTitle();
   else throw StepError("'" + Std(a[0]) + "' is a " + Std(detail::ClassOf(o)) + " and shows no text");
   Emit(a[0] + QLatin1Char(' ') + Quote(text));
+}
+
+void Runner::Texts(const QStringList& /*a*/) {
+  for (const QString& line : ShownTexts(Current())) Emit(line);
 }
 
 void Runner::Screenshot(const QStringList& a) {

@@ -56,6 +56,10 @@ class StepError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Every text `window` shows a user, one line each: `path kind "text"`
+// (script_texts.cpp).
+QStringList ShownTexts(QWidget* window);
+
 class Runner : public Interaction {
  public:
   using Writer = std::function<void(const std::string& text)>;
@@ -128,6 +132,7 @@ class Runner : public Interaction {
   void SortBy(const QStringList& a);
   void Popup(const QStringList& a);
   void Tick(const QStringList& a);
+  void Texts(const QStringList& a);
   void Picker(const QStringList& a);
   void Pick(const QStringList& a);
   void Text(const QStringList& a);

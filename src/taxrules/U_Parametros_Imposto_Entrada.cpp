@@ -101,6 +101,8 @@ TF_Parametros_Imposto_Entrada::~TF_Parametros_Imposto_Entrada() {
 void TF_Parametros_Imposto_Entrada::BuildToolBar() {
   B_Novo->setText("&Localiza");
   B_Novo->setIcon(widgets::GlyphIcon(widgets::Glyph::Refresh));
+  // The frame's hint is that of "&Novo"; here the button re-reads the rules.
+  B_Novo->setToolTip("Ler novamente as regras gravadas");
   B_Grava->setText("&Imprime");
   B_Grava->setIcon(widgets::GlyphIcon(widgets::Glyph::Print));
   b_Copiar = new widgets::SpeedButton(ToolBar1, "b_Copiar", "&Copiar",

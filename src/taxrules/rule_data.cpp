@@ -72,26 +72,6 @@ void Def(db::MemTable& t, const std::string& base, const std::string& suffix, Fi
   t.AddFieldDef(name.empty() ? base + suffix : name, type, size, IsRate(base) ? ",0.00" : "");
 }
 
-// The plain fields, then the _NEW copies, then the _LOC copies.
-void ThreeSides(db::MemTable& t, const std::vector<Col>& plain, const std::vector<Col>& copied) {
-  for (const Col& c : plain) Def(t, c.name, "", c.type, c.size);
-  for (const char* suffix : {"_NEW", "_LOC"})
-    for (const Col& c : copied) Def(t, c.name, suffix, c.type, c.size);
-}
-
-std::vector<Col> Without(const std::vector<Col>& cols, std::initializer_list<const char*> names) {
-  std::vector<Col> out;
-  for (const Col& c : cols) {
-    bool skip = false;
-    for (const char* n : names) skip = skip || std::string(c.name) == n;
-    if (!skip) out.push_back(c);
-  }
-  return out;
-}
-
-const std::initializer_list<const char*> kAudit = {"USUARIO_CRIACAO", "DATA_CRIACAO",
-                                                   "USUARIO_ALTERACAO", "DATA_ALTERACAO"};
-
 void Prepare(db::Query& q, const char* name) {
   q.SetName(name);
   q.SetDatabaseName("Data_Base");
@@ -256,117 +236,17 @@ void RuleData::BuildLists() {
 }
 
 void RuleData::BuildRecords() {
-  // Comparison records.
-  {
-    db::MemTable& t = MemOriginal_ICMS;
-    t.SetName("MemOriginal_ICMS");
-    t.AddFieldDef("ID_PARAMETRO_IMP_ENT_ICMS", N);
-    t.AddFieldDef("ID_PARAMETRO_IMP_ENT_ICMS_LOC", N);
-    t.AddFieldDef("ID_PARAMETRO_IMP_ENT_ICMS_NEW", N);
-    const std::vector<Col> plain = {
-        {"SEQUENCIAL_CATEGORIA_ENTRADA", N}, {"UF_ORIGEM", T, 2}, {"UF_DESTINO", T, 2},
-        {"NATUREZA_ESTABELECIMENTO", N}, {"ENQUADRAMENTO_ESTABELECIMENTO", N},
-        {"DATA_INICIAL", D}, {"DATA_FINAL", D}, {"CODIGO_NATUREZA_OPERACAO", N},
-        {"CODIGO_SITUACAO_TRIBUTARIA", T, 3}, {"ALIQUOTA", N}, {"ALIQUOTA_REDUCAO", N},
-        {"PERC_ST_INTERNO", N}, {"PERC_ST_MVA", N}, {"PERC_ST_REDUCAO", N},
-        {"ALIQUOTA_DIFERIMENTO", N}, {"USUARIO_CRIACAO", T, 30}, {"USUARIO_ALTERACAO", T, 30},
-        {"DATA_CRIACAO", D}, {"DATA_ALTERACAO", D}, {"ID_CLASSIFICACAO_FISCAL", N},
-        {"ALIQUOTA_DIFERENCIAL", N}, {"DESCRICAO_CATEGORIA_ENTRADA", T, 40},
-        {"DESCRICAO_NATUREZA", T, 18}, {"DESCRICAO_ENQUADRAMENTO", T, 16},
-        {"CODIGO_NCM", T, 20}};
-    ThreeSides(t, plain, Without(plain, kAudit));
-    Def(t, "DIFAL_FORMA_CALCULO", "", T, 2);
-    Def(t, "DIFAL_FORMA_CALCULO", "_NEW", T, 2);
-    Def(t, "DESCRICAO_DIFAL_FORMA_CALCULO", "", T, 50);
-    Def(t, "", "", T, 50, "DESCRICAO_DIFAL_FORMA_CALC_NEW");
-    Def(t, "", "", T, 50, "DESCRICAO_DIFAL_FORMA_CALC_LOC");
-    for (const char* rate : {"ALIQUOTA_ORIGEM", "ALIQUOTA_ICMS_INTERNO"})
-      for (const char* suffix : {"", "_NEW", "_LOC"}) Def(t, rate, suffix, N, 0);
-  }
-  {
-    db::MemTable& t = MemOriginal_IPI;
-    t.SetName("MemOriginal_IPI");
-    const std::vector<Col> plain = {
-        {"ID_PARAMETRO_IMP_ENT_IPI", N}, {"SEQUENCIAL_CATEGORIA_ENTRADA", N}, {"ID_ENTIDADE", N},
-        {"DATA_INICIAL", D}, {"DATA_FINAL", D}, {"CODIGO_SITUACAO_TRIBUTARIA", T, 3},
-        {"ALIQUOTA", N}, {"USUARIO_CRIACAO", T, 30}, {"DATA_CRIACAO", D},
-        {"USUARIO_ALTERACAO", T, 30}, {"DATA_ALTERACAO", D}, {"ID_CLASSIFICACAO_FISCAL", N},
-        {"DESCRICAO_CATEGORIA_ENTRADA", T, 40}, {"RAZAO_SOCIAL", T, 100}, {"CGC", T, 19},
-        {"CODIGO_NCM", T, 20}};
-    ThreeSides(t, plain, Without(plain, kAudit));
-  }
-  {
-    db::MemTable& t = MemOriginal_PISCOFINS;
-    t.SetName("MemOriginal_PISCOFINS");
-    for (const char* suffix : {"", "_NEW", "_LOC"})
-      Def(t, "ID_PARAMETRO_IMP_ENT_PISCOFINS", suffix, N, 0);
-    const std::vector<Col> plain = {
-        {"SEQUENCIAL_CATEGORIA_ENTRADA", N}, {"ENQUADRAMENTO_ESTABELECIMENTO", N},
-        {"ID_ENTIDADE", N}, {"DATA_INICIAL", D}, {"DATA_FINAL", D}, {"CODIGO_BASE_CREDITO", N},
-        {"CODIGO_TIPO_CREDITO", N}, {"CODIGO_SITUACAO_TRIBUTARIA", T, 3}, {"ALIQUOTA_PIS", N},
-        {"ALIQUOTA_COFINS", N}, {"CREDITO_PRESUMIDO", N}, {"USUARIO_CRIACAO", T, 30},
-        {"DATA_CRIACAO", D}, {"USUARIO_ALTERACAO", T, 30}, {"DATA_ALTERACAO", D},
-        {"ID_CLASSIFICACAO_FISCAL", N}, {"DESCRICAO_ENQUADRAMENTO", T, 16},
-        {"DESCRICAO_CATEGORIA_ENTRADA", T, 40}, {"RAZAO_SOCIAL", T, 100}, {"CGC", T, 19},
-        {"CODIGO_NCM", T, 20}};
-    ThreeSides(t, plain, Without(plain, kAudit));
-  }
-
-  // A rule column shown in the comparison windows that the layouts above
-  // do not name yet gets its three sides at the end.
+  // The comparison and change records, as the rule schema lays them out.
   for (Tax tax : kTaxes) {
-    db::MemTable& t = MemOriginal(tax);
-    for (const RuleColumn* c : ReviewColumns(tax)) {
-      bool declarado = false;
-      for (const db::FieldDef& d : t.FieldDefs()) declarado = declarado || d.name == c->name;
-      if (declarado) continue;
-      for (const char* suffix : {"", "_NEW", "_LOC"}) Def(t, c->name, suffix, c->type, c->size);
-    }
+    const std::string suffix = Profile(tax).suffix;
+    db::MemTable& original = MemOriginal(tax);
+    original.SetName("MemOriginal_" + suffix);
+    for (const RecordField& f : ComparisonRecord(tax))
+      Def(original, f.column->name, "", f.column->type, f.column->size, f.name);
+    db::MemTable& alteracao = MemAlteracao(tax);
+    alteracao.SetName("MemAlteracao_" + suffix);
+    for (const RuleColumn* c : ChangeRecord(tax)) Def(alteracao, c->name, "", c->type, c->size);
   }
-
-  // Change records: the rule query's fields by name, with the types the
-  // rule query declares.
-  auto change = [](db::MemTable& t, const char* name, Tax tax, std::vector<const char*> fields) {
-    t.SetName(name);
-    for (const char* f : fields) {
-      const Col* found = nullptr;
-      for (const auto* list : {&TableColumns(tax), &ExtraColumns(tax)})
-        for (const Col& c : *list)
-          if (std::string(c.name) == f) found = &c;
-      if (std::string(f) == "DESCRICAO_CFOP") {
-        t.AddFieldDef(f, T, 40);
-      } else if (std::string(f) == "MSG") {
-        t.AddFieldDef(f, T, 500);
-      } else if (found == nullptr) {
-        throw std::logic_error(std::string(name) + ": no rule field " + f);
-      } else {
-        Def(t, found->name, "", found->type, found->size);
-      }
-    }
-  };
-  change(MemAlteracao_ICMS, "MemAlteracao_ICMS", Tax::ICMS,
-         {"ID_PARAMETRO_IMP_ENT_ICMS", "SEQUENCIAL_CATEGORIA_ENTRADA", "UF_ORIGEM", "UF_DESTINO",
-          "NATUREZA_ESTABELECIMENTO", "ENQUADRAMENTO_ESTABELECIMENTO", "DATA_INICIAL",
-          "DATA_FINAL", "CODIGO_NATUREZA_OPERACAO", "CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA",
-          "ALIQUOTA_REDUCAO", "PERC_ST_INTERNO", "PERC_ST_MVA", "PERC_ST_REDUCAO",
-          "ALIQUOTA_DIFERIMENTO", "USUARIO_CRIACAO", "DATA_CRIACAO", "USUARIO_ALTERACAO",
-          "DATA_ALTERACAO", "ID_CLASSIFICACAO_FISCAL", "ALIQUOTA_DIFERENCIAL",
-          "DESCRICAO_CATEGORIA_ENTRADA", "DESCRICAO_CFOP", "CODIGO_NCM", "MSG",
-          "DIFAL_FORMA_CALCULO", "ALIQUOTA_ORIGEM", "ALIQUOTA_ICMS_INTERNO"});
-  change(MemAlteracao_IPI, "MemAlteracao_IPI", Tax::IPI,
-         {"ID_PARAMETRO_IMP_ENT_IPI", "SEQUENCIAL_CATEGORIA_ENTRADA", "ID_ENTIDADE",
-          "DATA_INICIAL", "DATA_FINAL", "CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA",
-          "USUARIO_CRIACAO", "DATA_CRIACAO", "USUARIO_ALTERACAO", "DATA_ALTERACAO",
-          "ID_CLASSIFICACAO_FISCAL", "DESCRICAO_CATEGORIA_ENTRADA", "RAZAO_SOCIAL", "CODIGO_NCM",
-          "CGC"});
-  change(MemAlteracao_PISCOFINS, "MemAlteracao_PISCOFINS", Tax::PISCOFINS,
-         {"ID_PARAMETRO_IMP_ENT_PISCOFINS", "SEQUENCIAL_CATEGORIA_ENTRADA",
-          "ENQUADRAMENTO_ESTABELECIMENTO", "ID_ENTIDADE", "DATA_INICIAL", "DATA_FINAL",
-          "CODIGO_BASE_CREDITO", "CODIGO_TIPO_CREDITO", "CODIGO_SITUACAO_TRIBUTARIA",
-          "ALIQUOTA_PIS", "ALIQUOTA_COFINS", "CREDITO_PRESUMIDO", "USUARIO_CRIACAO",
-          "DATA_CRIACAO", "USUARIO_ALTERACAO", "DATA_ALTERACAO", "ID_CLASSIFICACAO_FISCAL",
-          "DESCRICAO_ENQUADRAMENTO", "DESCRICAO_CATEGORIA_ENTRADA", "RAZAO_SOCIAL", "CODIGO_NCM",
-          "CGC"});
   for (db::MemTable* t : {&MemOriginal_ICMS, &MemOriginal_IPI, &MemOriginal_PISCOFINS,
                           &MemAlteracao_ICMS, &MemAlteracao_IPI, &MemAlteracao_PISCOFINS})
     t->CreateDataSet();

@@ -24,6 +24,10 @@ RuleColumn Opcional(const char* name, int review = 0, const char* caption = null
   return {.name = name, .type = N, .role = Role::Key, .key = KeyRole::Optional, .review = review,
           .caption = caption, .conflict_mark = true};
 }
+RuleColumn Zero(RuleColumn c) {
+  c.zero_is_value = true;
+  return c;
+}
 RuleColumn Inicio(int review) {
   return {.name = "DATA_INICIAL", .type = D, .role = Role::Start, .review = review,
           .caption = "Data Inicial"};
@@ -142,7 +146,8 @@ std::vector<RuleColumn> PisCofins() {
       Em(2, 2, Categoria()),
       Em(17, 17, Opcional("ID_CLASSIFICACAO_FISCAL")),
       Em(4, 4, Opcional("ID_ENTIDADE", 5, "Fornecedor")),
-      Em(3, 3, Opcional("ENQUADRAMENTO_ESTABELECIMENTO")),
+      // Regime 0 is the general regime.
+      Em(3, 3, Zero(Opcional("ENQUADRAMENTO_ESTABELECIMENTO"))),
       Em(5, 5, Inicio(9)),
       Em(6, 6, Fim(10)),
       Em(7, 7, Numero("CODIGO_BASE_CREDITO", 11, "Base de Crédito", "CODIGO_BASE_CREDITO", false)),

@@ -14,16 +14,25 @@ constexpr FieldType N = FieldType::Float;
 constexpr FieldType T = FieldType::String;
 constexpr FieldType D = FieldType::DateTime;
 
-// The member of the three that belongs to `tax`.
-template <class T>
-T& Pick(Tax tax, T& icms, T& ipi, T& piscofins) {
-  switch (tax) {
-    case Tax::ICMS: return icms;
-    case Tax::IPI: return ipi;
-    case Tax::PISCOFINS: break;
-  }
-  return piscofins;
-}
+// The members of each tax, by the order of kTaxes.
+struct Membros {
+  db::Query RuleData::*regras;
+  db::UpdateSQL RuleData::*upd;
+  db::Query RuleData::*existente;
+  db::MemTable RuleData::*original;
+  db::MemTable RuleData::*alteracao;
+  double RuleData::*sequencial;
+};
+const Membros kMembros[] = {
+    {&RuleData::Q_ICMS, &RuleData::Upd_ICMS, &RuleData::Q_RegraExistente_ICMS,
+     &RuleData::MemOriginal_ICMS, &RuleData::MemAlteracao_ICMS, &RuleData::vSequencial_ICMS},
+    {&RuleData::Q_IPI, &RuleData::Upd_IPI, &RuleData::Q_RegraExistente_IPI,
+     &RuleData::MemOriginal_IPI, &RuleData::MemAlteracao_IPI, &RuleData::vSequencial_IPI},
+    {&RuleData::Q_PISCOFINS, &RuleData::Upd_PISCOFINS, &RuleData::Q_RegraExistente_PISCOFINS,
+     &RuleData::MemOriginal_PISCOFINS, &RuleData::MemAlteracao_PISCOFINS,
+     &RuleData::vSequencial_PISCOFINS},
+};
+const Membros& De(Tax tax) { return kMembros[static_cast<int>(tax)]; }
 
 struct Col {
   const char* name;
@@ -130,6 +139,63 @@ WriteStatements RuleWrites(Tax tax) {
           "delete from " + table + " where " + id + " = :old_" + id};
 }
 
+namespace {
+
+// The lookup lists and the configuration row, in the order the show step
+// opens them.
+struct ListDef {
+  db::Query RuleData::*q;
+  const char* name;
+  std::string sql;
+};
+const std::vector<ListDef>& Lists() {
+  static const std::vector<ListDef> lists = {
+      {&RuleData::Q_Config, "Q_Config",
+       "select inicio_imposto_entrada_auto from kovra.config_kovra"},
+      {&RuleData::Q_Natureza, "Q_Natureza",
+       "select 0 ID, '' descricao from dual\n"
+       "union select 1 ID, 'Distribuidor' descricao from dual\n"
+       "union select 2 ID, 'Fabricante' descricao from dual\n"
+       "union select 3 ID, 'Operador Logístico' descricao from dual\n"
+       "union select 4 ID, 'Importador' descricao from dual"},
+      {&RuleData::Q_Enquadramento, "Q_Enquadramento", ListaEnquadramentosSQL(Tax::ICMS, "''")},
+      {&RuleData::Q_Enquadramento_PISCOFINS, "Q_Enquadramento_PISCOFINS",
+       ListaEnquadramentosSQL(Tax::PISCOFINS, "''")},
+      {&RuleData::Q_Uf, "Q_Uf",
+       "select uf, nome from kovra_mat.estado\n"
+       "union select '' uf, '' nome from dual\n"
+       "order by 1"},
+      {&RuleData::Q_NCM, "Q_NCM",
+       "select codigo_ncm, id_classificacao_fiscal, substr(descricao,1,200) descricao\n"
+       "from kovra_fis.classificacao_fiscal\n"
+       "order by descricao"},
+      {&RuleData::Q_CFOP, "Q_CFOP",
+       "select nome, codigo_natureza_operacao from kovra_mat.natureza_operacao order by nome"},
+      {&RuleData::Q_CST, "Q_CST",
+       "select descricao, codigo_situacao_tributaria from kovra_fis.situacao_tributaria\n"
+       "order by descricao"},
+      {&RuleData::Q_CST_IPI, "Q_CST_IPI",
+       "select codigo_situacao_ipi, descricao from kovra_fis.situacao_tributaria_ipi\n"
+       "where operacao = 'E' order by descricao"},
+      {&RuleData::Q_CST_PISCOFINS, "Q_CST_PISCOFINS",
+       "select codigo_situacao_pis_cofins, descricao from kovra_fis.situacao_tributaria_pis_cofins\n"
+       "where operacao = 'E' order by descricao"},
+      {&RuleData::Q_BaseCredito, "Q_BaseCredito",
+       "select codigo_credito, descricao from kovra_fis.base_credito_pis_cofins order by descricao"},
+      {&RuleData::Q_TipoCredito, "Q_TipoCredito",
+       "select codigo_credito, descricao from kovra_fis.tipo_credito_pis_cofins order by descricao"},
+      {&RuleData::Q_FormatoST, "Q_FormatoST",
+       "select 0 ordem, null ID, '' descricao from dual\n"
+       "union select 1 ordem, 1 ID, 'ICMS Retido por ST' descricao from dual\n"
+       "union select 2 ordem, 2 ID, 'ICMS/ST Apurado no Momento da Entrada no Estabelecimento' "
+       "descricao from dual\n"
+       "order by 1"},
+  };
+  return lists;
+}
+
+}  // namespace
+
 RuleData::RuleData() {
   for (Tax tax : kTaxes) BuildRuleQuery(tax);
   BuildLists();
@@ -171,55 +237,9 @@ void RuleData::BuildRuleQuery(Tax tax) {
 }
 
 void RuleData::BuildLists() {
-  struct ListDef {
-    db::Query& q;
-    const char* name;
-    std::string sql;
-  };
-  const ListDef lists[] = {
-      {Q_Config, "Q_Config", "select inicio_imposto_entrada_auto from kovra.config_kovra"},
-      {Q_Natureza, "Q_Natureza",
-       "select 0 ID, '' descricao from dual\n"
-       "union select 1 ID, 'Distribuidor' descricao from dual\n"
-       "union select 2 ID, 'Fabricante' descricao from dual\n"
-       "union select 3 ID, 'Operador Logístico' descricao from dual\n"
-       "union select 4 ID, 'Importador' descricao from dual"},
-      {Q_Enquadramento, "Q_Enquadramento", ListaEnquadramentosSQL(Tax::ICMS, "''")},
-      {Q_Enquadramento_PISCOFINS, "Q_Enquadramento_PISCOFINS",
-       ListaEnquadramentosSQL(Tax::PISCOFINS, "''")},
-      {Q_Uf, "Q_Uf",
-       "select uf, nome from kovra_mat.estado\n"
-       "union select '' uf, '' nome from dual\n"
-       "order by 1"},
-      {Q_NCM, "Q_NCM",
-       "select codigo_ncm, id_classificacao_fiscal, substr(descricao,1,200) descricao\n"
-       "from kovra_fis.classificacao_fiscal\n"
-       "order by descricao"},
-      {Q_CFOP, "Q_CFOP",
-       "select nome, codigo_natureza_operacao from kovra_mat.natureza_operacao order by nome"},
-      {Q_CST, "Q_CST",
-       "select descricao, codigo_situacao_tributaria from kovra_fis.situacao_tributaria\n"
-       "order by descricao"},
-      {Q_CST_IPI, "Q_CST_IPI",
-       "select codigo_situacao_ipi, descricao from kovra_fis.situacao_tributaria_ipi\n"
-       "where operacao = 'E' order by descricao"},
-      {Q_CST_PISCOFINS, "Q_CST_PISCOFINS",
-       "select codigo_situacao_pis_cofins, descricao from kovra_fis.situacao_tributaria_pis_cofins\n"
-       "where operacao = 'E' order by descricao"},
-      {Q_BaseCredito, "Q_BaseCredito",
-       "select codigo_credito, descricao from kovra_fis.base_credito_pis_cofins order by descricao"},
-      {Q_TipoCredito, "Q_TipoCredito",
-       "select codigo_credito, descricao from kovra_fis.tipo_credito_pis_cofins order by descricao"},
-      {Q_FormatoST, "Q_FormatoST",
-       "select 0 ordem, null ID, '' descricao from dual\n"
-       "union select 1 ordem, 1 ID, 'ICMS Retido por ST' descricao from dual\n"
-       "union select 2 ordem, 2 ID, 'ICMS/ST Apurado no Momento da Entrada no Estabelecimento' "
-       "descricao from dual\n"
-       "order by 1"},
-  };
-  for (const ListDef& l : lists) {
-    Prepare(l.q, l.name);
-    l.q.SQL().SetText(l.sql);
+  for (const ListDef& l : Lists()) {
+    Prepare(this->*l.q, l.name);
+    (this->*l.q).SQL().SetText(l.sql);
   }
   Q_Config.DeclareField("INICIO_IMPOSTO_ENTRADA_AUTO", D);
   for (db::Query* q : {&Q_Natureza, &Q_Enquadramento, &Q_Enquadramento_PISCOFINS, &Q_FormatoST})
@@ -252,25 +272,17 @@ void RuleData::BuildRecords() {
     t->CreateDataSet();
 }
 
-db::Query& RuleData::Regras(Tax tax) { return Pick(tax, Q_ICMS, Q_IPI, Q_PISCOFINS); }
-db::UpdateSQL& RuleData::Upd(Tax tax) { return Pick(tax, Upd_ICMS, Upd_IPI, Upd_PISCOFINS); }
-db::Query& RuleData::RegraExistente(Tax tax) {
-  return Pick(tax, Q_RegraExistente_ICMS, Q_RegraExistente_IPI, Q_RegraExistente_PISCOFINS);
-}
-db::MemTable& RuleData::MemOriginal(Tax tax) {
-  return Pick(tax, MemOriginal_ICMS, MemOriginal_IPI, MemOriginal_PISCOFINS);
-}
-db::MemTable& RuleData::MemAlteracao(Tax tax) {
-  return Pick(tax, MemAlteracao_ICMS, MemAlteracao_IPI, MemAlteracao_PISCOFINS);
-}
-double& RuleData::vSequencial(Tax tax) {
-  return Pick(tax, vSequencial_ICMS, vSequencial_IPI, vSequencial_PISCOFINS);
-}
+db::Query& RuleData::Regras(Tax tax) { return this->*De(tax).regras; }
+db::UpdateSQL& RuleData::Upd(Tax tax) { return this->*De(tax).upd; }
+db::Query& RuleData::RegraExistente(Tax tax) { return this->*De(tax).existente; }
+db::MemTable& RuleData::MemOriginal(Tax tax) { return this->*De(tax).original; }
+db::MemTable& RuleData::MemAlteracao(Tax tax) { return this->*De(tax).alteracao; }
+double& RuleData::vSequencial(Tax tax) { return this->*De(tax).sequencial; }
 
 std::vector<db::Dataset*> RuleData::ShowLists() {
-  return {&Q_Config, &Q_Natureza,      &Q_Enquadramento, &Q_Enquadramento_PISCOFINS, &Q_Uf, &Q_NCM,
-          &Q_CFOP,   &Q_CST,           &Q_CST_IPI,       &Q_CST_PISCOFINS, &Q_BaseCredito,
-          &Q_TipoCredito, &Q_FormatoST};
+  std::vector<db::Dataset*> out;
+  for (const ListDef& l : Lists()) out.push_back(&(this->*l.q));
+  return out;
 }
 
 db::Dataset* RuleData::ListByName(const std::string& name) {

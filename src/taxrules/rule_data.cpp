@@ -34,32 +34,6 @@ const Membros kMembros[] = {
 };
 const Membros& De(Tax tax) { return kMembros[static_cast<int>(tax)]; }
 
-struct Col {
-  const char* name;
-  FieldType type;
-  int size = 0;
-};
-
-// Columns of the rule tables, in table order, and those the rule queries
-// compute or join in.
-std::vector<Col> AsCols(const std::vector<RuleColumn>& columns) {
-  std::vector<Col> out;
-  for (const RuleColumn& c : columns) out.push_back({c.name, c.type, c.size});
-  return out;
-}
-const std::vector<Col>& TableColumns(Tax tax) {
-  static const std::vector<Col> cols[] = {AsCols(RuleColumns(Tax::ICMS)),
-                                          AsCols(RuleColumns(Tax::IPI)),
-                                          AsCols(RuleColumns(Tax::PISCOFINS))};
-  return cols[static_cast<int>(tax)];
-}
-const std::vector<Col>& ExtraColumns(Tax tax) {
-  static const std::vector<Col> cols[] = {AsCols(JoinedColumns(Tax::ICMS)),
-                                          AsCols(JoinedColumns(Tax::IPI)),
-                                          AsCols(JoinedColumns(Tax::PISCOFINS))};
-  return cols[static_cast<int>(tax)];
-}
-
 std::string Lower(const char* name) { return db::AsciiLower(name); }
 
 // Value written for a column: the same-named field, or the column's stored
@@ -217,8 +191,8 @@ void RuleData::BuildRuleQuery(Tax tax) {
   Prepare(q, ("Q_" + std::string(profile.suffix)).c_str());
   q.SQL().SetText(RuleSelect(tax));
   q.DeclareField("SELECIONADO", N);
-  for (const Col& c : TableColumns(tax)) q.DeclareField(c.name, c.type, c.size);
-  for (const Col& c : ExtraColumns(tax)) q.DeclareField(c.name, c.type, c.size);
+  for (const auto* list : {&RuleColumns(tax), &JoinedColumns(tax)})
+    for (const RuleColumn& c : *list) q.DeclareField(c.name, c.type, c.size);
   q.SetCachedUpdates(true);
   db::UpdateSQL& upd = Upd(tax);
   const WriteStatements w = RuleWrites(tax);

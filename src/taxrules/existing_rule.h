@@ -58,6 +58,18 @@ std::string KeyConditions(BoundValues& values, const RuleKey& key, std::string_v
 // item's NCM is always its material's (kovra_mat.material).
 std::string ItemNcmCondition(BoundValues& values, const RuleKey& key, std::string_view material);
 
+// The same key as a template whose values are set later
+// (SetKeyTemplateParams), for a statement over posted items and their rule
+// (aliased `rule`): one condition per key column, each followed by "\n",
+// with a parameter named after the column; the required keys by equality,
+// the optional ones in the form where 0 matches every row, the NCM compared
+// with the item's material (aliased `material`). A key whose 0 is a value
+// of its own cannot take that form and is left out.
+std::string KeyConditionsTemplate(Tax tax, std::string_view rule, std::string_view material);
+// Sets the parameters of KeyConditionsTemplate from the rule at the current
+// record of `rule` (a null optional key as 0).
+void SetKeyTemplateParams(db::Query& query, Tax tax, const db::Dataset& rule);
+
 // The new rule as the checks read it: its key, what the comparison record
 // shows of it, and its period.
 struct RegraNova {

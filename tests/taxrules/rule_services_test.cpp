@@ -190,6 +190,27 @@ TEST(RuleKeyTest, ConditionsNameTheGivenKeysWithBoundValues) {
   EXPECT_EQ(taxrules::ItemNcmCondition(valores, pis, "pr"), "");
 }
 
+// The items statement's template: the wildcard form on the optional keys,
+// the NCM on the item's material; the PIS/COFINS regime (0 is the general
+// regime, not "any") is not filtered there.
+TEST(RuleKeyTest, TemplateConditionsTakeZeroAsAnyAndLeaveTheRegimeOut) {
+  const std::string ncm =
+      "AND NVL(M.ID_CLASSIFICACAO_FISCAL,0)= DECODE(:ID_CLASSIFICACAO_FISCAL,0,"
+      "NVL(M.ID_CLASSIFICACAO_FISCAL,0),:ID_CLASSIFICACAO_FISCAL)\n";
+  const std::string entidade =
+      "AND NVL(P.ID_ENTIDADE,0)= DECODE(:ID_ENTIDADE,0,NVL(P.ID_ENTIDADE,0),:ID_ENTIDADE)\n";
+  const std::string categoria = "AND P.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA\n";
+  EXPECT_EQ(taxrules::KeyConditionsTemplate(Tax::IPI, "P", "M"), categoria + ncm + entidade);
+  EXPECT_EQ(taxrules::KeyConditionsTemplate(Tax::PISCOFINS, "P", "M"), categoria + ncm + entidade);
+  const std::string icms = taxrules::KeyConditionsTemplate(Tax::ICMS, "P", "M");
+  for (const char* parte :
+       {"AND P.UF_ORIGEM = :UF_ORIGEM\n", "AND P.UF_DESTINO = :UF_DESTINO\n",
+        "AND NVL(P.NATUREZA_ESTABELECIMENTO,0)= DECODE(:NATUREZA_ESTABELECIMENTO,0,",
+        "AND NVL(P.ENQUADRAMENTO_ESTABELECIMENTO,0)= DECODE(:ENQUADRAMENTO_ESTABELECIMENTO,0,"})
+    EXPECT_NE(icms.find(parte), std::string::npos) << parte;
+  EXPECT_NE(icms.find(ncm), std::string::npos);
+}
+
 TEST_F(RuleServicesTest, RuleKeyReadsZeroAsAbsentButThePisCofinsGeneralRegime) {
   host.Exec("update \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\" set id_entidade = 0, "
             "id_classificacao_fiscal = null where id_parametro_imp_ent_piscofins = 1");

@@ -31,8 +31,7 @@ RuleKey ReadRuleKey(Tax tax, const db::Dataset& q) {
   for (const RuleColumn* c : KeyColumns(tax)) {
     const db::Field& f = q.FieldByName(c->name);
     if (std::optional<std::int64_t>* opcional = k.Optional(c->name)) {
-      const bool regime_geral = tax == Tax::PISCOFINS && opcional == &k.enquadramento;
-      if (!f.IsNull() && (f.AsInteger() != 0 || regime_geral)) *opcional = f.AsInteger();
+      if (!f.IsNull() && f.AsInteger() != 0) *opcional = f.AsInteger();
     } else if (std::string_view(c->name) == "UF_ORIGEM") {
       k.uf_origem = f.AsString();
     } else if (std::string_view(c->name) == "UF_DESTINO") {
@@ -87,6 +86,8 @@ std::string ItemNcmCondition(BoundValues& values, const RuleKey& key, std::strin
 RegraNova LeRegraNova(Tax tax, const db::Dataset& q) {
   RegraNova r;
   r.chave = ReadRuleKey(tax, q);
+  if (tax == Tax::PISCOFINS && !q.FieldByName("ENQUADRAMENTO_ESTABELECIMENTO").IsNull())
+    r.chave.enquadramento = q.FieldByName("ENQUADRAMENTO_ESTABELECIMENTO").AsInteger();
   if (r.chave.ncm)
     r.codigo_ncm = BuscaValorCampo("kovra_fis.classificacao_fiscal", "codigo_ncm",
                                    "id_classificacao_fiscal", "",

@@ -15,12 +15,14 @@
 namespace taxrules {
 namespace {
 
-using Chave = std::tuple<std::int64_t, std::string, std::string, std::int64_t, std::int64_t,
-                         std::int64_t, std::int64_t>;
-
-Chave DaChave(const ChaveItem& k) {
-  return {k.categoria, k.uf_origem, k.uf_destino, k.natureza, k.enquadramento, k.ncm,
-          k.fornecedor};
+// A key of (a) or (b) with its tax and kind, as one text.
+std::string TextoChave(int tipo, const ChaveItem& k) {
+  std::string s;
+  s.reserve(64);
+  for (const std::int64_t v : {static_cast<std::int64_t>(tipo), k.categoria, k.natureza,
+                               k.enquadramento, k.ncm, k.fornecedor})
+    s.append(reinterpret_cast<const char*>(&v), sizeof v);
+  return s + k.uf_origem + "|" + k.uf_destino;
 }
 
 struct ItemLido {
@@ -51,28 +53,40 @@ std::vector<ItemLido> LeItens(const FiltroCobertura& f) {
   q.ParamByName("ate").SetDate(db::DateTime(f.ate.DateOnly().days + 1));
   q.Open();
   std::vector<ItemLido> itens;
-  const auto inteiro = [&q](const char* campo) {
-    const db::Field& c = q.FieldByName(campo);
+  itens.reserve(static_cast<std::size_t>(q.RecordCount()));
+  // The fields are looked up once, not on every row.
+  const db::Field &f_item = q.FieldByName("SEQUENCIAL_ITEM_ENTRADA"),
+                  &f_nota = q.FieldByName("SEQUENCIAL_NOTA_ENTRADA"),
+                  &f_documento = q.FieldByName("NOTA_ENTRADA"), &f_serie = q.FieldByName("SERIE"),
+                  &f_categoria = q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA"),
+                  &f_uf_origem = q.FieldByName("UF_ORIGEM"),
+                  &f_uf_destino = q.FieldByName("UF_DESTINO"),
+                  &f_natureza = q.FieldByName("NATUREZA_ESTABELECIMENTO"),
+                  &f_enquadramento = q.FieldByName("ENQUADRAMENTO_ESTABELECIMENTO"),
+                  &f_ncm = q.FieldByName("ID_CLASSIFICACAO_FISCAL"),
+                  &f_fornecedor = q.FieldByName("ID_ENTIDADE"),
+                  &f_data = q.FieldByName("DATA_ENTRADA");
+  const db::Field* f_gravada[3];
+  for (Tax tax : kTaxes) f_gravada[static_cast<int>(tax)] = &q.FieldByName(Profile(tax).id_field);
+  const auto inteiro = [](const db::Field& c) {
     return c.IsNull() ? std::int64_t{0} : c.AsInteger();
   };
   for (q.First(); !q.Eof(); q.Next()) {
     ItemLido it;
-    it.item = inteiro("SEQUENCIAL_ITEM_ENTRADA");
-    it.nota = inteiro("SEQUENCIAL_NOTA_ENTRADA");
-    it.documento = q.FieldByName("NOTA_ENTRADA").AsString();
-    if (!q.FieldByName("SERIE").IsNull()) it.documento += "/" + q.FieldByName("SERIE").AsString();
-    it.chave.categoria = inteiro("SEQUENCIAL_CATEGORIA_ENTRADA");
-    it.chave.uf_origem = q.FieldByName("UF_ORIGEM").AsString();
-    it.chave.uf_destino = q.FieldByName("UF_DESTINO").AsString();
-    it.chave.natureza = inteiro("NATUREZA_ESTABELECIMENTO");
-    it.chave.enquadramento = inteiro("ENQUADRAMENTO_ESTABELECIMENTO");
-    it.chave.ncm = inteiro("ID_CLASSIFICACAO_FISCAL");
-    it.chave.fornecedor = inteiro("ID_ENTIDADE");
-    it.chave.data = q.FieldByName("DATA_ENTRADA").AsDateTime().DateOnly();
-    for (Tax tax : kTaxes) {
-      const db::Field& g = q.FieldByName(Profile(tax).id_field);
-      if (!g.IsNull()) it.gravada[static_cast<int>(tax)] = g.AsInteger();
-    }
+    it.item = inteiro(f_item);
+    it.nota = inteiro(f_nota);
+    it.documento = f_documento.AsString();
+    if (!f_serie.IsNull()) it.documento += "/" + f_serie.AsString();
+    it.chave.categoria = inteiro(f_categoria);
+    it.chave.uf_origem = f_uf_origem.AsString();
+    it.chave.uf_destino = f_uf_destino.AsString();
+    it.chave.natureza = inteiro(f_natureza);
+    it.chave.enquadramento = inteiro(f_enquadramento);
+    it.chave.ncm = inteiro(f_ncm);
+    it.chave.fornecedor = inteiro(f_fornecedor);
+    it.chave.data = f_data.AsDateTime().DateOnly();
+    for (int t = 0; t < 3; ++t)
+      if (!f_gravada[t]->IsNull()) it.gravada[t] = f_gravada[t]->AsInteger();
     itens.push_back(std::move(it));
   }
   return itens;
@@ -224,7 +238,7 @@ RelatorioCobertura CalculaCobertura(const FiltroCobertura& filtro,
   const int total = static_cast<int>(itens.size());
   const db::Variant ativacao = LeDataAtivacao();
   // Keys (a) and (b) are listed once, with their item count.
-  std::map<std::pair<int, Chave>, std::size_t> chaves;
+  std::unordered_map<std::string, std::size_t> chaves;
   // Per item, the states met in any tax (a bit per Cobertura).
   std::vector<unsigned> estados(itens.size(), 0);
   for (Tax tax : kTaxes) {
@@ -242,8 +256,8 @@ RelatorioCobertura CalculaCobertura(const FiltroCobertura& filtro,
       if (agora.size() != 1) {
         const Cobertura tipo = agora.empty() ? Cobertura::SemRegra : Cobertura::Ambigua;
         estados[static_cast<std::size_t>(n)] |= 1u << static_cast<int>(tipo);
-        const auto chave = std::make_pair(static_cast<int>(tax) * 4 + static_cast<int>(tipo),
-                                          DaChave(it.chave));
+        const std::string chave = TextoChave(static_cast<int>(tax) * 4 + static_cast<int>(tipo),
+                                             it.chave);
         auto c = chaves.find(chave);
         if (c != chaves.end()) {
           ++r.linhas[c->second].itens;

@@ -149,8 +149,9 @@ TEST_F(ExplainerTest, AgreesWithTheHostsChoiceOnEveryDemoItem) {
         EXPECT_EQ(ids.empty() ? "NULL" : ids,
                   Um(std::string("select \"KOVRA_MAT.PKG_TRIBUTACAO_ENTRADA.REGRAS_ITEM\"('") +
                      nome + "', " + id + ")"));
-        if (c.como_gravada)
+        if (c.como_gravada) {
           EXPECT_EQ(taxrules::ConfereItem(tax, *item).situacao, SituacaoItem::Confere);
+        }
       }
     }
   }

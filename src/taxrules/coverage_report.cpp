@@ -15,7 +15,7 @@
 namespace taxrules {
 namespace {
 
-// A key of (a) or (b) with its tax and kind, as one text.
+// A key without a rule or with several, with its tax and kind, as one text.
 std::string TextoChave(int tipo, const ChaveItem& k) {
   std::string s;
   s.reserve(64);
@@ -237,7 +237,7 @@ RelatorioCobertura CalculaCobertura(const FiltroCobertura& filtro,
   const std::vector<ItemLido> itens = LeItens(filtro);
   const int total = static_cast<int>(itens.size());
   const db::Variant ativacao = LeDataAtivacao();
-  // Keys (a) and (b) are listed once, with their item count.
+  // Keys without a rule or with several are listed once, with their item count.
   std::unordered_map<std::string, std::size_t> chaves;
   // Per item, the states met in any tax (a bit per Cobertura).
   std::vector<unsigned> estados(itens.size(), 0);
@@ -279,7 +279,7 @@ RelatorioCobertura CalculaCobertura(const FiltroCobertura& filtro,
         l.agora = agora;
         r.linhas.push_back(std::move(l));
       };
-      // (c): judged on the stored rule itself, at hand when it is of the
+      // Out of validity: judged on the stored rule itself, at hand when it is of the
       // item's required key; one that is not (its key changed since) is
       // read on its own.
       std::optional<bool> fora = indice->ForaDaVigencia(*gravada, it.chave);

@@ -172,7 +172,7 @@ void TF_Parametros_Imposto_Entrada::Reprocessa(Tax tax,
                                                int selecionados, double nova) {
   const std::unique_ptr<TF_Parametros_Imposto_Entrada_Reprocesso> janela(
       new TF_Parametros_Imposto_Entrada_Reprocesso(
-          this, {&opcoes.Q_Item_Entrada, &opcoes.Upd_Item_Entrada, opcoes.RegistrosSelecionados()}));
+          this, {&opcoes.Q_Item_Entrada, &opcoes.Upd_Item_Entrada, opcoes.RegistrosSelecionados(), {}}));
   janela->ChamaTela(QString::fromUtf8("Aguarde, reprocessando impostos de ") +
                         DoisDigitos(selecionados) +
                         QString::fromUtf8(" ítens de Notas Fiscais de Entrada..."),

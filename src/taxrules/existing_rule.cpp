@@ -31,7 +31,7 @@ RuleKey ReadRuleKey(Tax tax, const db::Dataset& q) {
   for (const RuleColumn* c : KeyColumns(tax)) {
     const db::Field& f = q.FieldByName(c->name);
     if (std::optional<std::int64_t>* opcional = k.Optional(c->name)) {
-      if (!f.IsNull() && (f.AsInteger() != 0 || c->zero_is_value)) *opcional = f.AsInteger();
+      if (!f.IsNull() && f.AsInteger() != 0) *opcional = f.AsInteger();
     } else if (std::string_view(c->name) == "UF_ORIGEM") {
       k.uf_origem = f.AsString();
     } else if (std::string_view(c->name) == "UF_DESTINO") {
@@ -114,6 +114,11 @@ std::string ItemNcmCondition(BoundValues& values, const RuleKey& key, std::strin
 RegraNova LeRegraNova(Tax tax, const db::Dataset& q) {
   RegraNova r;
   r.chave = ReadRuleKey(tax, q);
+  for (const RuleColumn* c : KeyColumns(tax)) {
+    if (!c->zero_is_value) continue;
+    const db::Field& f = q.FieldByName(c->name);
+    if (!f.IsNull()) *r.chave.Optional(c->name) = f.AsInteger();
+  }
   if (r.chave.ncm)
     r.codigo_ncm = BuscaValorCampo("kovra_fis.classificacao_fiscal", "codigo_ncm",
                                    "id_classificacao_fiscal", "",

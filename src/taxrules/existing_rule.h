@@ -37,8 +37,8 @@ struct RuleKey {
 };
 
 // The key of the rule at the current record of `rule` (a rule query or a
-// dataset with its fields). An empty optional key, or 0, is absent; the
-// PIS/COFINS regime 0 is a value of its own (the general regime) and stays.
+// dataset with its fields). An empty optional key, or 0, is absent: it does
+// not restrict, as the posting's rule choice reads it.
 RuleKey ReadRuleKey(Tax tax, const db::Dataset& rule);
 
 // Named parameter values of a statement, bound by BindValues.
@@ -79,7 +79,9 @@ struct RegraNova {
 };
 
 // The rule at the current record of a rule query (or a dataset with its
-// fields).
+// fields). Its key is ReadRuleKey's but for a key whose 0 is a value (the
+// PIS/COFINS general regime), which stays: the searches compare it whenever
+// the rule gives one, 0 included, and leave it open only when it is empty.
 RegraNova LeRegraNova(Tax tax, const db::Dataset& regra);
 
 // An optional key as the fill routines take it: "0" when absent.

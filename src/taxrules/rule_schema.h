@@ -41,7 +41,7 @@ struct RuleColumn {
   int size = 0;
   Role role = Role::Value;
   KeyRole key = KeyRole::None;
-  bool zero_is_value = false;    // an optional key whose 0 is a value, not "absent"
+  bool zero_is_value = false;    // an optional key whose 0 is a value to the save checks
   bool zero_when_empty = false;  // copy and version write 0 for an empty number
   bool as_text = false;          // copy and version pass the value as text
   bool rate = false;             // shown as a rate ("#,0.00")

@@ -398,6 +398,8 @@ void BandedGrid::SetFilterRowVisible(bool on) {
 
 void BandedGrid::SetNavigatorVisible(bool on) { navigator_->setVisible(on); }
 
+void BandedGrid::SetBandHeaderVisible(bool on) { band_header_->setVisible(on); }
+
 void BandedGrid::Relayout() {
   if (band_header_ == nullptr || filter_row_ == nullptr) return;  // still being built
   UpdateFixedOverlay();

@@ -28,7 +28,7 @@ class TF_Parametros_Imposto_Entrada_Cobertura : public ui::Guarded<QDialog> {
 
   // ---- components ----
   widgets::DateEdit *deDataInicial, *deDataFinal;
-  QPushButton *btnCalcular, *btnCancelar, *btnExportar, *btnFechar;
+  QPushButton *btnCalcular, *btnCancelar, *btnImprimir, *btnExportar, *btnFechar;
   QProgressBar* pbProgresso;
   QLabel* lbItens;
   QLineEdit* edArquivo;
@@ -39,6 +39,8 @@ class TF_Parametros_Imposto_Entrada_Cobertura : public ui::Guarded<QDialog> {
   void btnCalcularClick();
   void btnCancelarClick() { vCancelar = true; }
   void btnExportarClick();
+  // The detail as the grid shows it, printed through the rule list's preview.
+  void btnImprimirClick();
 
  private:
   void Preenche();

@@ -113,7 +113,7 @@ QImage Document::renderPage(int index, double dpi) const
     return image;
 }
 
-void Document::printTo(QPagedPaintDevice& device) const
+void Document::printTo(QPagedPaintDevice& device, const std::function<bool(int, int)>& progress) const
 {
     if (auto* printer = dynamic_cast<QPrinter*>(&device)) {
         printer->setFullPage(true);
@@ -140,6 +140,10 @@ void Document::printTo(QPagedPaintDevice& device) const
                                      + documentName_.toStdString() + "\"");
         }
         paintPage(painter, i);
+        if (progress && !progress(i + 1, pageCount())) {
+            painter.end();
+            throw Cancelled();
+        }
     }
     if (!painter.end())
         throw std::runtime_error("report: output of \"" + documentName_.toStdString() + "\" did not complete");

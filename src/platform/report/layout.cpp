@@ -298,7 +298,10 @@ Document layoutReport(const Report& report, const QDate& printDate)
 
     const RowSource* source = report.rowSource();
     const int rows = source ? source->rowCount() : 0;
+    constexpr int kProgressEvery = 256;
     for (int row = 0; row < rows; ++row) {
+        if (report.Progress && row % kProgressEvery == 0 && !report.Progress(Phase::Layout, row, rows))
+            throw Cancelled();
         const BandLayout band = layoutBand(report.detail(), context, row, true);
         if (band.height <= 0)
             continue;
@@ -323,6 +326,8 @@ Document layoutReport(const Report& report, const QDate& printDate)
         }
     }
 
+    if (report.Progress && !report.Progress(Phase::Layout, rows, rows))
+        throw Cancelled();
     context.pageCount = static_cast<int>(pages.size());
     const double footerTop = bodyBottom;
     for (std::size_t i = 0; i < pages.size(); ++i) {

@@ -15,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 class QPrintPreviewDialog;
 class QWidget;
@@ -105,6 +106,15 @@ struct PageSetup {
 
 enum class Destination { Printer, PdfFile };
 
+// What a long run is doing when it reports progress: laying out rows, or painting pages.
+enum class Phase { Layout, Output };
+
+// Thrown out of generate/print/exportPdf when the Progress handler asked to stop.
+class Cancelled : public std::runtime_error {
+public:
+    Cancelled() : std::runtime_error("report: cancelled") {}
+};
+
 struct OutputResult {
     Destination destination = Destination::Printer;
     QString fileName;  // the PDF written, when destination is PdfFile
@@ -147,6 +157,11 @@ public:
     // captions set here are the ones printed.
     std::function<void()> BeforePrint;
 
+    // Called every few rows while laying out (done of total rows) and after each page painted
+    // (done of total pages); returning false stops the run with Cancelled. exportPdf then leaves
+    // any previous file as it was.
+    std::function<bool(Phase phase, int done, int total)> Progress;
+
     // Element by name across all bands; throws std::invalid_argument when there is none.
     Element& element(const QString& name);
     void setCaption(const QString& name, const QString& caption) { element(name).caption = caption; }
@@ -167,6 +182,8 @@ public:
                                                        std::function<void(std::exception_ptr)> onError = {});
 
 private:
+    std::function<bool(int, int)> outputProgress() const;
+
     PageSetup setup_;
     Band header_;
     Band detail_;

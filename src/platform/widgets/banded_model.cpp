@@ -37,7 +37,16 @@ double NumberOf(const db::Variant& v) {
   return 0.0;
 }
 
-// The order BuildOrder's dense ranks give: class, then number, then bytes.
+// Texts in the order a Brazilian reader expects: without case and accents
+// first ("Água" with the A's, not after "Z"), then by bytes so the order
+// stays total.
+int CompareTexts(std::string_view a_folded, std::string_view a, std::string_view b_folded,
+                 std::string_view b) {
+  if (const int r = a_folded.compare(b_folded); r != 0) return r;
+  return a.compare(b);
+}
+
+// The order BuildOrder's dense ranks give: class, then number, then text.
 int CompareSortKey(const db::Variant& a, const db::Variant& b) {
   const int ca = TypeClass(a);
   const int cb = TypeClass(b);
@@ -48,7 +57,7 @@ int CompareSortKey(const db::Variant& a, const db::Variant& b) {
     return x < y ? -1 : (x > y ? 1 : 0);
   }
   if (ca != 2) return 0;
-  return a.text()->compare(*b.text());
+  return CompareTexts(FoldText(*a.text()), *a.text(), FoldText(*b.text()), *b.text());
 }
 
 }  // namespace
@@ -304,22 +313,26 @@ void BandedModel::BuildOrder() {
       int cls;
       double num;
       std::string_view text;
+      std::string_view folded;
       std::uint32_t row;
     };
     std::vector<Entry> entries(m);
+    std::vector<std::string> folded;  // texts of the key column without case and accents
     auto less = [](const Entry& a, const Entry& b) {
       if (a.cls != b.cls) return a.cls < b.cls;
       if (a.cls == 1) return a.num < b.num;
-      return a.text < b.text;
+      return CompareTexts(a.folded, a.text, b.folded, b.text) < 0;
     };
     for (std::size_t k = 0; k < nk; ++k) {
+      folded.assign(m, std::string());
       for (std::size_t i = 0; i < m; ++i) {
         values[i] = dataset_->CellValue(order_[i], ranked[k].field);
         const db::Variant& v = values[i];
         const int cls = TypeClass(v);
+        if (cls == 2) folded[i] = FoldText(*v.text());
         entries[i] = Entry{cls, cls == 1 ? NumberOf(v) : 0.0,
                            cls == 2 ? std::string_view(*v.text()) : std::string_view(),
-                           static_cast<std::uint32_t>(i)};
+                           std::string_view(folded[i]), static_cast<std::uint32_t>(i)};
       }
       std::sort(entries.begin(), entries.end(), less);
       std::uint32_t rank = 0;

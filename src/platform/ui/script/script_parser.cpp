@@ -30,7 +30,7 @@ const std::map<QString, Arity>& Commands() {
       {"visible", {1, 1}}, {"text?", {1, 1}},  {"screenshot", {1, 1}}, {"clock", {1, 2}},
       {"signal", {1, 1}},  {"await", {1, 2}},
       {"keys", {2, 2}},    {"clickcell", {2, 2}}, {"popup", {2, 2}},
-      {"filter", {3, 3}},  {"sortby", {2, 3}},
+      {"filter", {3, 3}},  {"sortby", {2, 3}},  {"file", {1, 1}},
   };
   return commands;
 }

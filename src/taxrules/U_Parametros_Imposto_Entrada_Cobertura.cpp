@@ -248,8 +248,8 @@ void TF_Parametros_Imposto_Entrada_Cobertura::btnImprimirClick() {
   QString titulo = Texto("Cobertura das regras");
   if (!deDataInicial->Value().IsNull() && !deDataFinal->Value().IsNull())
     titulo += QStringLiteral(" - %1 a %2").arg(deDataInicial->Text(), deDataFinal->Text());
-  const QString empresa = QString::fromStdString(NomeEmpresa(EmpresaAtual().AsFloat()));
-  auto janela = TF_Parametros_Imposto_Entrada_Impressao::Cria(this, *view_Detalhe, titulo, empresa,
+  auto janela = TF_Parametros_Imposto_Entrada_Impressao::Cria(this, *view_Detalhe, titulo,
+                                                             TF_Parametros_Imposto_Entrada_Impressao::Empresa(),
                                                              "cobertura", Texto("linhas"));
   if (janela) ui::ShowModal(janela.get());
 }

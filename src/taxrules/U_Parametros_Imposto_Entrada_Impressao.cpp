@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QSaveFile>
 
+#include "data/U_Funcoes_Banco.h"  // EmpresaAtual
+#include "platform/db/query.h"
 #include "platform/report/document.h"
 #include "platform/ui/application.h"
 #include "platform/ui/interaction.h"
@@ -103,6 +105,17 @@ TF_Parametros_Imposto_Entrada_Impressao::TF_Parametros_Imposto_Entrada_Impressao
 
 TF_Parametros_Imposto_Entrada_Impressao::~TF_Parametros_Imposto_Entrada_Impressao() = default;
 
+QString TF_Parametros_Imposto_Entrada_Impressao::Empresa() {
+  db::Query q;
+  q.SetDatabaseName("Data_Base");
+  q.SQL().Add("select CODIGO_EMPRESA, RAZAO_SOCIAL from KOVRA_FIS.EMPRESA where CODIGO_EMPRESA = :empresa");
+  q.ParamByName("empresa").SetFloat(EmpresaAtual().AsFloat());
+  q.Open();
+  if (q.IsEmpty()) return {};
+  return QString::fromStdString(q.FieldByName("CODIGO_EMPRESA").AsString() + " - " +
+                                q.FieldByName("RAZAO_SOCIAL").AsString());
+}
+
 QString TF_Parametros_Imposto_Entrada_Impressao::Arquivo(const char* extensao) const {
   QString nome = edArquivo->text().trimmed();
   if (nome.isEmpty()) return {};
@@ -146,7 +159,8 @@ void TF_Parametros_Imposto_Entrada_Impressao::btnSalvarPdfClick() {
     ui::MessageWarning(Texto("Não foi possível gravar o arquivo %1.").arg(nome));
     return;
   }
-  ui::MessageInformation(Texto("Relatório gravado em %1 (%2 páginas).").arg(nome).arg(paginas));
+  ui::MessageInformation(Texto("Relatório gravado em %1 (%2).")
+                             .arg(nome, paginas == 1 ? Texto("1 página") : Texto("%1 páginas").arg(paginas)));
 }
 
 void TF_Parametros_Imposto_Entrada_Impressao::btnExportarCsvClick() {

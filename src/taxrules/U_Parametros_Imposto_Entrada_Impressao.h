@@ -24,6 +24,9 @@ class TF_Parametros_Imposto_Entrada_Impressao : public report::PreviewDialog {
       QWidget* parent, const widgets::BandedGrid& grid, const QString& titulo,
       const QString& empresa, const QString& arquivo, const QString& linhas = QStringLiteral("regras"));
   ~TF_Parametros_Imposto_Entrada_Impressao() override;
+  // The session's company as stored (accents and case as written), for the
+  // header of a list.
+  static QString Empresa();
 
   QLineEdit* edArquivo;
   QPushButton *btnImprimir, *btnSalvarPdf, *btnExportarCsv, *btnFechar;

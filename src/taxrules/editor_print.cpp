@@ -1,6 +1,5 @@
 // "&Imprime": the active tab's rules as its grid shows them (filter and
 // order), previewed, printed, saved as PDF or exported as CSV.
-#include "data/U_Funcoes_Banco.h"  // EmpresaAtual, NomeEmpresa
 #include "platform/ui/interaction.h"
 #include "platform/widgets/banded_grid.h"
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
@@ -20,7 +19,7 @@ void TF_Parametros_Imposto_Entrada::ImprimeRegras(Tax tax) {
   if (!grid->CommitEditor()) return;
   const QString imposto = QString::fromUtf8(taxrules::Profile(tax).tab_caption).trimmed();
   const QString titulo = QString::fromUtf8("Parâmetros dos Impostos de Entrada - ") + imposto;
-  const QString empresa = QString::fromStdString(NomeEmpresa(EmpresaAtual().AsFloat()));
+  const QString empresa = TF_Parametros_Imposto_Entrada_Impressao::Empresa();
   QString arquivo = "regras_" + imposto.toLower();
   arquivo.remove('/');
   auto janela = TF_Parametros_Imposto_Entrada_Impressao::Cria(this, *grid, titulo, empresa, arquivo);

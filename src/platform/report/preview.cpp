@@ -103,6 +103,14 @@ void PreviewDialog::resizeEvent(QResizeEvent* event)
         render();
 }
 
+void PreviewDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The page's width is known once the window is laid out.
+    layout()->activate();
+    render();
+}
+
 double PreviewDialog::dotsPerInch() const
 {
     const int percent = zoom_->currentData().toInt();

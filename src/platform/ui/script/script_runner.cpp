@@ -462,7 +462,7 @@ void Runner::PrintFile(const QStringList& a) {
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![s\\w])"));
     int pages = 0;
     for (auto it = page.globalMatch(QString::fromLatin1(bytes)); it.hasNext(); it.next()) ++pages;
-    Emit(QStringLiteral("%1: PDF, %2 pages").arg(a[0]).arg(pages));
+    Emit(QStringLiteral("%1: PDF, %2 %3").arg(a[0]).arg(pages).arg(pages == 1 ? "page" : "pages"));
     return;
   }
   const bool bom = bytes.startsWith("\xEF\xBB\xBF");

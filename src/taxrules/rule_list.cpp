@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
@@ -78,6 +79,48 @@ QString TextoListado(const BandedGrid& grid, int display_row, int column) {
   return m.CellText(display_row, column);
 }
 
+namespace {
+
+// A list key as text, numbers by value (2 and 2.0 are one key).
+QString ChaveLista(const db::Variant& v) {
+  if (v.integer() != nullptr || v.real() != nullptr) return QString::number(v.AsFloat(), 'g', 17);
+  return QString::fromStdString(v.AsString());
+}
+
+}  // namespace
+
+struct TextosListados::Listas {
+  std::unordered_map<int, QHash<QString, QString>> por_coluna;
+};
+
+TextosListados::TextosListados(const BandedGrid& grid) : grid_(grid), listas_(std::make_unique<Listas>()) {}
+
+TextosListados::~TextosListados() = default;
+
+QString TextosListados::Texto(int display_row, int column) const {
+  const GridColumn& col = grid_.Column(column);
+  if (col.editor != EditorKind::DropDown || col.list == nullptr || !col.list->Active() ||
+      col.list_columns.empty())
+    return TextoListado(grid_, display_row, column);
+  auto it = listas_->por_coluna.find(column);
+  if (it == listas_->por_coluna.end()) {
+    QHash<QString, QString> mapa;
+    const db::Field* key = col.list->FindField(col.list_key);
+    const db::Field* shown = col.list->FindField(col.list_columns.front().field);
+    if (key != nullptr && shown != nullptr) {
+      // The first row of a key wins, as the grid's own search finds it.
+      for (int r = col.list->RecordCount() - 1; r >= 0; --r)
+        mapa.insert(ChaveLista(col.list->CellValue(r, key->Index())),
+                    QString::fromStdString(col.list->CellText(r, shown->Index())));
+    }
+    it = listas_->por_coluna.emplace(column, std::move(mapa)).first;
+  }
+  const db::Variant v = grid_.Model()->CellValue(display_row, column);
+  if (v.IsNull()) return {};
+  const auto found = it->second.constFind(ChaveLista(v));
+  return found != it->second.cend() ? *found : TextoListado(grid_, display_row, column);
+}
+
 QString TituloColuna(const BandedGrid& grid, int column) {
   const GridColumn& col = grid.Column(column);
   int same = 0;
@@ -135,10 +178,11 @@ QByteArray ListaCsv(const BandedGrid& grid) {
   };
   line([&](std::size_t i) { return CampoCsv(TituloColuna(grid, cols[i]), true); });
   const BandedModel& m = *grid.Model();
+  const TextosListados textos(grid);
   for (int row = 0, n = grid.ViewRowCount(); row < n; ++row) {
     line([&](std::size_t i) {
       const int c = cols[i];
-      QString text = TextoListado(grid, row, c);
+      QString text = textos.Texto(row, c);
       // Numbers without the thousands' dots: spreadsheets read "1234,5".
       if (NumericCell(m.CellValue(row, c), m.Column(c))) text.remove(QLatin1Char('.'));
       return CampoCsv(text, texto[i]);
@@ -151,14 +195,13 @@ QByteArray ListaCsv(const BandedGrid& grid) {
 
 class ListaImpressa::Rows : public report::RowSource {
  public:
-  explicit Rows(const BandedGrid& grid) : grid_(grid) {}
+  explicit Rows(const BandedGrid& grid) : grid_(grid), textos_(grid) {}
   int rowCount() const override { return grid_.ViewRowCount(); }
-  QString value(int row, const QString& column) const override {
-    return TextoListado(grid_, row, column.toInt());
-  }
+  QString value(int row, const QString& column) const override { return textos_.Texto(row, column.toInt()); }
 
  private:
   const BandedGrid& grid_;
+  TextosListados textos_;
 };
 
 namespace {

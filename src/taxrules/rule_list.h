@@ -27,6 +27,20 @@ std::vector<int> ColunasListadas(const widgets::BandedGrid& grid);
 // text, "Sim"/"Não" for a check box, numbers with a decimal comma.
 QString TextoListado(const widgets::BandedGrid& grid, int display_row, int column);
 
+// The same for many rows: each drop-down's list is read once into a map
+// of its keys (a list of thousands of NCMs is not searched once a row).
+class TextosListados {
+ public:
+  explicit TextosListados(const widgets::BandedGrid& grid);
+  ~TextosListados();
+  QString Texto(int display_row, int column) const;
+
+ private:
+  struct Listas;
+  const widgets::BandedGrid& grid_;
+  std::unique_ptr<Listas> listas_;
+};
+
 // The caption of a listed column, with its band when another listed
 // column has the same caption ("Data (Criação)").
 QString TituloColuna(const widgets::BandedGrid& grid, int column);

@@ -313,33 +313,51 @@ void BandedModel::BuildOrder() {
       int cls;
       double num;
       std::string_view text;
-      std::string_view folded;
       std::uint32_t row;
     };
     std::vector<Entry> entries(m);
-    std::vector<std::string> folded;  // texts of the key column without case and accents
-    auto less = [](const Entry& a, const Entry& b) {
+    // Raw order first (bytes); then each distinct text is folded once and
+    // the groups of equal values are put in reading order (case and accents
+    // aside), so a column of 27 states folds 27 texts, not 100,000.
+    auto raw_less = [](const Entry& a, const Entry& b) {
       if (a.cls != b.cls) return a.cls < b.cls;
       if (a.cls == 1) return a.num < b.num;
-      return CompareTexts(a.folded, a.text, b.folded, b.text) < 0;
+      return a.text < b.text;
     };
+    struct Group {
+      std::size_t begin, end;
+      std::string folded;
+    };
+    std::vector<Group> groups;
     for (std::size_t k = 0; k < nk; ++k) {
-      folded.assign(m, std::string());
       for (std::size_t i = 0; i < m; ++i) {
         values[i] = dataset_->CellValue(order_[i], ranked[k].field);
         const db::Variant& v = values[i];
         const int cls = TypeClass(v);
-        if (cls == 2) folded[i] = FoldText(*v.text());
         entries[i] = Entry{cls, cls == 1 ? NumberOf(v) : 0.0,
                            cls == 2 ? std::string_view(*v.text()) : std::string_view(),
-                           std::string_view(folded[i]), static_cast<std::uint32_t>(i)};
+                           static_cast<std::uint32_t>(i)};
       }
-      std::sort(entries.begin(), entries.end(), less);
-      std::uint32_t rank = 0;
+      std::sort(entries.begin(), entries.end(), raw_less);
+      groups.clear();
       for (std::size_t i = 0; i < m; ++i) {
-        if (i > 0 && less(entries[i - 1], entries[i])) ++rank;
-        // Descending keys compare their ranks the other way round.
-        keys[entries[i].row * nk + k] = ranked[k].descending ? UINT32_MAX - rank : rank;
+        if (i == 0 || raw_less(entries[i - 1], entries[i])) groups.push_back({i, i + 1, {}});
+        else groups.back().end = i + 1;
+      }
+      for (Group& g : groups)
+        if (entries[g.begin].cls == 2) g.folded = FoldText(entries[g.begin].text);
+      std::stable_sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
+        const Entry& ea = entries[a.begin];
+        const Entry& eb = entries[b.begin];
+        if (ea.cls != eb.cls) return ea.cls < eb.cls;
+        if (ea.cls != 2) return false;  // already in order
+        return CompareTexts(a.folded, ea.text, b.folded, eb.text) < 0;
+      });
+      for (std::size_t rank = 0; rank < groups.size(); ++rank) {
+        const auto r = static_cast<std::uint32_t>(rank);
+        for (std::size_t i = groups[rank].begin; i < groups[rank].end; ++i)
+          // Descending keys compare their ranks the other way round.
+          keys[entries[i].row * nk + k] = ranked[k].descending ? UINT32_MAX - r : r;
       }
     }
     values.clear();

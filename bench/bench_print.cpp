@@ -15,6 +15,7 @@
 #include "platform/report/document.h"
 #include "platform/widgets/banded_grid.h"
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
+#include "taxrules/U_Parametros_Imposto_Entrada_Impressao.h"
 #include "taxrules/rule_list.h"
 
 namespace {
@@ -50,22 +51,22 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// "&Imprime" until the preview can show its first page: the list built, every
-// row laid out, page 1 painted at screen resolution.
+// "&Imprime" until the preview shows its first page: the list built, the
+// preview window made (a long list lays out only the page shown), page 1
+// painted into it.
 void BM_Print_PreviewFirstPage(benchmark::State& state) {
   Session& s = TheSession();
   int pages = 0;
   for (auto _ : state) {
-    taxrules::ListaImpressa lista(s.Grid(), "ICMS", "Empresa");
-    const report::Document doc = lista.Relatorio().generate();
-    benchmark::DoNotOptimize(doc.renderPage(0, 96));
-    pages = doc.pageCount();
+    auto preview = TF_Parametros_Imposto_Entrada_Impressao::Cria(nullptr, s.Grid(), "ICMS", "Empresa", "x");
+    benchmark::DoNotOptimize(preview->grab());
+    pages = preview->pageCount();
   }
   state.counters["rows"] = s.Grid().ViewRowCount();
   state.counters["pages"] = pages;
   state.counters["target_s"] = 2;
 }
-BENCHMARK(BM_Print_PreviewFirstPage)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Print_PreviewFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The PDF of every page: layout and writing, each timed (`layout_s`, `write_s`).
 void BM_Print_Pdf(benchmark::State& state) {

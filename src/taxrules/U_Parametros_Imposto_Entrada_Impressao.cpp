@@ -58,28 +58,46 @@ std::unique_ptr<TF_Parametros_Imposto_Entrada_Impressao> TF_Parametros_Imposto_E
     QWidget* parent, const widgets::BandedGrid& grid, const QString& titulo, const QString& empresa,
     const QString& arquivo, const QString& linhas) {
   auto lista = std::make_unique<taxrules::ListaImpressa>(grid, titulo, empresa, linhas);
+  report::Report& relatorio = lista->Relatorio();
+  // Past a few pages the preview lays out only the page it shows, so the
+  // first page of 100,000 rules is there at once.
+  constexpr int kPaginasDeUmaVez = 50;
+  const int por_pagina = report::fixedRowsPerPage(relatorio);
+  if (por_pagina > 0 && grid.ViewRowCount() > kPaginasDeUmaVez * por_pagina) {
+    if (relatorio.BeforePrint) relatorio.BeforePrint();
+    const int total = relatorio.pageCount();
+    taxrules::ListaImpressa* l = lista.get();
+    auto pagina = [l](int i) { return l->Relatorio().generatePage(i, false); };
+    return std::unique_ptr<TF_Parametros_Imposto_Entrada_Impressao>(new TF_Parametros_Imposto_Entrada_Impressao(
+        parent, grid, std::move(lista), nullptr, pagina, total, arquivo, linhas));
+  }
   Progresso progresso(parent, Texto("Preparando a impressão das regras..."));
-  lista->Relatorio().Progress = [&](report::Phase, int feito, int total) { return progresso(feito, total); };
+  relatorio.Progress = [&](report::Phase, int feito, int total) { return progresso(feito, total); };
   std::shared_ptr<const report::Document> documento;
   try {
-    documento = std::make_shared<const report::Document>(lista->Relatorio().generate());
+    documento = std::make_shared<const report::Document>(relatorio.generate());
   } catch (const report::Cancelled&) {
     return nullptr;
   }
-  lista->Relatorio().Progress = nullptr;
+  relatorio.Progress = nullptr;
+  auto pagina = [documento](int i) {
+    return report::Document(documento->pageSetup(), {documento->page(i)}, documento->documentName());
+  };
+  const int total = documento->pageCount();
   return std::unique_ptr<TF_Parametros_Imposto_Entrada_Impressao>(new TF_Parametros_Imposto_Entrada_Impressao(
-      parent, grid, std::move(lista), std::move(documento), arquivo, linhas));
+      parent, grid, std::move(lista), documento, pagina, total, arquivo, linhas));
 }
 
 TF_Parametros_Imposto_Entrada_Impressao::TF_Parametros_Imposto_Entrada_Impressao(
     QWidget* parent, const widgets::BandedGrid& grid, std::unique_ptr<taxrules::ListaImpressa> lista,
-    std::shared_ptr<const report::Document> documento, const QString& arquivo, const QString& linhas)
-    : report::PreviewDialog(std::move(documento), parent),
+    std::shared_ptr<const report::Document> documento, PageSource paginas, int total,
+    const QString& arquivo, const QString& linhas)
+    : report::PreviewDialog(std::move(paginas), total, lista->Relatorio().documentName(), parent),
       grid_(grid),
       lista_(std::move(lista)),
-      linhas_(linhas) {
+      linhas_(linhas),
+      completo_(std::move(documento)) {
   setObjectName("F_Parametros_Imposto_Entrada_Impressao");
-  setWindowTitle(document().documentName());
   QHBoxLayout* row = buttonRow();
   btnImprimir = Botao(this, "btnImprimir", "&Imprimir");
   btnImprimir->setToolTip(Texto("Imprimir na impressora padrão"));
@@ -116,6 +134,19 @@ QString TF_Parametros_Imposto_Entrada_Impressao::Empresa() {
                                 q.FieldByName("RAZAO_SOCIAL").AsString());
 }
 
+std::shared_ptr<const report::Document> TF_Parametros_Imposto_Entrada_Impressao::Completo() {
+  if (completo_) return completo_;
+  Progresso progresso(this, Texto("Preparando a impressão das regras..."));
+  report::Report& relatorio = lista_->Relatorio();
+  relatorio.Progress = [&](report::Phase, int feito, int total) { return progresso(feito, total); };
+  try {
+    completo_ = std::make_shared<const report::Document>(relatorio.generate());
+  } catch (const report::Cancelled&) {
+  }
+  relatorio.Progress = nullptr;
+  return completo_;
+}
+
 QString TF_Parametros_Imposto_Entrada_Impressao::Arquivo(const char* extensao) const {
   QString nome = edArquivo->text().trimmed();
   if (nome.isEmpty()) return {};
@@ -126,10 +157,15 @@ QString TF_Parametros_Imposto_Entrada_Impressao::Arquivo(const char* extensao) c
 }
 
 void TF_Parametros_Imposto_Entrada_Impressao::btnImprimirClick() {
+  const auto documento = Completo();
+  if (!documento) {
+    ui::MessageInformation(Texto("Impressão cancelada."));
+    return;
+  }
   Progresso progresso(this, Texto("Imprimindo as regras..."));
   report::OutputResult result;
   try {
-    result = report::printDocument(document(), QString(), [&](int feito, int total) {
+    result = report::printDocument(*documento, QString(), [&](int feito, int total) {
       return progresso(feito, total);
     });
   } catch (const report::Cancelled&) {
@@ -148,10 +184,15 @@ void TF_Parametros_Imposto_Entrada_Impressao::btnSalvarPdfClick() {
     ui::MessageInformation(Texto("Informe o arquivo."));
     return;
   }
+  const auto documento = Completo();
+  if (!documento) {
+    ui::MessageInformation(Texto("Gravação cancelada; o arquivo %1 não foi alterado.").arg(nome));
+    return;
+  }
   Progresso progresso(this, Texto("Gravando o PDF..."));
   int paginas = 0;
   try {
-    paginas = report::writePdf(document(), nome, [&](int feito, int total) { return progresso(feito, total); });
+    paginas = report::writePdf(*documento, nome, [&](int feito, int total) { return progresso(feito, total); });
   } catch (const report::Cancelled&) {
     ui::MessageInformation(Texto("Gravação cancelada; o arquivo %1 não foi alterado.").arg(nome));
     return;

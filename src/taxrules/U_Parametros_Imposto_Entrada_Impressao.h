@@ -19,7 +19,8 @@ class ListaImpressa;
 
 class TF_Parametros_Imposto_Entrada_Impressao : public report::PreviewDialog {
  public:
-  // Lays out the grid's list; nullptr when the user cancelled.
+  // Lays out the grid's list; nullptr when the user cancelled. A long list
+  // is previewed a page at a time, laid out whole only to be printed.
   static std::unique_ptr<TF_Parametros_Imposto_Entrada_Impressao> Cria(
       QWidget* parent, const widgets::BandedGrid& grid, const QString& titulo,
       const QString& empresa, const QString& arquivo, const QString& linhas = QStringLiteral("regras"));
@@ -34,11 +35,15 @@ class TF_Parametros_Imposto_Entrada_Impressao : public report::PreviewDialog {
   void btnImprimirClick();
   void btnSalvarPdfClick();
   void btnExportarCsvClick();
+  // The whole list laid out (at the first call, with a progress bar);
+  // nullptr when the user cancelled.
+  std::shared_ptr<const report::Document> Completo();
 
  private:
   TF_Parametros_Imposto_Entrada_Impressao(QWidget* parent, const widgets::BandedGrid& grid,
                                           std::unique_ptr<taxrules::ListaImpressa> lista,
                                           std::shared_ptr<const report::Document> documento,
+                                          PageSource paginas, int total,
                                           const QString& arquivo, const QString& linhas);
   // The file name typed, with `extensao` in place of whatever it ended in.
   QString Arquivo(const char* extensao) const;
@@ -46,4 +51,5 @@ class TF_Parametros_Imposto_Entrada_Impressao : public report::PreviewDialog {
   const widgets::BandedGrid& grid_;
   std::unique_ptr<taxrules::ListaImpressa> lista_;
   QString linhas_;
+  std::shared_ptr<const report::Document> completo_;
 };

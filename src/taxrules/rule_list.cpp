@@ -166,8 +166,13 @@ QByteArray CampoCsv(const QString& text, bool texto) {
 
 QByteArray ListaCsv(const BandedGrid& grid) {
   const std::vector<int> cols = ColunasListadas(grid);
-  std::vector<bool> texto;
-  for (int c : cols) texto.push_back(TextColumn(grid, c));
+  std::vector<bool> texto, numero;
+  for (int c : cols) {
+    texto.push_back(TextColumn(grid, c));
+    const EditorKind e = grid.Column(c).editor;
+    numero.push_back(!texto.back() && e != EditorKind::Date && e != EditorKind::DateTime &&
+                     e != EditorKind::CheckBox);
+  }
   QByteArray out("\xEF\xBB\xBF");
   const auto line = [&](const auto& field) {
     for (std::size_t i = 0; i < cols.size(); ++i) {
@@ -177,14 +182,13 @@ QByteArray ListaCsv(const BandedGrid& grid) {
     out += "\r\n";
   };
   line([&](std::size_t i) { return CampoCsv(TituloColuna(grid, cols[i]), true); });
-  const BandedModel& m = *grid.Model();
   const TextosListados textos(grid);
   for (int row = 0, n = grid.ViewRowCount(); row < n; ++row) {
     line([&](std::size_t i) {
       const int c = cols[i];
       QString text = textos.Texto(row, c);
       // Numbers without the thousands' dots: spreadsheets read "1234,5".
-      if (NumericCell(m.CellValue(row, c), m.Column(c))) text.remove(QLatin1Char('.'));
+      if (numero[i]) text.remove(QLatin1Char('.'));
       return CampoCsv(text, texto[i]);
     });
   }

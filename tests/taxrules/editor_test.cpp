@@ -19,7 +19,7 @@
 
 #include "editor_fixture.h"
 #include "framework/lookup_dialog.h"
-#include "platform/report/preview.h"
+#include "taxrules/U_Parametros_Imposto_Entrada_Impressao.h"
 #include "platform/widgets/banded_grid.h"
 #include "platform/widgets/date_edit.h"
 #include "platform/widgets/grid_editors.h"
@@ -279,7 +279,7 @@ TEST_F(EditorTest, ImprimePreviewsTheRulesTheActiveGridShows) {
   ASSERT_GT(shown, 0);
   ASSERT_LT(shown, View(Tax::IPI).Model()->TotalCount());
   script.ExpectModal("F_Parametros_Imposto_Entrada_Impressao").Run([&](QWidget* window) {
-    const auto& doc = static_cast<report::PreviewDialog*>(window)->document();
+    const auto& doc = *static_cast<TF_Parametros_Imposto_Entrada_Impressao*>(window)->Completo();
     EXPECT_EQ(doc.documentName(), QString::fromUtf8("Parâmetros dos Impostos de Entrada - IPI"));
     int rows = 0;
     QStringList texts;

@@ -200,6 +200,22 @@ TEST_F(RuleListTest, LongListNumbersEveryPageOfTheTotal) {
   for (int p = 0; p < doc.pageCount(); ++p)
     for (const report::Placement& b : doc.page(p).bands) detail_rows += b.kind == report::BandKind::Detail;
   EXPECT_EQ(detail_rows, 154);
+
+  // The preview of a long list lays out one page at a time: every page alone
+  // is the page of the whole layout, texts and places.
+  ASSERT_EQ(lista.Relatorio().pageCount(), doc.pageCount());
+  for (int p = 0; p < doc.pageCount(); ++p) {
+    const report::Document alone = lista.Relatorio().generatePage(p);
+    ASSERT_EQ(alone.pageCount(), 1);
+    const report::Page& a = alone.page(0);
+    const report::Page& b = doc.page(p);
+    ASSERT_EQ(a.texts.size(), b.texts.size()) << "page " << p + 1;
+    for (std::size_t i = 0; i < a.texts.size(); ++i) {
+      EXPECT_EQ(a.texts[i].text, b.texts[i].text) << "page " << p + 1;
+      EXPECT_EQ(a.texts[i].rect, b.texts[i].rect) << "page " << p + 1;
+    }
+    EXPECT_EQ(a.rules.size(), b.rules.size());
+  }
 }
 
 }  // namespace

@@ -95,4 +95,18 @@ QString temporaryPdfName(const QString& documentName);
 // Lays the report out for its current rows; does not call BeforePrint.
 Document layoutReport(const Report& report, const QDate& printDate);
 
+// Part of a report laid out alone: rows [firstRow, firstRow + rowCount) (all when rowCount < 0),
+// the first page numbered firstPageNumber, of pageCount pages (0: the pages laid out).
+struct PageWindow {
+    int firstRow = 0;
+    int rowCount = -1;
+    int firstPageNumber = 1;
+    int pageCount = 0;
+};
+Document layoutReport(const Report& report, const QDate& printDate, const PageWindow& window);
+
+// Rows on every page when the detail band has one height for every row (no memo in it), else 0.
+// Then page i holds rows [i * n, (i + 1) * n) and a page can be laid out alone.
+int fixedRowsPerPage(const Report& report);
+
 }  // namespace report

@@ -35,7 +35,21 @@ QToolButton* navigationButton(QWidget* parent, const char* name, const QString& 
 PreviewDialog::PreviewDialog(std::shared_ptr<const Document> document, QWidget* parent)
     : QDialog(parent), document_(std::move(document))
 {
-    setWindowTitle(document_->documentName());
+    pageCount_ = document_->pageCount();
+    paperWidth_ = document_->pageSetup().paperWidth;
+    build(document_->documentName());
+}
+
+PreviewDialog::PreviewDialog(PageSource page, int pageCount, const QString& title, QWidget* parent)
+    : QDialog(parent), source_(std::move(page)), pageCount_(pageCount)
+{
+    paperWidth_ = pageCount_ > 0 ? source_(0).pageSetup().paperWidth : 210.0;
+    build(title);
+}
+
+void PreviewDialog::build(const QString& title)
+{
+    setWindowTitle(title);
     auto* column = new QVBoxLayout(this);
 
     auto* bar = new QHBoxLayout;
@@ -43,8 +57,8 @@ PreviewDialog::PreviewDialog(std::shared_ptr<const Document> document, QWidget* 
     previous_ = navigationButton(this, "btnPaginaAnterior", QStringLiteral("<"), QStringLiteral("Página anterior"));
     number_ = new QSpinBox(this);
     number_->setObjectName(QStringLiteral("sePagina"));
-    number_->setRange(1, std::max(1, document_->pageCount()));
-    count_ = new QLabel(QStringLiteral("de %1").arg(document_->pageCount()), this);
+    number_->setRange(1, std::max(1, pageCount_));
+    count_ = new QLabel(QStringLiteral("de %1").arg(pageCount_), this);
     count_->setObjectName(QStringLiteral("lbPaginas"));
     next_ = navigationButton(this, "btnProximaPagina", QStringLiteral(">"), QStringLiteral("Próxima página"));
     last_ = navigationButton(this, "btnUltimaPagina", QStringLiteral(">|"), QStringLiteral("Última página"));
@@ -80,7 +94,7 @@ PreviewDialog::PreviewDialog(std::shared_ptr<const Document> document, QWidget* 
     connect(first_, &QToolButton::clicked, this, [this] { showPage(0); });
     connect(previous_, &QToolButton::clicked, this, [this] { showPage(current_ - 1); });
     connect(next_, &QToolButton::clicked, this, [this] { showPage(current_ + 1); });
-    connect(last_, &QToolButton::clicked, this, [this] { showPage(document_->pageCount() - 1); });
+    connect(last_, &QToolButton::clicked, this, [this] { showPage(pageCount_ - 1); });
     connect(number_, &QSpinBox::valueChanged, this, [this](int value) { showPage(value - 1); });
     connect(zoom_, &QComboBox::currentIndexChanged, this, [this] { render(); });
     resize(1000, 720);
@@ -89,8 +103,8 @@ PreviewDialog::PreviewDialog(std::shared_ptr<const Document> document, QWidget* 
 
 void PreviewDialog::showPage(int index)
 {
-    index = std::clamp(index, 0, std::max(0, document_->pageCount() - 1));
-    if (index == current_ && !page_->pixmap().isNull())
+    index = std::clamp(index, 0, std::max(0, pageCount_ - 1));
+    if (index == current_ && rendered_)
         return;
     current_ = index;
     render();
@@ -117,13 +131,13 @@ double PreviewDialog::dotsPerInch() const
     if (percent != kFitWidth)
         return logicalDpiX() * percent / 100.0;
     const int room = area_->viewport()->width() - 16;
-    const double paper = document_->pageSetup().paperWidth / kMmPerInch;
+    const double paper = paperWidth_ / kMmPerInch;
     return std::max(24.0, room / paper);
 }
 
 void PreviewDialog::render()
 {
-    const int pages = document_->pageCount();
+    const int pages = pageCount_;
     {
         const QSignalBlocker quiet(number_);
         number_->setValue(current_ + 1);
@@ -136,7 +150,9 @@ void PreviewDialog::render()
         page_->clear();
         return;
     }
-    const QImage image = document_->renderPage(current_, dotsPerInch());
+    const QImage image = document_ ? document_->renderPage(current_, dotsPerInch())
+                                   : source_(current_).renderPage(0, dotsPerInch());
+    rendered_ = true;
     page_->setPixmap(QPixmap::fromImage(image));
     page_->resize(image.size());
 }

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -21,9 +22,14 @@ namespace report {
 class PreviewDialog : public QDialog {
 public:
     explicit PreviewDialog(std::shared_ptr<const Document> document, QWidget* parent = nullptr);
+    // A long report laid out a page at a time: `page(i)` returns page i alone (as its page 0),
+    // e.g. Report::generatePage.
+    using PageSource = std::function<Document(int index)>;
+    PreviewDialog(PageSource page, int pageCount, const QString& title, QWidget* parent = nullptr);
 
-    const Document& document() const { return *document_; }
-    std::shared_ptr<const Document> sharedDocument() const { return document_; }
+    // The whole document; null when pages come from a PageSource.
+    std::shared_ptr<const Document> wholeDocument() const { return document_; }
+    int pageCount() const { return pageCount_; }
     int currentPage() const { return current_; }  // from 0
     void showPage(int index);                     // clamped to the document
     // The row below the page, for the caller's buttons (empty at first).
@@ -34,11 +40,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void build(const QString& title);
     void render();
     double dotsPerInch() const;
 
     std::shared_ptr<const Document> document_;
+    PageSource source_;
+    int pageCount_ = 0;
+    double paperWidth_ = 0;
     int current_ = 0;
+    bool rendered_ = false;
     QScrollArea* area_ = nullptr;
     QLabel* page_ = nullptr;
     QSpinBox* number_ = nullptr;

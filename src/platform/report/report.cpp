@@ -9,7 +9,9 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <exception>
+#include <string>
 #include <memory>
 #include <stdexcept>
 
@@ -122,6 +124,27 @@ Document Report::generate()
     if (BeforePrint)
         BeforePrint();
     return layoutReport(*this, printDate_.isValid() ? printDate_ : QDate::currentDate());
+}
+
+int Report::pageCount() const
+{
+    const int perPage = fixedRowsPerPage(*this);
+    if (perPage <= 0)
+        throw std::logic_error("report: rows of different heights: the page count needs the whole layout");
+    const int rows = source_ ? source_->rowCount() : 0;
+    return std::max(1, (rows + perPage - 1) / perPage);
+}
+
+Document Report::generatePage(int index, bool beforePrint)
+{
+    const int pages = pageCount();
+    if (index < 0 || index >= pages)
+        throw std::out_of_range("report: no page " + std::to_string(index + 1));
+    if (beforePrint && BeforePrint)
+        BeforePrint();
+    const int perPage = fixedRowsPerPage(*this);
+    const QDate date = printDate_.isValid() ? printDate_ : QDate::currentDate();
+    return layoutReport(*this, date, PageWindow{index * perPage, perPage, index + 1, pages});
 }
 
 int Report::exportPdf(const QString& fileName)

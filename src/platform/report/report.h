@@ -169,6 +169,11 @@ public:
     // BeforePrint, then layout. Throws std::invalid_argument for a report that cannot be laid out
     // (bad margins, elements outside the page, no room left for detail rows ...).
     Document generate();
+    // Page `index` (from 0) laid out alone, numbered as in the whole report, for a report whose
+    // rows all have one height (fixedRowsPerPage > 0; throws std::logic_error otherwise); runs
+    // BeforePrint when `beforePrint`. pageCount() is the whole report's page count.
+    Document generatePage(int index, bool beforePrint = true);
+    int pageCount() const;
 
     // Prints on the default system printer, or writes a PDF when an output file name is set or the
     // system has no printer (then to <temp folder>/<document name>.pdf).

@@ -36,14 +36,14 @@ while [ $# -gt 0 ]; do
       ;;
     --db=*) db="${1#--db=}"; shift ;;
     --) shift; options=("$@"); break ;;
-    fetch|memory|translate|grid|editor|overlap|conflicts|impact|reprocess|copy) programs+=("$1"); shift ;;
+    fetch|memory|translate|grid|editor|print|overlap|conflicts|impact|reprocess|copy) programs+=("$1"); shift ;;
     *)
-      echo "bench.sh: unknown argument '$1' (programs: fetch memory translate grid editor overlap conflicts impact reprocess copy)" >&2
+      echo "bench.sh: unknown argument '$1' (programs: fetch memory translate grid editor print overlap conflicts impact reprocess copy)" >&2
       exit 2
       ;;
   esac
 done
-[ ${#programs[@]} -gt 0 ] || programs=(fetch memory translate grid editor overlap conflicts impact reprocess copy)
+[ ${#programs[@]} -gt 0 ] || programs=(fetch memory translate grid editor print overlap conflicts impact reprocess copy)
 
 bash scripts/bootstrap.sh
 

@@ -83,13 +83,20 @@ void Document::paintPage(QPainter& painter, int index) const
         painter.restore();
     }
     painter.setPen(Qt::black);
+    // The font is set once for a run of texts in the same font (a font change costs a lookup,
+    // and a PDF writes it out).
+    const Font* current = nullptr;
     for (const TextItem& item : p.texts) {
         if (item.text.isEmpty())
             continue;
+        if (current == nullptr || current->family != item.font.family || current->pointSize != item.font.pointSize
+            || current->bold != item.font.bold || current->italic != item.font.italic) {
+            painter.setFont(toQFont(item.font));
+            current = &item.font;
+        }
         const QRectF rect = scaled(item.rect, sx, sy);
         painter.save();
         painter.setClipRect(item.clip.isEmpty() ? rect : rect.intersected(scaled(item.clip, sx, sy)));
-        painter.setFont(toQFont(item.font));
         painter.drawText(rect, static_cast<int>(toQt(item.align) | Qt::AlignTop | Qt::TextSingleLine), item.text);
         painter.restore();
     }

@@ -5,11 +5,13 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
 #include <QPrinter>
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -86,15 +88,24 @@ void Document::paintPage(QPainter& painter, int index) const
     // The font is set once for a run of texts in the same font (a font change costs a lookup,
     // and a PDF writes it out).
     const Font* current = nullptr;
+    std::optional<QFontMetricsF> metrics;
+    const int flags = Qt::AlignTop | Qt::TextSingleLine;
     for (const TextItem& item : p.texts) {
         if (item.text.isEmpty())
             continue;
         if (current == nullptr || current->family != item.font.family || current->pointSize != item.font.pointSize
             || current->bold != item.font.bold || current->italic != item.font.italic) {
             painter.setFont(toQFont(item.font));
+            metrics.emplace(painter.font(), device);
             current = &item.font;
         }
         const QRectF rect = scaled(item.rect, sx, sy);
+        // A clip per text is costly on a PDF: only a text that may leave its box gets one.
+        const QRectF box = item.clip.isEmpty() ? rect : rect.intersected(scaled(item.clip, sx, sy));
+        if (box == rect && metrics->horizontalAdvance(item.text) <= rect.width()) {
+            painter.drawText(rect, static_cast<int>(toQt(item.align)) | flags, item.text);
+            continue;
+        }
         painter.save();
         painter.setClipRect(item.clip.isEmpty() ? rect : rect.intersected(scaled(item.clip, sx, sy)));
         painter.drawText(rect, static_cast<int>(toQt(item.align) | Qt::AlignTop | Qt::TextSingleLine), item.text);

@@ -13,7 +13,7 @@
 # used as it is.
 #
 # PROGRAM is any of fetch, memory, translate, grid, editor, overlap, conflicts,
-# impact, reprocess, copy, explain (all by default). The fetch, memory, editor and copy
+# impact, reprocess, copy, explain, print (all by default). The fetch, memory, editor and copy
 # figures read FILE (default: $ERP_BENCH_DB, else
 # build-release/bench-data/rules100k.db), made beforehand with
 # `erp-db init FILE --rules 100000` when missing; the default file is also
@@ -44,9 +44,9 @@ while [ $# -gt 0 ]; do
       ;;
     --db=*) db="${1#--db=}"; shift ;;
     --) shift; options=("$@"); break ;;
-    fetch|memory|translate|grid|editor|overlap|conflicts|impact|reprocess|copy|explain) programs+=("$1"); shift ;;
+    fetch|memory|translate|grid|editor|overlap|conflicts|impact|reprocess|copy|explain|print) programs+=("$1"); shift ;;
     *)
-      echo "bench.sh: unknown argument '$1' (programs: fetch memory translate grid editor overlap conflicts impact reprocess copy explain)" >&2
+      echo "bench.sh: unknown argument '$1' (programs: fetch memory translate grid editor overlap conflicts impact reprocess copy explain print)" >&2
       exit 2
       ;;
   esac
@@ -65,7 +65,7 @@ if [ -n "$server" ]; then
     esac
   done
 fi
-[ ${#programs[@]} -gt 0 ] || programs=(fetch memory translate grid editor overlap conflicts impact reprocess copy explain)
+[ ${#programs[@]} -gt 0 ] || programs=(fetch memory translate grid editor overlap conflicts impact reprocess copy explain print)
 
 bash scripts/bootstrap.sh
 

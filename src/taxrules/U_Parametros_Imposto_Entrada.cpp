@@ -217,8 +217,6 @@ void TF_Parametros_Imposto_Entrada::pgImpostosChange() {
   B_NovoClick();
 }
 
-void TF_Parametros_Imposto_Entrada::B_GravaClick() {}
-
 void TF_Parametros_Imposto_Entrada::FormClose(TCloseAction& Action) {
   bool editando = false;
   for (Tax tax : taxrules::kTaxes) {

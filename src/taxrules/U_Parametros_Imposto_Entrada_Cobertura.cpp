@@ -21,6 +21,7 @@
 #include "platform/ui/named_datasets.h"
 #include "platform/widgets/banded_grid.h"
 #include "platform/widgets/date_edit.h"
+#include "taxrules/U_Parametros_Imposto_Entrada_Impressao.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_Reprocesso.h"
 #include "taxrules/rule_reprocessing.h"
 #include "taxrules/rule_rights.h"
@@ -281,6 +282,7 @@ TF_Parametros_Imposto_Entrada_Cobertura::TF_Parametros_Imposto_Entrada_Cobertura
   edArquivo = new QLineEdit(this);
   edArquivo->setObjectName("edArquivo");
   edArquivo->setText("cobertura.csv");
+  btnImprimir = Botao(this, "btnImprimir", "Imprimir");
   btnExportar = Botao(this, "btnExportar", "Exportar CSV");
   btnFechar = Botao(this, "btnFechar", "Fechar");
   btnReprocessar = Botao(this, "btnReprocessar", Texto("Reprocessar itens"));
@@ -289,12 +291,14 @@ TF_Parametros_Imposto_Entrada_Cobertura::TF_Parametros_Imposto_Entrada_Cobertura
   rodape->addSpacing(20);
   rodape->addWidget(new QLabel(Texto("Arquivo"), this));
   rodape->addWidget(edArquivo, 1);
+  rodape->addWidget(btnImprimir);
   rodape->addWidget(btnExportar);
   rodape->addWidget(btnFechar);
   layout->addLayout(rodape);
 
   ui::Connect(btnCalcular, &QPushButton::clicked, this, [this] { btnCalcularClick(); });
   ui::Connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
+  ui::Connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
   ui::Connect(btnExportar, &QPushButton::clicked, this, [this] { btnExportarClick(); });
   ui::Connect(btnReprocessar, &QPushButton::clicked, this, [this] { btnReprocessarClick(); });
   pode_alterar_ = taxrules::LeDireitos().alterar;
@@ -507,4 +511,14 @@ void TF_Parametros_Imposto_Entrada_Cobertura::btnExportarClick() {
     return;
   }
   ui::MessageInformation(Texto("Relatório exportado para %1.").arg(nome));
+}
+
+void TF_Parametros_Imposto_Entrada_Cobertura::btnImprimirClick() {
+  QString titulo = Texto("Cobertura das regras");
+  if (!deDataInicial->Value().IsNull() && !deDataFinal->Value().IsNull())
+    titulo += QStringLiteral(" - %1 a %2").arg(deDataInicial->Text(), deDataFinal->Text());
+  auto janela = TF_Parametros_Imposto_Entrada_Impressao::Cria(this, *view_Detalhe, titulo,
+                                                             TF_Parametros_Imposto_Entrada_Impressao::Empresa(),
+                                                             "cobertura", Texto("linhas"));
+  if (janela) ui::ShowModal(janela.get());
 }

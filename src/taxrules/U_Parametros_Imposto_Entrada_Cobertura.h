@@ -41,7 +41,7 @@ class TF_Parametros_Imposto_Entrada_Cobertura : public ui::Guarded<QDialog> {
 
   // ---- components ----
   widgets::DateEdit *deDataInicial, *deDataFinal;
-  QPushButton *btnCalcular, *btnCancelar, *btnReprocessar, *btnExportar, *btnFechar;
+  QPushButton *btnCalcular, *btnCancelar, *btnReprocessar, *btnImprimir, *btnExportar, *btnFechar;
   QProgressBar* pbProgresso;
   QLabel* lbItens;
   QLineEdit* edArquivo;
@@ -57,6 +57,8 @@ class TF_Parametros_Imposto_Entrada_Cobertura : public ui::Guarded<QDialog> {
   // the rule of now under the rules of now, as the editor's reprocessing
   // does (its right, its question, its window); then calculates again.
   void btnReprocessarClick();
+  // The detail as the grid shows it, printed through the rule list's preview.
+  void btnImprimirClick();
 
  private:
   void Preenche();

@@ -507,6 +507,7 @@ void BandedGrid::SetColumnFilter(int column, const QString& text) {
   model_->SetColumnFilter(column, text);
   keep_column_ = false;
   filter_row_->Sync();
+  FocusShownRow();
 }
 
 void BandedGrid::ClearFilter() {
@@ -514,6 +515,13 @@ void BandedGrid::ClearFilter() {
   model_->ClearFilter();
   keep_column_ = false;
   filter_row_->Sync();
+  FocusShownRow();
+}
+
+void BandedGrid::FocusShownRow() {
+  // A filter that hides the current record leaves no record focused: the
+  // first row shown becomes current, as the navigator then says.
+  if (FocusedRow() < 0 && model_->CurrentDisplayRow() < 0 && ViewRowCount() > 0) SetFocusedRow(0);
 }
 
 void BandedGrid::SetSortRank(int column, int rank) {

@@ -195,6 +195,7 @@ class BandedGrid : public QWidget {
   void OnCurrentChanged(int prev_row, int prev_col, int row, int col);
   void FollowDataset(int display_row);
   void UpdateNavigator();
+  void FocusShownRow();
   void UpdateFilterBox();
   void UpdateSortIndicator();
   void ApplyColumnFlags();

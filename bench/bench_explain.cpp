@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -97,14 +99,17 @@ void ExplainItem(benchmark::State& state) {
     }
   }
   state.counters["rules_shown"] = static_cast<double>(regras);
+  state.counters["target_ms"] = 50;
 }
 BENCHMARK(ExplainItem)->Unit(benchmark::kMillisecond);
 
 void CoverageOneMonth(benchmark::State& state) {
   Session& s = TheSession();
   const std::int64_t empresa = One(s.db, "select min(CODIGO_EMPRESA) from \"KOVRA_FIS.EMPRESA\"");
-  const db::DateTime de = db::DateTime::ParseCanonical(
-      "2024-03-01 00:00:00").value_or(db::DateTime(45352));
+  // The first month of entries.
+  const db::DateTime de(static_cast<double>(
+      One(s.db, "select cast(julianday(min(DATA_ENTRADA)) - 2415018.5 as integer) from "
+                "\"KOVRA_MAT.NOTA_ENTRADA\"")));
   taxrules::RelatorioCobertura r;
   for (auto _ : state) {
     r = taxrules::CalculaCobertura({empresa, de, db::DateTime(de.days + 30)});
@@ -114,6 +119,42 @@ void CoverageOneMonth(benchmark::State& state) {
   state.counters["lines"] = static_cast<double>(r.linhas.size());
 }
 BENCHMARK(CoverageOneMonth)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Every posted item: each company's report over the two years the items
+// span (the window reports one company at a time); `items` adds up to all
+// of them. `slowest_company_s` is the longest single report.
+void CoverageAllItems(benchmark::State& state) {
+  Session& s = TheSession();
+  const std::int64_t empresas = One(s.db, "select count(*) from \"KOVRA_FIS.EMPRESA\"");
+  const std::int64_t primeira = One(s.db, "select min(CODIGO_EMPRESA) from \"KOVRA_FIS.EMPRESA\"");
+  const db::DateTime de(static_cast<double>(
+      One(s.db, "select cast(julianday(min(DATA_ENTRADA)) - 2415018.5 as integer) from "
+                "\"KOVRA_MAT.NOTA_ENTRADA\"")));
+  const db::DateTime ate(static_cast<double>(
+      One(s.db, "select cast(julianday(max(DATA_ENTRADA)) - 2415018.5 as integer) + 1 from "
+                "\"KOVRA_MAT.NOTA_ENTRADA\"")));
+  int itens = 0;
+  std::size_t linhas = 0;
+  double mais_lenta = 0;
+  for (auto _ : state) {
+    itens = 0;
+    linhas = 0;
+    for (std::int64_t e = primeira; e < primeira + empresas; ++e) {
+      const auto inicio = std::chrono::steady_clock::now();
+      const taxrules::RelatorioCobertura r = taxrules::CalculaCobertura({e, de, ate});
+      mais_lenta = std::max(
+          mais_lenta,
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count());
+      itens += r.itens;
+      linhas += r.linhas.size();
+    }
+  }
+  state.counters["items"] = itens;
+  state.counters["lines"] = static_cast<double>(linhas);
+  state.counters["slowest_company_s"] = mais_lenta;
+  state.counters["target_s"] = 10;
+}
+BENCHMARK(CoverageAllItems)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -13,12 +13,12 @@
 # used as it is.
 #
 # PROGRAM is any of fetch, memory, translate, grid, editor, overlap, conflicts,
-# impact, reprocess, copy (all by default). The fetch, memory, editor and copy
+# impact, reprocess, copy, explain, print (all by default). The fetch, memory, editor and copy
 # figures read FILE (default: $ERP_BENCH_DB, else
 # build-release/bench-data/rules100k.db), made beforehand with
 # `erp-db init FILE --rules 100000` when missing; the default file is also
 # made again when erp-db or the host library is newer. overlap, conflicts,
-# impact and reprocess read $ERP_BENCH_ITEMS_DB, else
+# impact, reprocess and explain read $ERP_BENCH_ITEMS_DB, else
 # build-release/bench-data/rules100k-items1m.db, made the same way with
 # `--items 1000000` as well (about a minute).
 # Options after -- go to every program (e.g. --benchmark_repetitions=3).
@@ -44,9 +44,9 @@ while [ $# -gt 0 ]; do
       ;;
     --db=*) db="${1#--db=}"; shift ;;
     --) shift; options=("$@"); break ;;
-    fetch|memory|translate|grid|editor|overlap|conflicts|impact|reprocess|copy) programs+=("$1"); shift ;;
+    fetch|memory|translate|grid|editor|overlap|conflicts|impact|reprocess|copy|explain|print) programs+=("$1"); shift ;;
     *)
-      echo "bench.sh: unknown argument '$1' (programs: fetch memory translate grid editor overlap conflicts impact reprocess copy)" >&2
+      echo "bench.sh: unknown argument '$1' (programs: fetch memory translate grid editor overlap conflicts impact reprocess copy explain print)" >&2
       exit 2
       ;;
   esac
@@ -65,7 +65,7 @@ if [ -n "$server" ]; then
     esac
   done
 fi
-[ ${#programs[@]} -gt 0 ] || programs=(fetch memory translate grid editor overlap conflicts impact reprocess copy)
+[ ${#programs[@]} -gt 0 ] || programs=(fetch memory translate grid editor overlap conflicts impact reprocess copy explain print)
 
 bash scripts/bootstrap.sh
 
@@ -100,7 +100,8 @@ make_db() {
 }
 make_db "$db" "$default_db" --rules 100000
 for p in "${programs[@]}"; do
-  if [ "$p" = overlap ] || [ "$p" = conflicts ] || [ "$p" = impact ] || [ "$p" = reprocess ]; then
+  if [ "$p" = overlap ] || [ "$p" = conflicts ] || [ "$p" = impact ] || [ "$p" = reprocess ] ||
+     [ "$p" = explain ]; then
     make_db "$items_db" "$default_items_db" --rules 100000 --items 1000000
     export ERP_BENCH_ITEMS_DB="$items_db"
   fi

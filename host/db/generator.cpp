@@ -97,6 +97,18 @@ struct Generated {
   std::int64_t ncm;  // 0 = any
 };
 
+// A company as the rule choice sees it: its state (index in kUfs), nature
+// and regime.
+struct Company {
+  std::int64_t codigo = 0;
+  int uf = -1, natureza = 0, enquadramento = 0;
+};
+
+// The parts of a generated ICMS rule's key besides its category and NCM.
+struct IcmsKeyParts {
+  int uo, ud, nat, enq;
+};
+
 // Creation and change stamps of one rule.
 struct Audit {
   std::string inicio, criacao, usuario_criacao, alteracao, usuario_alteracao;
@@ -171,9 +183,11 @@ class Generator {
       ent.Bind(1, ent0_ + f).Bind(2, nome).Bind(3, cnpj);
       ent.Run();
       forn.Bind(1, forn0_ + f).Bind(2, ent0_ + f).Bind(3, nome).Bind(4, cnpj);
-      forn.Bind(5, kUfs[Skewed(rng_, kNumUfs, 2)]);
+      const int uf = Skewed(rng_, kNumUfs, 2);
+      forn.Bind(5, kUfs[uf]);
       forn.Run();
       entidades_.push_back(ent0_ + f);
+      fornecedores_por_uf_[uf].push_back(f);
     }
   }
 
@@ -185,6 +199,7 @@ class Generator {
     for (int m = 0; m < kMateriais; ++m) {
       const std::int64_t ncm = ncm_ids_[rng_.Below(static_cast<int>(ncm_ids_.size()))];
       materiais_por_ncm_[ncm].push_back(m);
+      material_ncm_.push_back(ncm);
       const std::string nome = "Material Gerado " + std::to_string(mat0_ + m);
       mat.Bind(1, mat0_ + m).Bind(2, nome).Bind(3, ncm);
       mat.Run();
@@ -195,6 +210,7 @@ class Generator {
     ncm_choices_ = {0};
     for (const auto& [ncm, list] : materiais_por_ncm_) ncm_choices_.push_back(ncm);
     std::sort(ncm_choices_.begin(), ncm_choices_.end());
+    for (std::size_t i = 0; i < ncm_choices_.size(); ++i) ncm_index_[ncm_choices_[i]] = i;
   }
 
   std::uint64_t NcmCount() const { return ncm_choices_.size(); }
@@ -263,8 +279,11 @@ class Generator {
         key = key * kNumUfs + Skewed(rng_, kNumUfs, 2);
         return key * kCategorias + Skewed(rng_, kCategorias, 3);
       });
+      icms_keys_.emplace(k, i);
       const int cat = Digit(k, kCategorias), uo = Digit(k, kNumUfs), ud = Digit(k, kNumUfs);
       const int nat = Digit(k, 5), enq = Digit(k, 3);
+      icms_routes_[RouteKey(cat, uo, ud)].push_back(i);
+      icms_key_parts_.push_back({uo, ud, nat, enq});
       const std::int64_t ncm = ncm_choices_[k % NcmCount()];
       IcmsRule r;
       r.id = icms0_ + 1 + i;
@@ -277,6 +296,8 @@ class Generator {
                      a.inicio, "", a.criacao);
       StampAudit(audit, a, r.id);
       icms_by_cat_[cat].push_back({r.id, cat, ncm});
+      icms_by_cat_index_.push_back(cat);
+      icms_generated_.push_back({r.id, cat, ncm});
       icms_rules_.push_back(r);
     }
   }
@@ -291,6 +312,7 @@ class Generator {
         const std::uint64_t key = DrawNcm() * (kFornecedores + 1) + DrawSupplier();
         return key * kCategorias + Skewed(rng_, kCategorias, 3);
       });
+      ipi_keys_.emplace(k, i);
       const int cat = Digit(k, kCategorias), forn = Digit(k, kFornecedores + 1);
       const std::int64_t ncm = ncm_choices_[k % NcmCount()];
       const double aliquota = static_cast<double>(rng_.Below(4)) * 3.25;
@@ -314,6 +336,7 @@ class Generator {
         key = key * 3 + rng_.Below(3);
         return key * kCategorias + Skewed(rng_, kCategorias, 3);
       });
+      pis_keys_.emplace(k, i);
       const int cat = Digit(k, kCategorias), enq = Digit(k, 3), forn = Digit(k, kFornecedores + 1);
       const std::int64_t ncm = ncm_choices_[k % NcmCount()];
       PisRule r{pis0_ + 1 + i, 1, 101, "50", 1.65, 7.6, 0, 1, 1};
@@ -329,42 +352,68 @@ class Generator {
 
   // Invoices of 1-9 items within two years of the activation date. A
   // category gets invoices in proportion to its rules, and within it the
-  // first rules govern most items.
+  // first rules govern most items. An invoice's company and supplier are
+  // those of an ICMS rule of its category the company meets (its state,
+  // nature and regime), and each item holds, per tax, the rule the host's
+  // choice picks (host/README.md, "Rule choice"); an item whose choice is
+  // an ambiguity keeps the rule it was drawn, as the coverage report shows.
   void AddItems(int items) {
+    ReadCompanies();
+    // The ICMS rules an invoice can be built on, per category, in creation
+    // order: a company of their destination state meets their nature and
+    // regime, and a supplier of their origin state exists.
+    std::vector<int> servable[kCategorias];
+    for (std::size_t i = 0; i < icms_key_parts_.size(); ++i) {
+      const IcmsKeyParts& k = icms_key_parts_[i];
+      if (fornecedores_por_uf_[k.uo].empty() || CompanyFor(k) < 0) continue;
+      servable[icms_by_cat_index_[i]].push_back(static_cast<int>(i));
+    }
     std::vector<int> cats;  // categories that have rules of all three taxes
     for (int c = 0; c < kCategorias; ++c)
-      if (!icms_by_cat_[c].empty() && !ipi_by_cat_[c].empty() && !pis_by_cat_[c].empty())
+      if (!servable[c].empty() && !ipi_by_cat_[c].empty() && !pis_by_cat_[c].empty())
         cats.push_back(c);
     if (cats.empty())
       throw HostError("too few rules to govern items: ask for at least " +
                       std::to_string(kCategorias) + " rules per tax");
-    std::vector<int> weighted;  // one entry per ICMS rule of a usable category
-    for (int c : cats) weighted.insert(weighted.end(), icms_by_cat_[c].size(), c);
+    std::vector<int> weighted;  // one entry per usable ICMS rule of a usable category
+    for (int c : cats) weighted.insert(weighted.end(), servable[c].size(), c);
     const std::int64_t nota0 =
         QueryInt(db_, "SELECT max(SEQUENCIAL_NOTA_ENTRADA) FROM \"KOVRA_MAT.NOTA_ENTRADA\"") + 1;
-    const std::int64_t empresas =
-        std::max<std::int64_t>(1, QueryInt(db_, "SELECT count(*) FROM \"KOVRA_FIS.EMPRESA\""));
     Stmt nota(db_,
               "INSERT INTO \"KOVRA_MAT.NOTA_ENTRADA\" (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, "
               "NOTA_ENTRADA, SERIE, ESPECIE, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_FORNECEDOR, "
               "DATA_EMISSAO, DATA_ENTRADA, USUARIO_CRIACAO, DATA_CRIACAO) VALUES "
-              "(?, (SELECT CODIGO_EMPRESA FROM \"KOVRA_FIS.EMPRESA\" ORDER BY CODIGO_EMPRESA "
-              "LIMIT 1 OFFSET ?), ?, '1', 'NFE', ?, ?, ?, ?, ?, ?)");
+              "(?, ?, ?, '1', 'NFE', ?, ?, ?, ?, ?, ?)");
     ItemWriter writer(db_);
     std::int64_t seq = nota0 - 1;
     int done = 0;
     while (done < items) {
       ++seq;
       const int c = weighted[rng_.Below(static_cast<int>(weighted.size()))];
+      const int lead = servable[c][Skewed(rng_, static_cast<int>(servable[c].size()), 4)];
+      const IcmsKeyParts& route = icms_key_parts_[static_cast<std::size_t>(lead)];
+      const Company& company = companies_[static_cast<std::size_t>(CompanyFor(route))];
+      const std::vector<int>& suppliers = fornecedores_por_uf_[route.uo];
+      const int f = suppliers[Skewed(rng_, static_cast<int>(suppliers.size()), 2)];
       const double entrada = std::floor(base_) + rng_.Below(730) + rng_.Below(86400) / 86400.0;
       const std::string emissao = Canonical(entrada - rng_.Below(10));
-      nota.Bind(1, seq).Bind(2, static_cast<std::int64_t>(seq % empresas));
-      nota.Bind(3, 100000 + seq).Bind(4, cat0_ + c).Bind(5, forn0_ + Skewed(rng_, kFornecedores, 2));
+      nota.Bind(1, seq).Bind(2, company.codigo);
+      nota.Bind(3, 100000 + seq).Bind(4, cat0_ + c).Bind(5, forn0_ + f);
       nota.Bind(6, emissao).Bind(7, Canonical(entrada));
       nota.Bind(8, kUsuarios[Skewed(rng_, kNumUsuarios, 1.5)]).Bind(9, Canonical(entrada + 0.01));
       nota.Run();
+      const std::vector<int>& on_route = icms_routes_[RouteKey(c, route.uo, route.ud)];
       const int n = std::min(items - done, 1 + rng_.Below(9));
-      for (int k = 0; k < n; ++k, ++done) AddItem(writer, seq, c);
+      for (int k = 0; k < n; ++k, ++done) {
+        // The first item is built on the invoice's rule; the others on a
+        // rule of the same route the company meets, when the draw finds one.
+        int drawn = lead;
+        if (k > 0) {
+          const int other = on_route[Skewed(rng_, static_cast<int>(on_route.size()), 4)];
+          if (Meets(company, icms_key_parts_[static_cast<std::size_t>(other)])) drawn = other;
+        }
+        AddItem(writer, seq, c, drawn, company, f);
+      }
     }
   }
 
@@ -372,15 +421,55 @@ class Generator {
     return list[Skewed(rng, static_cast<int>(list.size()), 4)];
   }
 
-  void AddItem(ItemWriter& writer, std::int64_t nota, int c) {
-    const Generated& gi = PickRule(rng_, icms_by_cat_[c]);
-    const Generated& gp = PickRule(rng_, ipi_by_cat_[c]);
-    const Generated& gc = PickRule(rng_, pis_by_cat_[c]);
+  void AddItem(ItemWriter& writer, std::int64_t nota, int c, int drawn, const Company& company,
+               int f) {
+    const Generated& gi = icms_generated_[static_cast<std::size_t>(drawn)];
     int m = rng_.Below(kMateriais);
     if (gi.ncm != 0) {
       const auto& list = materiais_por_ncm_[gi.ncm];
       m = list[rng_.Below(static_cast<int>(list.size()))];
     }
+    const std::uint64_t ncm = ncm_index_.at(material_ncm_[static_cast<std::size_t>(m)]);
+    const IcmsKeyParts& route = icms_key_parts_[static_cast<std::size_t>(drawn)];
+    // The choice over the rules of the item's required key: each optional
+    // key given (the item's value) or open (0); the most specific wins.
+    int icms = Choose<3>([&](int given) {
+      const std::uint64_t k_ncm = (given & 1) ? ncm : 0;
+      const std::uint64_t nat = (given & 2) ? static_cast<std::uint64_t>(company.natureza) : 0;
+      const std::uint64_t enq = (given & 4) ? static_cast<std::uint64_t>(company.enquadramento) : 0;
+      // A key the company lacks (0) can only be open; no rule has a value
+      // out of the generated ranges.
+      if (((given & 2) && nat == 0) || ((given & 4) && enq == 0) || nat >= 5 || enq >= 3)
+        return -1;
+      const std::uint64_t key =
+          ((((k_ncm * 3 + enq) * 5 + nat) * kNumUfs + route.ud) * kNumUfs + route.uo) *
+              kCategorias + static_cast<std::uint64_t>(c);
+      const auto it = icms_keys_.find(key);
+      return it == icms_keys_.end() ? -1 : it->second;
+    });
+    int ipi = Choose<2>([&](int given) {
+      const std::uint64_t k_ncm = (given & 1) ? ncm : 0;
+      const std::uint64_t forn = (given & 2) ? static_cast<std::uint64_t>(f) + 1 : 0;
+      const std::uint64_t key = (k_ncm * (kFornecedores + 1) + forn) * kCategorias +
+                                static_cast<std::uint64_t>(c);
+      const auto it = ipi_keys_.find(key);
+      return it == ipi_keys_.end() ? -1 : it->second;
+    });
+    int pis = Choose<3>([&](int given) {
+      const std::uint64_t k_ncm = (given & 1) ? ncm : 0;
+      const std::uint64_t forn = (given & 2) ? static_cast<std::uint64_t>(f) + 1 : 0;
+      const std::uint64_t enq = (given & 4) ? static_cast<std::uint64_t>(company.enquadramento) : 0;
+      if (((given & 4) && enq == 0) || enq >= 3) return -1;
+      const std::uint64_t key = ((k_ncm * (kFornecedores + 1) + forn) * 3 + enq) * kCategorias +
+                                static_cast<std::uint64_t>(c);
+      const auto it = pis_keys_.find(key);
+      return it == pis_keys_.end() ? -1 : it->second;
+    });
+    // No single rule: the item keeps a drawn one (the exception the
+    // coverage report lists).
+    if (icms < 0) icms = drawn;
+    if (ipi < 0) ipi = static_cast<int>(PickRule(rng_, ipi_by_cat_[c]).id - ipi0_ - 1);
+    if (pis < 0) pis = static_cast<int>(PickRule(rng_, pis_by_cat_[c]).id - pis0_ - 1);
     ItemValues v;
     v.nota = nota;
     v.almoxarifado = 1;
@@ -388,8 +477,63 @@ class Generator {
     v.unidade = "UN";
     v.quantidade = 1 + rng_.Below(100);
     v.unitario = 1 + rng_.Below(50000) / 100.0;
-    writer.Insert(v, icms_rules_[gi.id - icms0_ - 1], ipi_rules_[gp.id - ipi0_ - 1],
-                  pis_rules_[gc.id - pis0_ - 1]);
+    writer.Insert(v, icms_rules_[static_cast<std::size_t>(icms)],
+                  ipi_rules_[static_cast<std::size_t>(ipi)], pis_rules_[static_cast<std::size_t>(pis)]);
+  }
+
+  // The rule the choice picks among the keys `rule_of(given)` names: bit b
+  // of `given` set when optional key b takes the item's value, clear when
+  // it is open (a key value 0); -1 when a key has no rule. Keys are distinct
+  // per tax, so each combination names at most one rule; the most bits set
+  // wins, and two at the same count are an ambiguity (-1).
+  template <int Keys, typename RuleOf>
+  static int Choose(RuleOf rule_of) {
+    int best = -1, best_bits = -1;
+    bool tie = false;
+    for (int given = 0; given < (1 << Keys); ++given) {
+      const int id = rule_of(given);
+      if (id < 0) continue;
+      const int bits = __builtin_popcount(static_cast<unsigned>(given));
+      if (bits > best_bits) {
+        best = id;
+        best_bits = bits;
+        tie = false;
+      } else if (bits == best_bits) {
+        tie = true;
+      }
+    }
+    return tie ? -1 : best;
+  }
+
+  void ReadCompanies() {
+    Stmt s(db_, "SELECT CODIGO_EMPRESA, UF, IFNULL(NATUREZA_ESTABELECIMENTO, 0), "
+                "IFNULL(ENQUADRAMENTO_ESTABELECIMENTO, 0) FROM \"KOVRA_FIS.EMPRESA\" "
+                "ORDER BY CODIGO_EMPRESA");
+    while (s.Step()) {
+      Company c;
+      c.codigo = s.Int(0);
+      const std::string uf = s.Text(1);
+      for (int u = 0; u < kNumUfs; ++u)
+        if (uf == kUfs[u]) c.uf = u;
+      c.natureza = static_cast<int>(s.Int(2));
+      c.enquadramento = static_cast<int>(s.Int(3));
+      companies_.push_back(c);
+    }
+  }
+  // Whether a company of the rule's destination state meets its nature and
+  // regime (an open one, 0, or its own).
+  static bool Meets(const Company& c, const IcmsKeyParts& k) {
+    return c.uf == k.ud && (k.nat == 0 || k.nat == c.natureza) &&
+           (k.enq == 0 || k.enq == c.enquadramento);
+  }
+  int CompanyFor(const IcmsKeyParts& k) const {
+    for (std::size_t i = 0; i < companies_.size(); ++i)
+      if (Meets(companies_[i], k)) return static_cast<int>(i);
+    return -1;
+  }
+  static std::uint64_t RouteKey(int cat, int uo, int ud) {
+    return (static_cast<std::uint64_t>(cat) * kNumUfs + static_cast<std::uint64_t>(uo)) * kNumUfs +
+           static_cast<std::uint64_t>(ud);
   }
 
   sqlite3* db_;
@@ -404,6 +548,17 @@ class Generator {
   std::vector<IcmsRule> icms_rules_;
   std::vector<IpiRule> ipi_rules_;
   std::vector<PisRule> pis_rules_;
+  // For the choice: each rule's unique key (as drawn) to its index, the
+  // ICMS rules' key parts, category and entry, by route (category and states).
+  std::unordered_map<std::uint64_t, int> icms_keys_, ipi_keys_, pis_keys_;
+  std::vector<IcmsKeyParts> icms_key_parts_;
+  std::vector<int> icms_by_cat_index_;
+  std::vector<Generated> icms_generated_;
+  std::unordered_map<std::uint64_t, std::vector<int>> icms_routes_;
+  std::unordered_map<std::int64_t, std::uint64_t> ncm_index_;
+  std::vector<std::int64_t> material_ncm_;
+  std::vector<int> fornecedores_por_uf_[kNumUfs];
+  std::vector<Company> companies_;
 };
 
 }  // namespace

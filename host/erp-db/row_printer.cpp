@@ -1,5 +1,7 @@
 #include "host/erp-db/row_printer.h"
 
+#include "platform/db/tsv.h"
+
 namespace erpdb {
 
 void RowPrinter::Flush() {
@@ -8,17 +10,7 @@ void RowPrinter::Flush() {
   std::fflush(out_);
 }
 
-void RowPrinter::AppendEscaped(std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '\t': buf_ += "\\t"; break;
-      case '\n': buf_ += "\\n"; break;
-      case '\r': buf_ += "\\r"; break;
-      case '\\': buf_ += "\\\\"; break;
-      default: buf_ += c;
-    }
-  }
-}
+void RowPrinter::AppendEscaped(std::string_view text) { db::AppendTsvField(buf_, text); }
 
 void RowPrinter::BeginColumns(const std::vector<db::ColumnDesc>& columns) {
   columns_ = columns.size();

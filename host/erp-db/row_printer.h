@@ -1,9 +1,8 @@
 #pragma once
 // Prints a result set as TAB-separated lines: a header of column names, then
 // one line per row. Null is an empty field, numbers take their shortest exact
-// form, dates the canonical 'YYYY-MM-DD HH:MM:SS'. TAB, newline, carriage
-// return and backslash inside a text are escaped (\t \n \r \\) so that every
-// row stays on one line and no field splits.
+// form, dates the canonical 'YYYY-MM-DD HH:MM:SS'. Texts are escaped as
+// every TAB-separated print of ours (platform/db/tsv.h).
 #include <cstdio>
 #include <string>
 

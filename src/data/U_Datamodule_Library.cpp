@@ -5,10 +5,10 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <cmath>
+#include <stdexcept>
 
 #include "data/library_settings.h"
-#include "host/db/erp_hostdb.h"
-#include "host/db/erp_hostdb_pg.h"
+#include "data/host_database.h"
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
 #include "platform/db/postgres/postgres_engine.h"
@@ -25,11 +25,13 @@ namespace {
 class OwnEngine : public db::sqlite::SqliteEngine {
  public:
   explicit OwnEngine(sqlite3* handle) : SqliteEngine(handle, false), handle_(handle) {}
-  ~OwnEngine() override { erp_hostdb_close(handle_); }
+  ~OwnEngine() override { Host().close(handle_); }
 
  private:
   sqlite3* handle_;
 };
+
+constinit const HostDatabase* g_host = nullptr;
 
 std::string ParamOf(const db::Connection::ParamList& params, std::string_view name) {
   for (const auto& [n, v] : params)
@@ -38,6 +40,13 @@ std::string ParamOf(const db::Connection::ParamList& params, std::string_view na
 }
 
 }  // namespace
+
+void SetHostDatabase(const HostDatabase& host) { g_host = &host; }
+
+const HostDatabase& Host() {
+  if (g_host == nullptr) throw std::logic_error("The host's database functions are not set");
+  return *g_host;
+}
 
 void InstallEngineFactories(db::Connection& connection, bool server_handles) {
   connection.SetEngineFactory([server_handles](void* handle) -> std::unique_ptr<db::Engine> {
@@ -49,13 +58,13 @@ void InstallEngineFactories(db::Connection& connection, bool server_handles) {
     const std::string file = ParamOf(params, "SERVER NAME");
     if (file.empty()) throw db::DatabaseError("The connection has no SERVER NAME");
     // A server's address: a connection of our own there, closed with the engine.
-    if (erp_hostdb_is_server_address(file.c_str())) {
+    if (Host().is_server_address(file.c_str())) {
       pg_conn* conn = db::postgres::Connect(file);
       const std::string user = ParamOf(params, "USER NAME");
       try {
         if (!user.empty()) db::postgres::SetSessionUser(conn, db::AsciiUpper(user));
       } catch (...) {
-        erp_hostdb_close_server(conn);
+        Host().close_server(conn);
         throw;
       }
       return std::make_unique<db::postgres::PgEngine>(conn, true);
@@ -69,13 +78,13 @@ void InstallEngineFactories(db::Connection& connection, bool server_handles) {
       sqlite3_close(handle);
       throw db::DatabaseError("Cannot open " + file + ": " + why);
     }
-    if (erp_hostdb_install(handle) != 0) {
-      const std::string why = erp_hostdb_last_error();
+    if (Host().install(handle) != 0) {
+      const std::string why = Host().last_error();
       sqlite3_close(handle);
       throw db::DatabaseError("Cannot prepare " + file + ": " + why);
     }
     const std::string user = ParamOf(params, "USER NAME");
-    if (!user.empty()) erp_hostdb_set_user(handle, user.c_str());
+    if (!user.empty()) Host().set_user(handle, user.c_str());
     return std::make_unique<OwnEngine>(handle);
   });
 }

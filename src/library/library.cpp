@@ -14,6 +14,7 @@
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/C_PesquisaGlobal5Report.h"
+#include "library/host_database.h"
 #include "platform/db/errors.h"
 #include "platform/ui/interaction.h"
 #include "platform/widgets/suite.h"
@@ -73,6 +74,7 @@ void Startup() {
   F_PesquisaGlobal5Report = g_app->Adopt(new TF_PesquisaGlobal5Report());
   F_Erro = g_app->Adopt(new TF_Erro());
   InstallAccountingRefusalHandler();
+  data::SetHostDatabase(ErpHostDatabase());
   DataModule_Library = new TDataModule_Library(g_app->Root());
   // Registered last: exit handlers run in reverse order, so everything that
   // start-up created (Qt's and ours) is still there when this one runs.

@@ -117,7 +117,7 @@ void TF_Parametros_Imposto_Entrada::BuildToolBar() {
   ui::Connect(b_QualRegra, &QToolButton::clicked, this, [this] { b_QualRegraClick(); });
   b_Cobertura = new widgets::SpeedButton(ToolBar1, "b_Cobertura", "Co&bertura",
                                          "Chaves sem regra, ambíguas e itens fora da regra atual",
-                                         widgets::Glyph::Print, 75);
+                                         widgets::Glyph::Chart, 75);
   ToolBar1->AddWidget(b_Cobertura);
   ui::Connect(b_Cobertura, &QToolButton::clicked, this, [this] { b_CoberturaClick(); });
   Sair1->setEnabled(false);
@@ -218,8 +218,6 @@ void TF_Parametros_Imposto_Entrada::pgImpostosChange() {
   aba_anterior_ = pgImpostos->currentIndex();
   B_NovoClick();
 }
-
-void TF_Parametros_Imposto_Entrada::B_GravaClick() {}
 
 void TF_Parametros_Imposto_Entrada::FormClose(TCloseAction& Action) {
   bool editando = false;

@@ -72,7 +72,7 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
   void FormClose(TCloseAction& Action) override;
   void FormKeyPress(QChar& Key) override;         // no Enter-as-Tab here
   void B_NovoClick() override;                    // "&Localiza": the refresh
-  void B_GravaClick() override;                   // "&Imprime": nothing
+  void B_GravaClick() override;                   // "&Imprime": the active tab's rules as shown
 
   void pgImpostosChange();
   // The tax of the active tab; false on the general tab.
@@ -165,6 +165,8 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
   void b_CopiarClick();
   void b_QualRegraClick();
   void b_CoberturaClick();
+  // The rules the grid of `tax` shows, printed (editor_print.cpp).
+  void ImprimeRegras(Tax tax);
   // Shows rule `id` of `tax` in its grid (its tab made active, the rule
   // focused); false, after telling the user, when the grid cannot show it.
   bool MostraRegra(Tax tax, std::int64_t id);

@@ -25,6 +25,7 @@
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
 #include "taxrules/rule_reprocessing.h"
 #include "taxrules/comparison_rows.h"
+#include "taxrules/existing_rule.h"
 #include "taxrules/rule_period.h"
 #include "taxrules/rule_versioning.h"
 
@@ -82,20 +83,8 @@ std::string ItensRelacionadosSQL(Tax tax) {
       "LEFT OUTER JOIN KOVRA_MAT.NOTA_ENTRADA_CUSTO NC"
       " ON NC.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA\n"
       "WHERE I.CODIGO_ALMOXARIFADO > 0 AND I.CODIGO_MATERIAL > 0 AND I.SEQUENCIAL_NOTA_ENTRADA > 0\n"
-      "AND I." + id + " = :SEQUENCIAL\n"
-      "AND P.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA\n";
-  const auto curinga = [&s](const std::string& coluna, const char* parametro) {
-    s += "AND NVL(" + coluna + ",0)= DECODE(:" + parametro + ",0,NVL(" + coluna + ",0),:" +
-         parametro + ")\n";
-  };
-  if (tax == Tax::ICMS) s += "AND P.UF_ORIGEM = :UF_ORIGEM\nAND P.UF_DESTINO = :UF_DESTINO\n";
-  curinga("MATERIAL.ID_CLASSIFICACAO_FISCAL", "ID_CLASSIFICACAO_FISCAL");
-  if (tax == Tax::ICMS) {
-    curinga("P.NATUREZA_ESTABELECIMENTO", "NATUREZA_ESTABELECIMENTO");
-    curinga("P.ENQUADRAMENTO_ESTABELECIMENTO", "ENQUADRAMENTO_ESTABELECIMENTO");
-  } else {
-    curinga("P.ID_ENTIDADE", "ID_ENTIDADE");
-  }
+      "AND I." + id + " = :SEQUENCIAL\n";
+  s += KeyConditionsTemplate(tax, "P", "MATERIAL");
   return s + "AND " + PeriodoSobreposto("P", "CFG");
 }
 
@@ -522,20 +511,7 @@ void TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::AbreItens() {
   Q_Item_Entrada.ParamByName("SEQUENCIAL").SetFloat(editor_->vSequencial(tax));
   taxrules::DefinePeriodo(Q_Item_Entrada, regra.FieldByName("DATA_INICIAL").Value(),
                           regra.FieldByName("DATA_FINAL").Value());
-  Q_Item_Entrada.ParamByName("SEQUENCIAL_CATEGORIA_ENTRADA")
-      .SetFloat(regra.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat());
-  const auto inteiro = [&](const char* campo) {
-    Q_Item_Entrada.ParamByName(campo).SetInteger(regra.FieldByName(campo).AsInteger());
-  };
-  if (tax == Tax::ICMS) {
-    Q_Item_Entrada.ParamByName("UF_ORIGEM").SetString(regra.FieldByName("UF_ORIGEM").AsString());
-    Q_Item_Entrada.ParamByName("UF_DESTINO").SetString(regra.FieldByName("UF_DESTINO").AsString());
-    inteiro("NATUREZA_ESTABELECIMENTO");
-    inteiro("ENQUADRAMENTO_ESTABELECIMENTO");
-  } else {
-    inteiro("ID_ENTIDADE");
-  }
-  inteiro("ID_CLASSIFICACAO_FISCAL");
+  taxrules::SetKeyTemplateParams(Q_Item_Entrada, tax, regra);
   // A copy for support; losing it must not stop the dialog.
   taxrules::GravaArquivoPrivado(PastaTemporaria(), "Q_Item_Entrada.SQL",
                                 Q_Item_Entrada.SQL().Text());

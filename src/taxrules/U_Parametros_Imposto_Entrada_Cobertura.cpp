@@ -10,11 +10,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "data/U_Funcoes_Banco.h"  // EmpresaAtual
+#include <QPainter>
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "data/U_Funcoes_Banco.h"  // EmpresaAtual, BuscaValorCampo
+#include "platform/db/query.h"
 #include "platform/ui/interaction.h"
 #include "platform/ui/named_datasets.h"
 #include "platform/widgets/banded_grid.h"
 #include "platform/widgets/date_edit.h"
+#include "taxrules/U_Parametros_Imposto_Entrada_Impressao.h"
+#include "taxrules/U_Parametros_Imposto_Entrada_Reprocesso.h"
+#include "taxrules/rule_reprocessing.h"
+#include "taxrules/rule_rights.h"
 
 using taxrules::Cobertura;
 using taxrules::Tax;
@@ -51,7 +61,9 @@ void Monta(db::MemTable& m, widgets::BandedGrid* grade, const std::vector<Col>& 
   }
   m.CreateDataSet();
   m.Open();
+  // One band without a caption: its empty row above the headers is left out.
   grade->SetBands({{"", true}});
+  grade->SetBandHeaderVisible(false);
   grade->SetColumns(std::move(g));
   grade->SetEditing(false);
   grade->SetDataset(&m);
@@ -59,7 +71,133 @@ void Monta(db::MemTable& m, widgets::BandedGrid* grade, const std::vector<Col>& 
 
 const char* Imposto(Tax tax) { return tax == Tax::PISCOFINS ? "PIS/COFINS" : taxrules::Profile(tax).suffix; }
 
+// The chart's states: covered, then one per Cobertura; field, legend, colour.
+struct Estado {
+  const char* campo;
+  const char* legenda;
+  QColor cor;
+};
+const Estado kEstados[] = {
+    {"COBERTOS", "Coberto", QColor(120, 170, 120)},
+    {"SEM_REGRA", "Sem regra", QColor(200, 60, 60)},
+    {"AMBIGUA", "Ambígua", QColor(230, 150, 40)},
+    {"FORA_VIGENCIA", "Fora da vigência", QColor(150, 90, 170)},
+    {"DIVERGENTE", "Diferente da atual", QColor(70, 110, 200)},
+};
+
+QString DoisDigitos(int n) { return QString("%1").arg(n, 2, 10, QChar('0')); }
+
 }  // namespace
+
+GraficoCobertura::GraficoCobertura(QWidget* parent, const db::Dataset& dados)
+    : QWidget(parent), dados_(dados) {
+  setObjectName("grafico_Categorias");
+  setAutoFillBackground(true);
+  QPalette branco = palette();
+  branco.setColor(QPalette::Window, Qt::white);
+  setPalette(branco);
+  setMinimumWidth(280);
+}
+
+void GraficoCobertura::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  const QFontMetrics fm(font());
+  const int linha = fm.height();
+  p.setPen(QColor(0, 0, 128));
+  QFont negrito = font();
+  negrito.setBold(true);
+  p.setFont(negrito);
+  p.drawText(QRect(6, 2, width() - 12, linha), Qt::AlignLeft | Qt::AlignVCenter,
+             Texto("Itens por categoria"));
+  p.setFont(font());
+
+  // Legend along the bottom, on as many lines as the width needs.
+  std::vector<std::vector<int>> linhas_legenda(1);
+  for (int e = 0, x = 6; e < 5; ++e) {
+    const int w = 11 + fm.horizontalAdvance(Texto(kEstados[e].legenda)) + 10;
+    if (x + w > width() - 6 && !linhas_legenda.back().empty()) {
+      linhas_legenda.emplace_back();
+      x = 6;
+    }
+    linhas_legenda.back().push_back(e);
+    x += w;
+  }
+  const int legenda_y = height() - static_cast<int>(linhas_legenda.size()) * linha - 2;
+  for (std::size_t l = 0; l < linhas_legenda.size(); ++l) {
+    int x = 6;
+    const int y = legenda_y + static_cast<int>(l) * linha;
+    for (const int e : linhas_legenda[l]) {
+      p.fillRect(QRect(x, y + (linha - 8) / 2, 8, 8), kEstados[e].cor);
+      x += 11;
+      const QString t = Texto(kEstados[e].legenda);
+      p.setPen(Qt::black);
+      p.drawText(QRect(x, y, fm.horizontalAdvance(t) + 2, linha), Qt::AlignVCenter, t);
+      x += fm.horizontalAdvance(t) + 10;
+    }
+  }
+
+  const int n = dados_.Active() ? dados_.RecordCount() : 0;
+  const QRect area(6, linha + 6, width() - 12, legenda_y - linha - 10);
+  if (n == 0 || area.height() <= 0) {
+    p.setPen(Qt::gray);
+    p.drawText(area, Qt::AlignCenter, Texto("Calcule o relatório para ver o gráfico."));
+    return;
+  }
+  // One bar per category: its label, then its items stacked by state, the
+  // widest category filling the width; the total at the end.
+  struct Barra {
+    QString rotulo;
+    int valores[5];
+    int total;
+  };
+  std::vector<Barra> barras;
+  int maior = 1, rotulo_largura = 0;
+  for (int r = 1; r <= n; ++r) {
+    Barra b{};
+    b.rotulo = QString::fromStdString(dados_.CellValue(r - 1, dados_.FieldByName("CATEGORIA").Index()).AsString());
+    const QString descricao = QString::fromStdString(
+        dados_.CellValue(r - 1, dados_.FieldByName("DESCRICAO").Index()).AsString());
+    if (!descricao.isEmpty()) b.rotulo += " " + descricao;
+    b.rotulo = fm.elidedText(b.rotulo, Qt::ElideRight, 140);
+    for (int e = 0; e < 5; ++e) {
+      const db::Variant v = dados_.CellValue(r - 1, dados_.FieldByName(kEstados[e].campo).Index());
+      b.valores[e] = v.IsNull() ? 0 : static_cast<int>(v.AsInteger());
+      b.total += b.valores[e];
+    }
+    maior = std::max(maior, b.total);
+    rotulo_largura = std::max(rotulo_largura, fm.horizontalAdvance(b.rotulo));
+    barras.push_back(b);
+  }
+  const int passo = std::max(3, std::min(linha + 4, area.height() / n));
+  const int altura = std::max(2, passo - 3);
+  const int x0 = area.left() + rotulo_largura + 6;
+  const int largura = std::max(10, area.right() - x0 - fm.horizontalAdvance("0000000") - 4);
+  int y = area.top();
+  for (const Barra& b : barras) {
+    if (y + altura > area.bottom() + 1) break;
+    if (passo >= linha) {
+      p.setPen(Qt::black);
+      p.drawText(QRect(area.left(), y, rotulo_largura, altura), Qt::AlignRight | Qt::AlignVCenter,
+                 b.rotulo);
+    }
+    int bx = x0;
+    int acumulado = 0;
+    for (int e = 0; e < 5; ++e) {
+      if (b.valores[e] == 0) continue;
+      acumulado += b.valores[e];
+      const int fim = x0 + static_cast<int>(static_cast<double>(acumulado) * largura / maior + 0.5);
+      p.fillRect(QRect(bx, y, std::max(1, fim - bx), altura), kEstados[e].cor);
+      bx = fim;
+    }
+    if (passo >= linha) {
+      p.setPen(Qt::black);
+      p.drawText(QRect(bx + 4, y, area.right() - bx - 4, altura), Qt::AlignLeft | Qt::AlignVCenter,
+                 QString::number(b.total));
+    }
+    y += passo;
+  }
+}
 
 TF_Parametros_Imposto_Entrada_Cobertura::TF_Parametros_Imposto_Entrada_Cobertura(QWidget* owner)
     : ui::Guarded<QDialog>(owner) {
@@ -94,15 +232,28 @@ TF_Parametros_Imposto_Entrada_Cobertura::TF_Parametros_Imposto_Entrada_Cobertura
   layout->addWidget(lbItens);
 
   view_Resumo = new widgets::BandedGrid(this, "view_Resumo");
-  view_Resumo->setFixedHeight(150);
   MemResumo.SetName("MemResumo");
   Monta(MemResumo, view_Resumo,
-        {{"IMPOSTO", "Imposto", db::FieldType::String, 90},
-         {"SEM_REGRA", "Chaves sem regra", db::FieldType::Float, 110},
-         {"AMBIGUA", "Chaves ambíguas", db::FieldType::Float, 110},
-         {"FORA_VIGENCIA", "Regra fora da vigência", db::FieldType::Float, 140},
-         {"DIVERGENTE", "Regra diferente da atual", db::FieldType::Float, 150}});
-  layout->addWidget(view_Resumo);
+        {{"IMPOSTO", "Imposto", db::FieldType::String, 75},
+         {"SEM_REGRA", "Chaves sem regra", db::FieldType::Float, 105},
+         {"AMBIGUA", "Chaves ambíguas", db::FieldType::Float, 105},
+         {"FORA_VIGENCIA", "Regra fora da vigência", db::FieldType::Float, 130},
+         {"DIVERGENTE", "Regra diferente da atual", db::FieldType::Float, 140}});
+  MemGrafico.SetName("MemGrafico");
+  MemGrafico.AddFieldDef("CATEGORIA", db::FieldType::Float);
+  MemGrafico.AddFieldDef("DESCRICAO", db::FieldType::String, 40);
+  for (const Estado& e : kEstados) MemGrafico.AddFieldDef(e.campo, db::FieldType::Float);
+  MemGrafico.CreateDataSet();
+  MemGrafico.Open();
+  grafico_Categorias = new GraficoCobertura(this, MemGrafico);
+  auto* meio = new QHBoxLayout;
+  meio->addWidget(view_Resumo, 3);
+  meio->addWidget(grafico_Categorias, 2);
+  auto* faixa = new QWidget(this);
+  faixa->setLayout(meio);
+  meio->setContentsMargins(0, 0, 0, 0);
+  faixa->setFixedHeight(170);
+  layout->addWidget(faixa);
 
   view_Detalhe = new widgets::BandedGrid(this, "view_Detalhe");
   MemDetalhe.SetName("MemDetalhe");
@@ -125,22 +276,33 @@ TF_Parametros_Imposto_Entrada_Cobertura::TF_Parametros_Imposto_Entrada_Cobertura
   layout->addWidget(view_Detalhe, 1);
   ui::ExposeDataset(this, MemResumo);
   ui::ExposeDataset(this, MemDetalhe);
+  ui::ExposeDataset(this, MemGrafico);
 
   auto* rodape = new QHBoxLayout;
   edArquivo = new QLineEdit(this);
   edArquivo->setObjectName("edArquivo");
   edArquivo->setText("cobertura.csv");
+  btnImprimir = Botao(this, "btnImprimir", "Imprimir");
   btnExportar = Botao(this, "btnExportar", "Exportar CSV");
   btnFechar = Botao(this, "btnFechar", "Fechar");
+  btnReprocessar = Botao(this, "btnReprocessar", Texto("Reprocessar itens"));
+  btnReprocessar->setEnabled(false);
+  rodape->addWidget(btnReprocessar);
+  rodape->addSpacing(20);
   rodape->addWidget(new QLabel(Texto("Arquivo"), this));
   rodape->addWidget(edArquivo, 1);
+  rodape->addWidget(btnImprimir);
   rodape->addWidget(btnExportar);
   rodape->addWidget(btnFechar);
   layout->addLayout(rodape);
 
   ui::Connect(btnCalcular, &QPushButton::clicked, this, [this] { btnCalcularClick(); });
   ui::Connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
+  ui::Connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
   ui::Connect(btnExportar, &QPushButton::clicked, this, [this] { btnExportarClick(); });
+  ui::Connect(btnReprocessar, &QPushButton::clicked, this, [this] { btnReprocessarClick(); });
+  pode_alterar_ = taxrules::LeDireitos().alterar;
+  HabilitaReprocessar();
   ui::Connect(btnFechar, &QPushButton::clicked, this,
               [this] { ui::SetModalResult(this, ui::Result::Cancel); });
 }
@@ -221,6 +383,117 @@ void TF_Parametros_Imposto_Entrada_Cobertura::Preenche() {
   }
   MemDetalhe.First();
   MemDetalhe.EnableControls();
+
+  MemGrafico.EmptyDataSet();
+  for (const auto& [categoria, contagem] : relatorio_.por_categoria) {
+    MemGrafico.Append();
+    MemGrafico.FieldByName("CATEGORIA").SetAsInteger(categoria);
+    MemGrafico.FieldByName("DESCRICAO").SetValue(
+        BuscaValorCampo("kovra_mat.categoria_nota_entrada", "descricao",
+                        "sequencial_categoria_entrada", "", db::Variant(categoria)));
+    for (std::size_t e = 0; e < contagem.size(); ++e)
+      MemGrafico.FieldByName(kEstados[e].campo).SetAsInteger(contagem[e]);
+    MemGrafico.Post();
+  }
+  MemGrafico.First();
+  grafico_Categorias->update();
+  HabilitaReprocessar();
+}
+
+void TF_Parametros_Imposto_Entrada_Cobertura::HabilitaReprocessar() {
+  const bool ha_itens = std::any_of(
+      relatorio_.linhas.begin(), relatorio_.linhas.end(), [](const taxrules::LinhaCobertura& l) {
+        return l.item != 0 &&
+               (l.tipo == Cobertura::ForaDaVigencia || l.tipo == Cobertura::Divergente);
+      });
+  btnReprocessar->setEnabled(ha_itens && pode_alterar_);
+  QString dica = Texto("Reprocessar os itens com regra fora da vigência ou diferente da atual, "
+                       "aplicando a regra atual");
+  if (!pode_alterar_)
+    dica += "\n" + QString::fromStdString(taxrules::SemDireito(taxrules::Direito::Alterar));
+  btnReprocessar->setToolTip(dica);
+}
+
+void TF_Parametros_Imposto_Entrada_Cobertura::btnReprocessarClick() {
+  // The right is asked again: the button may have been reached otherwise.
+  if (!taxrules::LeDireitos().alterar) {
+    ui::MessageWarning(QString::fromStdString(taxrules::SemDireito(taxrules::Direito::Alterar)));
+    return;
+  }
+  const taxrules::ReprocessoCobertura alvo = taxrules::ItensParaReprocessar(relatorio_);
+  if (alvo.itens.empty()) {
+    ui::MessageInformation(Texto("Nenhum item pode ser reprocessado: não há uma única regra "
+                                 "que se aplique hoje aos itens listados."));
+    return;
+  }
+  std::vector<std::int64_t> ids;
+  for (const auto& par : alvo.itens) ids.push_back(par.first);
+  db::Query itens;
+  itens.SetName("Q_Item_Entrada");
+  db::UpdateSQL atualizacao;
+  const std::map<std::int64_t, int> registros = taxrules::AbreItensReprocesso(itens, atualizacao, ids);
+  std::set<double> notas;
+  for (const auto& [item, registro] : registros) {
+    itens.SetRecNo(registro);
+    notas.insert(itens.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat());
+  }
+  // Items of a closed accounting period cannot be rewritten: they stay out.
+  const std::map<double, std::string> fechadas = taxrules::NotasEmPeriodoFechado(notas);
+  taxrules::ItensReprocesso trabalho{&itens, &atualizacao, {}, {}};
+  std::set<double> notas_trabalho;
+  int fora_periodo = 0;
+  for (const auto& [item, registro] : registros) {
+    itens.SetRecNo(registro);
+    const double nota = itens.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+    if (fechadas.count(nota)) {
+      ++fora_periodo;
+      continue;
+    }
+    trabalho.registros.push_back(registro);
+    trabalho.regras[registro] = alvo.itens.at(item);
+    notas_trabalho.insert(nota);
+  }
+  std::vector<std::pair<int, int>> meses;  // year, month of the closed periods met
+  for (const auto& [nota, mes] : fechadas) {
+    const std::pair<int, int> m{std::stoi(mes.substr(3)), std::stoi(mes.substr(0, 2))};
+    if (std::find(meses.begin(), meses.end(), m) == meses.end()) meses.push_back(m);
+  }
+  std::sort(meses.begin(), meses.end());
+  QString lista;
+  for (std::size_t i = 0; i < meses.size(); ++i)
+    lista += (i == 0 ? "" : i + 1 == meses.size() ? " e " : ", ") + DoisDigitos(meses[i].second) +
+             "/" + QString::number(meses[i].first);
+  const QString periodos =
+      meses.size() == 1 ? Texto("O período contábil %1 está fechado.").arg(lista)
+                        : Texto("Os períodos contábeis %1 estão fechados.").arg(lista);
+  if (trabalho.registros.empty()) {
+    ui::MessageWarning(periodos + Texto("\nNenhum item pode ser reprocessado."));
+    return;
+  }
+  QString pergunta = Texto("Deseja reprocessar os %1 itens de %2 notas fiscais de entrada "
+                           "aplicando as regras que se aplicam hoje?")
+                         .arg(DoisDigitos(static_cast<int>(trabalho.registros.size())),
+                              DoisDigitos(static_cast<int>(notas_trabalho.size())));
+  if (fora_periodo > 0)
+    pergunta += "\n\n" + periodos +
+                Texto(" Seus %1 itens não serão reprocessados.").arg(DoisDigitos(fora_periodo));
+  if (alvo.sem_regra_unica > 0)
+    pergunta += "\n\n" + Texto("%1 itens sem uma única regra que se aplique hoje não serão "
+                                 "reprocessados.")
+                               .arg(DoisDigitos(alvo.sem_regra_unica));
+  if (ui::MessageConfirmation(pergunta, ui::Buttons::YesNo) != ui::Result::Yes) return;
+
+  const int total = static_cast<int>(trabalho.registros.size());
+  {
+    const auto janela =
+        std::make_unique<TF_Parametros_Imposto_Entrada_Reprocesso>(this, std::move(trabalho));
+    janela->ChamaTela(Texto("Aguarde, reprocessando impostos de ") + DoisDigitos(total) +
+                          Texto(" ítens de Notas Fiscais de Entrada..."),
+                      Texto("Reprocessamento das Notas Fiscais de Entrada concluído."), true, 0,
+                      0, 0, total);
+  }
+  // What the report says now.
+  btnCalcularClick();
 }
 
 void TF_Parametros_Imposto_Entrada_Cobertura::btnExportarClick() {
@@ -238,4 +511,14 @@ void TF_Parametros_Imposto_Entrada_Cobertura::btnExportarClick() {
     return;
   }
   ui::MessageInformation(Texto("Relatório exportado para %1.").arg(nome));
+}
+
+void TF_Parametros_Imposto_Entrada_Cobertura::btnImprimirClick() {
+  QString titulo = Texto("Cobertura das regras");
+  if (!deDataInicial->Value().IsNull() && !deDataFinal->Value().IsNull())
+    titulo += QStringLiteral(" - %1 a %2").arg(deDataInicial->Text(), deDataFinal->Text());
+  auto janela = TF_Parametros_Imposto_Entrada_Impressao::Cria(this, *view_Detalhe, titulo,
+                                                             TF_Parametros_Imposto_Entrada_Impressao::Empresa(),
+                                                             "cobertura", Texto("linhas"));
+  if (janela) ui::ShowModal(janela.get());
 }

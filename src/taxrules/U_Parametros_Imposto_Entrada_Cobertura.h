@@ -19,6 +19,19 @@ class BandedGrid;
 class DateEdit;
 }  // namespace widgets
 
+// Items per category by coverage state, as horizontal stacked bars drawn
+// from the rows of a dataset (CATEGORIA, DESCRICAO and one count per state).
+class GraficoCobertura : public QWidget {
+ public:
+  GraficoCobertura(QWidget* parent, const db::Dataset& dados);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const db::Dataset& dados_;
+};
+
 class TF_Parametros_Imposto_Entrada_Cobertura : public ui::Guarded<QDialog> {
   Q_OBJECT
 
@@ -28,20 +41,29 @@ class TF_Parametros_Imposto_Entrada_Cobertura : public ui::Guarded<QDialog> {
 
   // ---- components ----
   widgets::DateEdit *deDataInicial, *deDataFinal;
-  QPushButton *btnCalcular, *btnCancelar, *btnExportar, *btnFechar;
+  QPushButton *btnCalcular, *btnCancelar, *btnReprocessar, *btnImprimir, *btnExportar, *btnFechar;
   QProgressBar* pbProgresso;
   QLabel* lbItens;
   QLineEdit* edArquivo;
   widgets::BandedGrid *view_Resumo, *view_Detalhe;
-  db::MemTable MemResumo, MemDetalhe;
+  GraficoCobertura* grafico_Categorias;
+  db::MemTable MemResumo, MemDetalhe, MemGrafico;
 
   // ---- events ----
   void btnCalcularClick();
   void btnCancelarClick() { vCancelar = true; }
   void btnExportarClick();
+  // Rewrites the items whose stored rule is out of its validity or is not
+  // the rule of now under the rules of now, as the editor's reprocessing
+  // does (its right, its question, its window); then calculates again.
+  void btnReprocessarClick();
+  // The detail as the grid shows it, printed through the rule list's preview.
+  void btnImprimirClick();
 
  private:
   void Preenche();
+  void HabilitaReprocessar();
   taxrules::RelatorioCobertura relatorio_;
   bool vCancelar = false;
+  bool pode_alterar_ = true;
 };

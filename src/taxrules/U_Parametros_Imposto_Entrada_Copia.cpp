@@ -70,46 +70,6 @@ const Forma& FormaDe(Destino d) {
   return fornecedor;
 }
 
-// Destinations of each dialog, top to bottom.
-std::vector<Destino> Destinos(Tax tax) {
-  switch (tax) {
-    case Tax::ICMS:
-      return {Destino::Categoria, Destino::UFOrigem, Destino::UFDestino, Destino::NCM,
-              Destino::Natureza, Destino::Enquadramento};
-    case Tax::IPI: return {Destino::Categoria, Destino::NCM, Destino::Fornecedor};
-    case Tax::PISCOFINS: break;
-  }
-  return {Destino::Categoria, Destino::Enquadramento, Destino::NCM, Destino::Fornecedor};
-}
-
-// Order in which "Copiar" checks for an empty choice.
-std::vector<Destino> OrdemDaVerificacao(Tax tax) {
-  switch (tax) {
-    case Tax::ICMS: return Destinos(tax);
-    case Tax::IPI: return {Destino::Categoria, Destino::Fornecedor, Destino::NCM};
-    case Tax::PISCOFINS: break;
-  }
-  return {Destino::Categoria, Destino::NCM, Destino::Fornecedor, Destino::Enquadramento};
-}
-
-const char* Titulo(Tax tax) {
-  switch (tax) {
-    case Tax::ICMS: return "Copiar Regras de Impostos de Entrada - ICMS";
-    case Tax::IPI: return "Copiar Regras de Impostos de Entrada - IPI";
-    case Tax::PISCOFINS: break;
-  }
-  return "Copiar Regras de Impostos de Entrada - PIS/COFINS";
-}
-
-QSize Tamanho(Tax tax) {
-  switch (tax) {
-    case Tax::ICMS: return {546, 288};
-    case Tax::IPI: return {545, 194};
-    case Tax::PISCOFINS: break;
-  }
-  return {546, 230};
-}
-
 std::string Texto(const db::Dataset& lista, const char* campo) {
   const db::Field* f = lista.FindField(campo);
   return f == nullptr || f->IsNull() ? std::string() : f->AsString();
@@ -120,7 +80,7 @@ std::string Texto(const db::Dataset& lista, const char* campo) {
 TF_Parametros_Imposto_Entrada_Copia::TF_Parametros_Imposto_Entrada_Copia(QWidget* owner, Tax tax)
     : ui::Guarded<QDialog>(owner), tax_(tax) {
   setObjectName(QStringLiteral("F_Parametros_Imposto_Entrada_Copia") + taxrules::Profile(tax).suffix);
-  setWindowTitle(QString::fromUtf8(Titulo(tax)));
+  setWindowTitle(QString::fromUtf8(taxrules::Profile(tax).copy_title));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setAutoFillBackground(true);
@@ -201,7 +161,7 @@ TF_Parametros_Imposto_Entrada_Copia::TF_Parametros_Imposto_Entrada_Copia(QWidget
   grade->setColumnMinimumWidth(0, 130);
   grade->setColumnStretch(1, 1);
 
-  for (Destino d : Destinos(tax)) {
+  for (Destino d : taxrules::Profile(tax).copy_destinations) {
     switch (d) {
       case Destino::Categoria: CriaLinha(d, cbCategoria, comboCategoria); break;
       case Destino::UFOrigem: CriaLinha(d, cbUFOrigem, comboUFOrigem); break;
@@ -220,7 +180,7 @@ TF_Parametros_Imposto_Entrada_Copia::TF_Parametros_Imposto_Entrada_Copia(QWidget
     grade->setRowMinimumHeight(row, 24);
   }
   grade->setRowStretch(static_cast<int>(linhas_.size()), 1);
-  resize(Tamanho(tax));
+  resize(taxrules::Profile(tax).copy_width, taxrules::Profile(tax).copy_height);
 }
 
 TF_Parametros_Imposto_Entrada_Copia::~TF_Parametros_Imposto_Entrada_Copia() {
@@ -313,7 +273,7 @@ void TF_Parametros_Imposto_Entrada_Copia::b_CopiarClick() {
         QString::fromUtf8("é necessário selecionar um DESTINO para realização a cópia."));
     return;
   }
-  for (Destino d : OrdemDaVerificacao(tax_)) {
+  for (Destino d : taxrules::Profile(tax_).copy_check_order) {
     const Linha* l = LinhaDe(d);
     if (l == nullptr || !l->caixa->isChecked() || !l->combo->Text().isEmpty()) continue;
     ui::MessageWarning(QString::fromUtf8("É necessário selecionar %1 \"%2\" como destino.")

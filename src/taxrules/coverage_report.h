@@ -4,8 +4,10 @@
 // the same specificity, items whose stored rule's validity no longer holds
 // their entry day, and items whose stored rule is not the one that applies
 // now. Counted, then listed; exported as CSV.
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +42,9 @@ struct RelatorioCobertura {
   int itens = 0;  // items read
   std::vector<LinhaCobertura> linhas;  // by tax, kind, then key or item
   int Conta(Tax tax, Cobertura tipo) const;
+  // Items per category by state: [0] covered in every tax, else [1 + the
+  // first of kCoberturas the item meets in some tax].
+  std::map<std::int64_t, std::array<int, 5>> por_categoria;
 };
 
 struct FiltroCobertura {
@@ -55,5 +60,16 @@ RelatorioCobertura CalculaCobertura(const FiltroCobertura& filtro,
 
 // The report as CSV (";"-separated, a header line, one line per report line).
 std::string CoberturaCsv(const RelatorioCobertura& relatorio);
+
+// The reprocessing of the report's items whose stored rule is out of its
+// validity or is not the rule of now: per item, the rule of each tax that
+// applies now (ICMS, IPI, PIS/COFINS; 0 leaves that tax as it is). An item
+// line whose tax has no rule, or several, that apply now is left out and
+// counted.
+struct ReprocessoCobertura {
+  std::map<std::int64_t, std::array<double, 3>> itens;
+  int sem_regra_unica = 0;
+};
+ReprocessoCobertura ItensParaReprocessar(const RelatorioCobertura& relatorio);
 
 }  // namespace taxrules

@@ -35,43 +35,27 @@ void CarregaOriginal(db::MemTable& mem, const db::Query& origem) {
   mem.Post();
 }
 
-// Base fields the new side takes from the rule query, in order.
-const std::vector<const char*>& CamposDaRegra(Tax tax) {
-  static const std::vector<const char*> icms = {
-      "DATA_INICIAL", "DATA_FINAL", "CODIGO_NATUREZA_OPERACAO", "CODIGO_SITUACAO_TRIBUTARIA",
-      "ALIQUOTA", "ALIQUOTA_REDUCAO", "PERC_ST_INTERNO", "PERC_ST_MVA", "PERC_ST_REDUCAO",
-      "ALIQUOTA_DIFERIMENTO", "ID_CLASSIFICACAO_FISCAL", "ALIQUOTA_DIFERENCIAL",
-      "DESCRICAO_CATEGORIA_ENTRADA", "DESCRICAO_NATUREZA", "DESCRICAO_ENQUADRAMENTO",
-      "DIFAL_FORMA_CALCULO", "ALIQUOTA_ORIGEM", "ALIQUOTA_ICMS_INTERNO"};
-  static const std::vector<const char*> ipi = {"DATA_INICIAL", "DATA_FINAL",
-                                               "CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA",
-                                               "DESCRICAO_CATEGORIA_ENTRADA"};
-  static const std::vector<const char*> pis = {
-      "DATA_INICIAL", "DATA_FINAL", "CODIGO_SITUACAO_TRIBUTARIA", "DESCRICAO_CATEGORIA_ENTRADA",
-      "CODIGO_BASE_CREDITO", "CODIGO_TIPO_CREDITO", "ALIQUOTA_PIS", "ALIQUOTA_COFINS",
-      "CREDITO_PRESUMIDO", "DESCRICAO_ENQUADRAMENTO"};
-  switch (tax) {
-    case Tax::ICMS: return icms;
-    case Tax::IPI: return ipi;
-    case Tax::PISCOFINS: break;
-  }
-  return pis;
-}
-
 using Argumentos = std::vector<std::pair<const char*, const std::string*>>;
 
-// One fill routine for the three taxes: the arguments into their fields,
-// then the rule query's non-empty values into the _NEW side.
+// One fill routine for the three taxes: the arguments into their fields
+// (a null value leaves the field empty), then the rule query's non-empty
+// values into the rest of the _NEW side (the id stays empty; the DIFAL
+// method's description follows the list).
 void PreencheRegraNova(taxrules::RuleData& dados, Tax tax, const Argumentos& argumentos) {
   db::MemTable& mem = dados.MemOriginal(tax);
   const db::Query& regra = dados.Regras(tax);
   mem.Edit();
   mem.FieldByName(std::string(taxrules::Profile(tax).id_field) + "_NEW").Clear();
   for (const auto& [campo, valor] : argumentos)
-    if (!valor->empty()) mem.FieldByName(campo).SetAsString(*valor);
-  for (const char* base : CamposDaRegra(tax)) {
-    const db::Field& origem = regra.FieldByName(base);
-    if (!origem.IsNull()) mem.FieldByName(std::string(base) + "_NEW").SetValue(origem.Value());
+    if (valor != nullptr && !valor->empty()) mem.FieldByName(campo).SetAsString(*valor);
+  for (const taxrules::RecordField& f : taxrules::ComparisonRecord(tax)) {
+    const taxrules::RuleColumn& c = *f.column;
+    if (f.side != "_NEW" || c.role == taxrules::Role::Id || c.review_new != nullptr) continue;
+    bool argumento = false;
+    for (const auto& a : argumentos) argumento = argumento || f.name == a.first;
+    if (argumento) continue;
+    const db::Field& origem = regra.FieldByName(c.name);
+    if (!origem.IsNull()) mem.FieldByName(f.name).SetValue(origem.Value());
   }
   if (tax == Tax::ICMS) {
     db::MemTable& difal = dados.QR_FomaCalculoDIFAL;
@@ -121,6 +105,8 @@ void TF_Parametros_Imposto_Entrada::PreencheRegraNova_PISCOFINS(
     const std::string& enquadramento) {
   // The regime shows through its description; the rule's own description,
   // when it has one, replaces the argument.
+  const db::Field& propria = Regras(Tax::PISCOFINS).FieldByName("DESCRICAO_ENQUADRAMENTO");
+  const std::string descricao = propria.IsNull() ? enquadramento : propria.AsString();
   PreencheRegraNova(*this, Tax::PISCOFINS,
                     {{"SEQUENCIAL_CATEGORIA_ENTRADA_NEW", &categoria},
                      {"ID_ENTIDADE_NEW", &fornecedor},
@@ -128,7 +114,8 @@ void TF_Parametros_Imposto_Entrada::PreencheRegraNova_PISCOFINS(
                      {"CGC_NEW", &cgc},
                      {"ID_CLASSIFICACAO_FISCAL_NEW", &id_ncm},
                      {"CODIGO_NCM_NEW", &codigo_ncm},
-                     {"DESCRICAO_ENQUADRAMENTO_NEW", &enquadramento}});
+                     {"DESCRICAO_ENQUADRAMENTO_NEW", &descricao},
+                     {"ENQUADRAMENTO_ESTABELECIMENTO_NEW", nullptr}});
 }
 
 void TF_Parametros_Imposto_Entrada::PreencheComChave(Tax tax, const RegraNova& r) {

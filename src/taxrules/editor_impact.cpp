@@ -30,13 +30,8 @@ using taxrules::Tax;
 
 namespace {
 
-const char* Prefixo(Tax tax) {
-  switch (tax) {
-    case Tax::ICMS: return "A regra de ICMS possui ";
-    case Tax::IPI: return "A regra de IPI possui ";
-    case Tax::PISCOFINS: break;
-  }
-  return "A regra de PISCOFINS possui ";
+std::string Prefixo(Tax tax) {
+  return std::string("A regra de ") + taxrules::Profile(tax).suffix + " possui ";
 }
 
 QString DoisDigitos(std::int64_t n) { return QString("%1").arg(n, 2, 10, QChar('0')); }
@@ -69,7 +64,7 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
   vSequencial(tax) = regra_contada;
   if (contagem.itens == 0) return;
 
-  const QString pergunta = QString::fromUtf8(Prefixo(tax)) + DoisDigitos(contagem.itens) +
+  const QString pergunta = QString::fromStdString(Prefixo(tax)) + DoisDigitos(contagem.itens) +
                            QString::fromUtf8(" documentos relacionados.\n\n"
                                              "Deseja revisar o impacto dessas alterações e definir "
                                              "as ações desejadas?");
@@ -177,7 +172,7 @@ void TF_Parametros_Imposto_Entrada::Reprocessa(Tax tax,
                                                int selecionados, double nova) {
   const std::unique_ptr<TF_Parametros_Imposto_Entrada_Reprocesso> janela(
       new TF_Parametros_Imposto_Entrada_Reprocesso(
-          this, {&opcoes.Q_Item_Entrada, &opcoes.Upd_Item_Entrada, opcoes.RegistrosSelecionados()}));
+          this, {&opcoes.Q_Item_Entrada, &opcoes.Upd_Item_Entrada, opcoes.RegistrosSelecionados(), {}}));
   janela->ChamaTela(QString::fromUtf8("Aguarde, reprocessando impostos de ") +
                         DoisDigitos(selecionados) +
                         QString::fromUtf8(" ítens de Notas Fiscais de Entrada..."),

@@ -31,8 +31,7 @@ RuleKey ReadRuleKey(Tax tax, const db::Dataset& q) {
   for (const RuleColumn* c : KeyColumns(tax)) {
     const db::Field& f = q.FieldByName(c->name);
     if (std::optional<std::int64_t>* opcional = k.Optional(c->name)) {
-      const bool regime_geral = tax == Tax::PISCOFINS && opcional == &k.enquadramento;
-      if (!f.IsNull() && (f.AsInteger() != 0 || regime_geral)) *opcional = f.AsInteger();
+      if (!f.IsNull() && f.AsInteger() != 0) *opcional = f.AsInteger();
     } else if (std::string_view(c->name) == "UF_ORIGEM") {
       k.uf_origem = f.AsString();
     } else if (std::string_view(c->name) == "UF_DESTINO") {
@@ -78,6 +77,34 @@ std::string KeyConditions(BoundValues& values, const RuleKey& key, std::string_v
   return sql;
 }
 
+std::string KeyConditionsTemplate(Tax tax, std::string_view rule, std::string_view material) {
+  std::string sql;
+  for (const RuleColumn* c : KeyColumns(tax)) {
+    if (c->zero_is_value) continue;
+    const std::string param = ":" + std::string(c->name);
+    const bool ncm = std::string_view(c->name) == "ID_CLASSIFICACAO_FISCAL";
+    const std::string coluna = std::string(ncm ? material : rule) + "." + c->name;
+    if (c->key == KeyRole::Optional) {
+      const std::string valor = "NVL(" + coluna + ",0)";
+      sql += "AND " + valor + "= DECODE(" + param + ",0," + valor + "," + param + ")\n";
+    } else {
+      sql += "AND " + coluna + " = " + param + "\n";
+    }
+  }
+  return sql;
+}
+
+void SetKeyTemplateParams(db::Query& query, Tax tax, const db::Dataset& rule) {
+  for (const RuleColumn* c : KeyColumns(tax)) {
+    if (c->zero_is_value) continue;
+    const db::Field& f = rule.FieldByName(c->name);
+    db::Param& p = query.ParamByName(c->name);
+    if (c->key == KeyRole::Optional) p.SetInteger(f.AsInteger());
+    else if (c->type == db::FieldType::String) p.SetString(f.AsString());
+    else p.SetFloat(f.AsFloat());
+  }
+}
+
 std::string ItemNcmCondition(BoundValues& values, const RuleKey& key, std::string_view material) {
   if (!key.ncm) return {};
   values.emplace_back("ncm_item", static_cast<double>(*key.ncm));
@@ -87,6 +114,11 @@ std::string ItemNcmCondition(BoundValues& values, const RuleKey& key, std::strin
 RegraNova LeRegraNova(Tax tax, const db::Dataset& q) {
   RegraNova r;
   r.chave = ReadRuleKey(tax, q);
+  for (const RuleColumn* c : KeyColumns(tax)) {
+    if (!c->zero_is_value) continue;
+    const db::Field& f = q.FieldByName(c->name);
+    if (!f.IsNull()) *r.chave.Optional(c->name) = f.AsInteger();
+  }
   if (r.chave.ncm)
     r.codigo_ncm = BuscaValorCampo("kovra_fis.classificacao_fiscal", "codigo_ncm",
                                    "id_classificacao_fiscal", "",

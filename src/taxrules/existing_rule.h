@@ -37,8 +37,8 @@ struct RuleKey {
 };
 
 // The key of the rule at the current record of `rule` (a rule query or a
-// dataset with its fields). An empty optional key, or 0, is absent; the
-// PIS/COFINS regime 0 is a value of its own (the general regime) and stays.
+// dataset with its fields). An empty optional key, or 0, is absent: it does
+// not restrict, as the posting's rule choice reads it.
 RuleKey ReadRuleKey(Tax tax, const db::Dataset& rule);
 
 // Named parameter values of a statement, bound by BindValues.
@@ -58,6 +58,18 @@ std::string KeyConditions(BoundValues& values, const RuleKey& key, std::string_v
 // item's NCM is always its material's (kovra_mat.material).
 std::string ItemNcmCondition(BoundValues& values, const RuleKey& key, std::string_view material);
 
+// The same key as a template whose values are set later
+// (SetKeyTemplateParams), for a statement over posted items and their rule
+// (aliased `rule`): one condition per key column, each followed by "\n",
+// with a parameter named after the column; the required keys by equality,
+// the optional ones in the form where 0 matches every row, the NCM compared
+// with the item's material (aliased `material`). A key whose 0 is a value
+// of its own cannot take that form and is left out.
+std::string KeyConditionsTemplate(Tax tax, std::string_view rule, std::string_view material);
+// Sets the parameters of KeyConditionsTemplate from the rule at the current
+// record of `rule` (a null optional key as 0).
+void SetKeyTemplateParams(db::Query& query, Tax tax, const db::Dataset& rule);
+
 // The new rule as the checks read it: its key, what the comparison record
 // shows of it, and its period.
 struct RegraNova {
@@ -67,7 +79,9 @@ struct RegraNova {
 };
 
 // The rule at the current record of a rule query (or a dataset with its
-// fields).
+// fields). Its key is ReadRuleKey's but for a key whose 0 is a value (the
+// PIS/COFINS general regime), which stays: the searches compare it whenever
+// the rule gives one, 0 included, and leave it open only when it is empty.
 RegraNova LeRegraNova(Tax tax, const db::Dataset& regra);
 
 // An optional key as the fill routines take it: "0" when absent.

@@ -17,10 +17,6 @@ class Query;
 
 namespace taxrules {
 
-// The key attribute a copy replaces.
-enum class Destino { Nenhum, Categoria, UFOrigem, UFDestino, NCM, Natureza, Enquadramento,
-                     Fornecedor };
-
 // What the copy command takes from the dialog after OK. `valor` is the key
 // value as text: category code, UF, NCM classification id, natureza or
 // regime id, or supplier id.

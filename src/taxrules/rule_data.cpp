@@ -16,42 +16,25 @@ constexpr FieldType N = FieldType::Float;
 constexpr FieldType T = FieldType::String;
 constexpr FieldType D = FieldType::DateTime;
 
-// The member of the three that belongs to `tax`.
-template <class T>
-T& Pick(Tax tax, T& icms, T& ipi, T& piscofins) {
-  switch (tax) {
-    case Tax::ICMS: return icms;
-    case Tax::IPI: return ipi;
-    case Tax::PISCOFINS: break;
-  }
-  return piscofins;
-}
-
-struct Col {
-  const char* name;
-  FieldType type;
-  int size = 0;
+// The members of each tax, by the order of kTaxes.
+struct Membros {
+  db::Query RuleData::*regras;
+  db::UpdateSQL RuleData::*upd;
+  db::Query RuleData::*existente;
+  db::MemTable RuleData::*original;
+  db::MemTable RuleData::*alteracao;
+  double RuleData::*sequencial;
 };
-
-// Columns of the rule tables, in table order, and those the rule queries
-// compute or join in.
-std::vector<Col> AsCols(const std::vector<RuleColumn>& columns) {
-  std::vector<Col> out;
-  for (const RuleColumn& c : columns) out.push_back({c.name, c.type, c.size});
-  return out;
-}
-const std::vector<Col>& TableColumns(Tax tax) {
-  static const std::vector<Col> cols[] = {AsCols(RuleColumns(Tax::ICMS)),
-                                          AsCols(RuleColumns(Tax::IPI)),
-                                          AsCols(RuleColumns(Tax::PISCOFINS))};
-  return cols[static_cast<int>(tax)];
-}
-const std::vector<Col>& ExtraColumns(Tax tax) {
-  static const std::vector<Col> cols[] = {AsCols(JoinedColumns(Tax::ICMS)),
-                                          AsCols(JoinedColumns(Tax::IPI)),
-                                          AsCols(JoinedColumns(Tax::PISCOFINS))};
-  return cols[static_cast<int>(tax)];
-}
+const Membros kMembros[] = {
+    {&RuleData::Q_ICMS, &RuleData::Upd_ICMS, &RuleData::Q_RegraExistente_ICMS,
+     &RuleData::MemOriginal_ICMS, &RuleData::MemAlteracao_ICMS, &RuleData::vSequencial_ICMS},
+    {&RuleData::Q_IPI, &RuleData::Upd_IPI, &RuleData::Q_RegraExistente_IPI,
+     &RuleData::MemOriginal_IPI, &RuleData::MemAlteracao_IPI, &RuleData::vSequencial_IPI},
+    {&RuleData::Q_PISCOFINS, &RuleData::Upd_PISCOFINS, &RuleData::Q_RegraExistente_PISCOFINS,
+     &RuleData::MemOriginal_PISCOFINS, &RuleData::MemAlteracao_PISCOFINS,
+     &RuleData::vSequencial_PISCOFINS},
+};
+const Membros& De(Tax tax) { return kMembros[static_cast<int>(tax)]; }
 
 std::string Lower(const char* name) { return db::AsciiLower(name); }
 
@@ -73,26 +56,6 @@ void Def(db::MemTable& t, const std::string& base, const std::string& suffix, Fi
          int size, const std::string& name = {}) {
   t.AddFieldDef(name.empty() ? base + suffix : name, type, size, IsRate(base) ? ",0.00" : "");
 }
-
-// The plain fields, then the _NEW copies, then the _LOC copies.
-void ThreeSides(db::MemTable& t, const std::vector<Col>& plain, const std::vector<Col>& copied) {
-  for (const Col& c : plain) Def(t, c.name, "", c.type, c.size);
-  for (const char* suffix : {"_NEW", "_LOC"})
-    for (const Col& c : copied) Def(t, c.name, suffix, c.type, c.size);
-}
-
-std::vector<Col> Without(const std::vector<Col>& cols, std::initializer_list<const char*> names) {
-  std::vector<Col> out;
-  for (const Col& c : cols) {
-    bool skip = false;
-    for (const char* n : names) skip = skip || std::string(c.name) == n;
-    if (!skip) out.push_back(c);
-  }
-  return out;
-}
-
-const std::initializer_list<const char*> kAudit = {"USUARIO_CRIACAO", "DATA_CRIACAO",
-                                                   "USUARIO_ALTERACAO", "DATA_ALTERACAO"};
 
 void Prepare(db::Query& q, const char* name) {
   q.SetName(name);
@@ -174,6 +137,63 @@ WriteStatements RuleWrites(Tax tax) {
           "delete from " + table + " where " + id + " = :old_" + id};
 }
 
+namespace {
+
+// The lookup lists and the configuration row, in the order the show step
+// opens them.
+struct ListDef {
+  db::Query RuleData::*q;
+  const char* name;
+  std::string sql;
+};
+const std::vector<ListDef>& Lists() {
+  static const std::vector<ListDef> lists = {
+      {&RuleData::Q_Config, "Q_Config",
+       "select inicio_imposto_entrada_auto from kovra.config_kovra"},
+      {&RuleData::Q_Natureza, "Q_Natureza",
+       "select 0 ID, '' descricao from dual\n"
+       "union select 1 ID, 'Distribuidor' descricao from dual\n"
+       "union select 2 ID, 'Fabricante' descricao from dual\n"
+       "union select 3 ID, 'Operador Logístico' descricao from dual\n"
+       "union select 4 ID, 'Importador' descricao from dual"},
+      {&RuleData::Q_Enquadramento, "Q_Enquadramento", ListaEnquadramentosSQL(Tax::ICMS, "''")},
+      {&RuleData::Q_Enquadramento_PISCOFINS, "Q_Enquadramento_PISCOFINS",
+       ListaEnquadramentosSQL(Tax::PISCOFINS, "''")},
+      {&RuleData::Q_Uf, "Q_Uf",
+       "select uf, nome from kovra_mat.estado\n"
+       "union select '' uf, '' nome from dual\n"
+       "order by 1"},
+      {&RuleData::Q_NCM, "Q_NCM",
+       "select codigo_ncm, id_classificacao_fiscal, substr(descricao,1,200) descricao\n"
+       "from kovra_fis.classificacao_fiscal\n"
+       "order by descricao"},
+      {&RuleData::Q_CFOP, "Q_CFOP",
+       "select nome, codigo_natureza_operacao from kovra_mat.natureza_operacao order by nome"},
+      {&RuleData::Q_CST, "Q_CST",
+       "select descricao, codigo_situacao_tributaria from kovra_fis.situacao_tributaria\n"
+       "order by descricao"},
+      {&RuleData::Q_CST_IPI, "Q_CST_IPI",
+       "select codigo_situacao_ipi, descricao from kovra_fis.situacao_tributaria_ipi\n"
+       "where operacao = 'E' order by descricao"},
+      {&RuleData::Q_CST_PISCOFINS, "Q_CST_PISCOFINS",
+       "select codigo_situacao_pis_cofins, descricao from kovra_fis.situacao_tributaria_pis_cofins\n"
+       "where operacao = 'E' order by descricao"},
+      {&RuleData::Q_BaseCredito, "Q_BaseCredito",
+       "select codigo_credito, descricao from kovra_fis.base_credito_pis_cofins order by descricao"},
+      {&RuleData::Q_TipoCredito, "Q_TipoCredito",
+       "select codigo_credito, descricao from kovra_fis.tipo_credito_pis_cofins order by descricao"},
+      {&RuleData::Q_FormatoST, "Q_FormatoST",
+       "select 0 ordem, null ID, '' descricao from dual\n"
+       "union select 1 ordem, 1 ID, 'ICMS Retido por ST' descricao from dual\n"
+       "union select 2 ordem, 2 ID, 'ICMS/ST Apurado no Momento da Entrada no Estabelecimento' "
+       "descricao from dual\n"
+       "order by 1"},
+  };
+  return lists;
+}
+
+}  // namespace
+
 RuleData::RuleData() {
   for (Tax tax : kTaxes) BuildRuleQuery(tax);
   BuildLists();
@@ -195,8 +215,8 @@ void RuleData::BuildRuleQuery(Tax tax) {
   Prepare(q, ("Q_" + std::string(profile.suffix)).c_str());
   q.SQL().SetText(RuleSelect(tax));
   q.DeclareField("SELECIONADO", N);
-  for (const Col& c : TableColumns(tax)) q.DeclareField(c.name, c.type, c.size);
-  for (const Col& c : ExtraColumns(tax)) q.DeclareField(c.name, c.type, c.size);
+  for (const auto* list : {&RuleColumns(tax), &JoinedColumns(tax)})
+    for (const RuleColumn& c : *list) q.DeclareField(c.name, c.type, c.size);
   q.SetCachedUpdates(true);
   db::UpdateSQL& upd = Upd(tax);
   const WriteStatements w = RuleWrites(tax);
@@ -215,55 +235,9 @@ void RuleData::BuildRuleQuery(Tax tax) {
 }
 
 void RuleData::BuildLists() {
-  struct ListDef {
-    db::Query& q;
-    const char* name;
-    std::string sql;
-  };
-  const ListDef lists[] = {
-      {Q_Config, "Q_Config", "select inicio_imposto_entrada_auto from kovra.config_kovra"},
-      {Q_Natureza, "Q_Natureza",
-       "select 0 ID, '' descricao from dual\n"
-       "union select 1 ID, 'Distribuidor' descricao from dual\n"
-       "union select 2 ID, 'Fabricante' descricao from dual\n"
-       "union select 3 ID, 'Operador Logístico' descricao from dual\n"
-       "union select 4 ID, 'Importador' descricao from dual"},
-      {Q_Enquadramento, "Q_Enquadramento", ListaEnquadramentosSQL(Tax::ICMS, "''")},
-      {Q_Enquadramento_PISCOFINS, "Q_Enquadramento_PISCOFINS",
-       ListaEnquadramentosSQL(Tax::PISCOFINS, "''")},
-      {Q_Uf, "Q_Uf",
-       "select uf, nome from kovra_mat.estado\n"
-       "union select '' uf, '' nome from dual\n"
-       "order by 1"},
-      {Q_NCM, "Q_NCM",
-       "select codigo_ncm, id_classificacao_fiscal, substr(descricao,1,200) descricao\n"
-       "from kovra_fis.classificacao_fiscal\n"
-       "order by descricao"},
-      {Q_CFOP, "Q_CFOP",
-       "select nome, codigo_natureza_operacao from kovra_mat.natureza_operacao order by nome"},
-      {Q_CST, "Q_CST",
-       "select descricao, codigo_situacao_tributaria from kovra_fis.situacao_tributaria\n"
-       "order by descricao"},
-      {Q_CST_IPI, "Q_CST_IPI",
-       "select codigo_situacao_ipi, descricao from kovra_fis.situacao_tributaria_ipi\n"
-       "where operacao = 'E' order by descricao"},
-      {Q_CST_PISCOFINS, "Q_CST_PISCOFINS",
-       "select codigo_situacao_pis_cofins, descricao from kovra_fis.situacao_tributaria_pis_cofins\n"
-       "where operacao = 'E' order by descricao"},
-      {Q_BaseCredito, "Q_BaseCredito",
-       "select codigo_credito, descricao from kovra_fis.base_credito_pis_cofins order by descricao"},
-      {Q_TipoCredito, "Q_TipoCredito",
-       "select codigo_credito, descricao from kovra_fis.tipo_credito_pis_cofins order by descricao"},
-      {Q_FormatoST, "Q_FormatoST",
-       "select 0 ordem, null ID, '' descricao from dual\n"
-       "union select 1 ordem, 1 ID, 'ICMS Retido por ST' descricao from dual\n"
-       "union select 2 ordem, 2 ID, 'ICMS/ST Apurado no Momento da Entrada no Estabelecimento' "
-       "descricao from dual\n"
-       "order by 1"},
-  };
-  for (const ListDef& l : lists) {
-    Prepare(l.q, l.name);
-    l.q.SQL().SetText(l.sql);
+  for (const ListDef& l : Lists()) {
+    Prepare(this->*l.q, l.name);
+    (this->*l.q).SQL().SetText(l.sql);
   }
   Q_Config.DeclareField("INICIO_IMPOSTO_ENTRADA_AUTO", D);
   for (db::Query* q : {&Q_Natureza, &Q_Enquadramento, &Q_Enquadramento_PISCOFINS, &Q_FormatoST})
@@ -280,141 +254,33 @@ void RuleData::BuildLists() {
 }
 
 void RuleData::BuildRecords() {
-  // Comparison records.
-  {
-    db::MemTable& t = MemOriginal_ICMS;
-    t.SetName("MemOriginal_ICMS");
-    t.AddFieldDef("ID_PARAMETRO_IMP_ENT_ICMS", N);
-    t.AddFieldDef("ID_PARAMETRO_IMP_ENT_ICMS_LOC", N);
-    t.AddFieldDef("ID_PARAMETRO_IMP_ENT_ICMS_NEW", N);
-    const std::vector<Col> plain = {
-        {"SEQUENCIAL_CATEGORIA_ENTRADA", N}, {"UF_ORIGEM", T, 2}, {"UF_DESTINO", T, 2},
-        {"NATUREZA_ESTABELECIMENTO", N}, {"ENQUADRAMENTO_ESTABELECIMENTO", N},
-        {"DATA_INICIAL", D}, {"DATA_FINAL", D}, {"CODIGO_NATUREZA_OPERACAO", N},
-        {"CODIGO_SITUACAO_TRIBUTARIA", T, 3}, {"ALIQUOTA", N}, {"ALIQUOTA_REDUCAO", N},
-        {"PERC_ST_INTERNO", N}, {"PERC_ST_MVA", N}, {"PERC_ST_REDUCAO", N},
-        {"ALIQUOTA_DIFERIMENTO", N}, {"USUARIO_CRIACAO", T, 30}, {"USUARIO_ALTERACAO", T, 30},
-        {"DATA_CRIACAO", D}, {"DATA_ALTERACAO", D}, {"ID_CLASSIFICACAO_FISCAL", N},
-        {"ALIQUOTA_DIFERENCIAL", N}, {"DESCRICAO_CATEGORIA_ENTRADA", T, 40},
-        {"DESCRICAO_NATUREZA", T, 18}, {"DESCRICAO_ENQUADRAMENTO", T, 16},
-        {"CODIGO_NCM", T, 20}};
-    ThreeSides(t, plain, Without(plain, kAudit));
-    Def(t, "DIFAL_FORMA_CALCULO", "", T, 2);
-    Def(t, "DIFAL_FORMA_CALCULO", "_NEW", T, 2);
-    Def(t, "DESCRICAO_DIFAL_FORMA_CALCULO", "", T, 50);
-    Def(t, "", "", T, 50, "DESCRICAO_DIFAL_FORMA_CALC_NEW");
-    Def(t, "", "", T, 50, "DESCRICAO_DIFAL_FORMA_CALC_LOC");
-    for (const char* rate : {"ALIQUOTA_ORIGEM", "ALIQUOTA_ICMS_INTERNO"})
-      for (const char* suffix : {"", "_NEW", "_LOC"}) Def(t, rate, suffix, N, 0);
-  }
-  {
-    db::MemTable& t = MemOriginal_IPI;
-    t.SetName("MemOriginal_IPI");
-    const std::vector<Col> plain = {
-        {"ID_PARAMETRO_IMP_ENT_IPI", N}, {"SEQUENCIAL_CATEGORIA_ENTRADA", N}, {"ID_ENTIDADE", N},
-        {"DATA_INICIAL", D}, {"DATA_FINAL", D}, {"CODIGO_SITUACAO_TRIBUTARIA", T, 3},
-        {"ALIQUOTA", N}, {"USUARIO_CRIACAO", T, 30}, {"DATA_CRIACAO", D},
-        {"USUARIO_ALTERACAO", T, 30}, {"DATA_ALTERACAO", D}, {"ID_CLASSIFICACAO_FISCAL", N},
-        {"DESCRICAO_CATEGORIA_ENTRADA", T, 40}, {"RAZAO_SOCIAL", T, 100}, {"CGC", T, 19},
-        {"CODIGO_NCM", T, 20}};
-    ThreeSides(t, plain, Without(plain, kAudit));
-  }
-  {
-    db::MemTable& t = MemOriginal_PISCOFINS;
-    t.SetName("MemOriginal_PISCOFINS");
-    for (const char* suffix : {"", "_NEW", "_LOC"})
-      Def(t, "ID_PARAMETRO_IMP_ENT_PISCOFINS", suffix, N, 0);
-    const std::vector<Col> plain = {
-        {"SEQUENCIAL_CATEGORIA_ENTRADA", N}, {"ENQUADRAMENTO_ESTABELECIMENTO", N},
-        {"ID_ENTIDADE", N}, {"DATA_INICIAL", D}, {"DATA_FINAL", D}, {"CODIGO_BASE_CREDITO", N},
-        {"CODIGO_TIPO_CREDITO", N}, {"CODIGO_SITUACAO_TRIBUTARIA", T, 3}, {"ALIQUOTA_PIS", N},
-        {"ALIQUOTA_COFINS", N}, {"CREDITO_PRESUMIDO", N}, {"USUARIO_CRIACAO", T, 30},
-        {"DATA_CRIACAO", D}, {"USUARIO_ALTERACAO", T, 30}, {"DATA_ALTERACAO", D},
-        {"ID_CLASSIFICACAO_FISCAL", N}, {"DESCRICAO_ENQUADRAMENTO", T, 16},
-        {"DESCRICAO_CATEGORIA_ENTRADA", T, 40}, {"RAZAO_SOCIAL", T, 100}, {"CGC", T, 19},
-        {"CODIGO_NCM", T, 20}};
-    ThreeSides(t, plain, Without(plain, kAudit));
-  }
-
-  // A rule column shown in the comparison windows that the layouts above
-  // do not name yet gets its three sides at the end.
+  // The comparison and change records, as the rule schema lays them out.
   for (Tax tax : kTaxes) {
-    db::MemTable& t = MemOriginal(tax);
-    for (const RuleColumn* c : ReviewColumns(tax)) {
-      bool declarado = false;
-      for (const db::FieldDef& d : t.FieldDefs()) declarado = declarado || d.name == c->name;
-      if (declarado) continue;
-      for (const char* suffix : {"", "_NEW", "_LOC"}) Def(t, c->name, suffix, c->type, c->size);
-    }
+    const std::string suffix = Profile(tax).suffix;
+    db::MemTable& original = MemOriginal(tax);
+    original.SetName("MemOriginal_" + suffix);
+    for (const RecordField& f : ComparisonRecord(tax))
+      Def(original, f.column->name, "", f.column->type, f.column->size, f.name);
+    db::MemTable& alteracao = MemAlteracao(tax);
+    alteracao.SetName("MemAlteracao_" + suffix);
+    for (const RuleColumn* c : ChangeRecord(tax)) Def(alteracao, c->name, "", c->type, c->size);
   }
-
-  // Change records: the rule query's fields by name, with the types the
-  // rule query declares.
-  auto change = [](db::MemTable& t, const char* name, Tax tax, std::vector<const char*> fields) {
-    t.SetName(name);
-    for (const char* f : fields) {
-      const Col* found = nullptr;
-      for (const auto* list : {&TableColumns(tax), &ExtraColumns(tax)})
-        for (const Col& c : *list)
-          if (std::string(c.name) == f) found = &c;
-      if (std::string(f) == "DESCRICAO_CFOP") {
-        t.AddFieldDef(f, T, 40);
-      } else if (std::string(f) == "MSG") {
-        t.AddFieldDef(f, T, 500);
-      } else if (found == nullptr) {
-        throw std::logic_error(std::string(name) + ": no rule field " + f);
-      } else {
-        Def(t, found->name, "", found->type, found->size);
-      }
-    }
-  };
-  change(MemAlteracao_ICMS, "MemAlteracao_ICMS", Tax::ICMS,
-         {"ID_PARAMETRO_IMP_ENT_ICMS", "SEQUENCIAL_CATEGORIA_ENTRADA", "UF_ORIGEM", "UF_DESTINO",
-          "NATUREZA_ESTABELECIMENTO", "ENQUADRAMENTO_ESTABELECIMENTO", "DATA_INICIAL",
-          "DATA_FINAL", "CODIGO_NATUREZA_OPERACAO", "CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA",
-          "ALIQUOTA_REDUCAO", "PERC_ST_INTERNO", "PERC_ST_MVA", "PERC_ST_REDUCAO",
-          "ALIQUOTA_DIFERIMENTO", "USUARIO_CRIACAO", "DATA_CRIACAO", "USUARIO_ALTERACAO",
-          "DATA_ALTERACAO", "ID_CLASSIFICACAO_FISCAL", "ALIQUOTA_DIFERENCIAL",
-          "DESCRICAO_CATEGORIA_ENTRADA", "DESCRICAO_CFOP", "CODIGO_NCM", "MSG",
-          "DIFAL_FORMA_CALCULO", "ALIQUOTA_ORIGEM", "ALIQUOTA_ICMS_INTERNO"});
-  change(MemAlteracao_IPI, "MemAlteracao_IPI", Tax::IPI,
-         {"ID_PARAMETRO_IMP_ENT_IPI", "SEQUENCIAL_CATEGORIA_ENTRADA", "ID_ENTIDADE",
-          "DATA_INICIAL", "DATA_FINAL", "CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA",
-          "USUARIO_CRIACAO", "DATA_CRIACAO", "USUARIO_ALTERACAO", "DATA_ALTERACAO",
-          "ID_CLASSIFICACAO_FISCAL", "DESCRICAO_CATEGORIA_ENTRADA", "RAZAO_SOCIAL", "CODIGO_NCM",
-          "CGC"});
-  change(MemAlteracao_PISCOFINS, "MemAlteracao_PISCOFINS", Tax::PISCOFINS,
-         {"ID_PARAMETRO_IMP_ENT_PISCOFINS", "SEQUENCIAL_CATEGORIA_ENTRADA",
-          "ENQUADRAMENTO_ESTABELECIMENTO", "ID_ENTIDADE", "DATA_INICIAL", "DATA_FINAL",
-          "CODIGO_BASE_CREDITO", "CODIGO_TIPO_CREDITO", "CODIGO_SITUACAO_TRIBUTARIA",
-          "ALIQUOTA_PIS", "ALIQUOTA_COFINS", "CREDITO_PRESUMIDO", "USUARIO_CRIACAO",
-          "DATA_CRIACAO", "USUARIO_ALTERACAO", "DATA_ALTERACAO", "ID_CLASSIFICACAO_FISCAL",
-          "DESCRICAO_ENQUADRAMENTO", "DESCRICAO_CATEGORIA_ENTRADA", "RAZAO_SOCIAL", "CODIGO_NCM",
-          "CGC"});
   for (db::MemTable* t : {&MemOriginal_ICMS, &MemOriginal_IPI, &MemOriginal_PISCOFINS,
                           &MemAlteracao_ICMS, &MemAlteracao_IPI, &MemAlteracao_PISCOFINS})
     t->CreateDataSet();
 }
 
-db::Query& RuleData::Regras(Tax tax) { return Pick(tax, Q_ICMS, Q_IPI, Q_PISCOFINS); }
-db::UpdateSQL& RuleData::Upd(Tax tax) { return Pick(tax, Upd_ICMS, Upd_IPI, Upd_PISCOFINS); }
-db::Query& RuleData::RegraExistente(Tax tax) {
-  return Pick(tax, Q_RegraExistente_ICMS, Q_RegraExistente_IPI, Q_RegraExistente_PISCOFINS);
-}
-db::MemTable& RuleData::MemOriginal(Tax tax) {
-  return Pick(tax, MemOriginal_ICMS, MemOriginal_IPI, MemOriginal_PISCOFINS);
-}
-db::MemTable& RuleData::MemAlteracao(Tax tax) {
-  return Pick(tax, MemAlteracao_ICMS, MemAlteracao_IPI, MemAlteracao_PISCOFINS);
-}
-double& RuleData::vSequencial(Tax tax) {
-  return Pick(tax, vSequencial_ICMS, vSequencial_IPI, vSequencial_PISCOFINS);
-}
+db::Query& RuleData::Regras(Tax tax) { return this->*De(tax).regras; }
+db::UpdateSQL& RuleData::Upd(Tax tax) { return this->*De(tax).upd; }
+db::Query& RuleData::RegraExistente(Tax tax) { return this->*De(tax).existente; }
+db::MemTable& RuleData::MemOriginal(Tax tax) { return this->*De(tax).original; }
+db::MemTable& RuleData::MemAlteracao(Tax tax) { return this->*De(tax).alteracao; }
+double& RuleData::vSequencial(Tax tax) { return this->*De(tax).sequencial; }
 
 std::vector<db::Dataset*> RuleData::ShowLists() {
-  return {&Q_Config, &Q_Natureza,      &Q_Enquadramento, &Q_Enquadramento_PISCOFINS, &Q_Uf, &Q_NCM,
-          &Q_CFOP,   &Q_CST,           &Q_CST_IPI,       &Q_CST_PISCOFINS, &Q_BaseCredito,
-          &Q_TipoCredito, &Q_FormatoST};
+  std::vector<db::Dataset*> out;
+  for (const ListDef& l : Lists()) out.push_back(&(this->*l.q));
+  return out;
 }
 
 db::Dataset* RuleData::ListByName(const std::string& name) {

@@ -36,23 +36,11 @@ double Dia(const db::Variant& v) { return std::floor(v.AsDateTime().days); }
 bool PorId(const RegraAvaliada& a, const RegraAvaliada& b) { return a.id < b.id; }
 
 // The rule at the current record of `q`: its key (an optional key of null
-// or 0 is open), period and creation.
+// or 0 is open, the PIS/COFINS regime too), period and creation.
 RegraAvaliada LeRegra(Tax tax, const db::Dataset& q) {
   RegraAvaliada r;
   r.id = q.FieldByName(Profile(tax).id_field).AsInteger();
-  r.chave.tax = tax;
-  for (const RuleColumn* c : KeyColumns(tax)) {
-    const db::Field& f = q.FieldByName(c->name);
-    if (std::optional<std::int64_t>* opcional = r.chave.Optional(c->name)) {
-      if (!f.IsNull() && f.AsInteger() != 0) *opcional = f.AsInteger();
-    } else if (std::string_view(c->name) == "UF_ORIGEM") {
-      r.chave.uf_origem = f.AsString();
-    } else if (std::string_view(c->name) == "UF_DESTINO") {
-      r.chave.uf_destino = f.AsString();
-    } else {
-      r.chave.categoria = f.AsInteger();
-    }
-  }
+  r.chave = ReadRuleKey(tax, q);
   r.inicio = q.FieldByName("DATA_INICIAL").Value();
   r.fim = q.FieldByName("DATA_FINAL").Value();
   r.criacao = q.FieldByName("DATA_CRIACAO").Value();
@@ -128,17 +116,33 @@ db::Variant LeDataAtivacao() {
   return q.IsEmpty() ? db::Variant() : q.FieldByName("INICIO_IMPOSTO_ENTRADA_AUTO").Value();
 }
 
-std::vector<RegraAvaliada> LeRegrasDaChave(Tax tax, const ChaveItem& item) {
+std::vector<RegraAvaliada> LeRegrasDaChave(Tax tax, const ChaveItem& item, bool so_proximas) {
   RuleKey obrigatoria;
   obrigatoria.tax = tax;
   obrigatoria.categoria = item.categoria;
   obrigatoria.uf_origem = item.uf_origem;
   obrigatoria.uf_destino = item.uf_destino;
   BoundValues valores;
+  std::string onde = KeyConditions(valores, obrigatoria, "p");
+  if (so_proximas) {
+    // A busy key holds tens of thousands of rules; the database counts the
+    // optional keys that differ, and only the rules the choice can show
+    // come through.
+    std::string diferem;
+    for (const RuleColumn* c : KeyColumns(tax)) {
+      if (obrigatoria.Optional(c->name) == nullptr) continue;
+      const std::string coluna = db::AsciiLower(c->name);
+      diferem += std::string(diferem.empty() ? "" : " + ") + "case when nvl(p." + coluna +
+                 ",0) in (0, :item_" + coluna + ") then 0 else 1 end";
+      valores.emplace_back("item_" + coluna,
+                           static_cast<double>(ValorItem(item, c->name).value_or(0)));
+    }
+    if (!diferem.empty()) onde += "\nand " + diferem + " <= 1";
+  }
   db::Query q;
   q.SetDatabaseName("Data_Base");
   q.SQL().SetText("select " + ColunasRegra(tax) + "\nfrom " + Profile(tax).table + " p\nwhere " +
-                  KeyConditions(valores, obrigatoria, "p"));
+                  onde);
   BindValues(q, valores);
   q.Open();
   std::vector<RegraAvaliada> regras;
@@ -147,7 +151,7 @@ std::vector<RegraAvaliada> LeRegrasDaChave(Tax tax, const ChaveItem& item) {
 }
 
 EscolhaImposto ExplicaEscolha(Tax tax, const ChaveItem& item) {
-  return Escolhe(tax, item, LeRegrasDaChave(tax, item), LeDataAtivacao());
+  return Escolhe(tax, item, LeRegrasDaChave(tax, item, true), LeDataAtivacao());
 }
 
 std::optional<ItemLancado> LeItemLancado(std::int64_t item) {

@@ -65,8 +65,10 @@ EscolhaImposto ExplicaEscolha(Tax tax, const ChaveItem& item);
 
 // The two reads of ExplicaEscolha, for callers that choose for many items:
 // the rules of `tax` with the item's category (and states), not yet judged,
-// and the activation date.
-std::vector<RegraAvaliada> LeRegrasDaChave(Tax tax, const ChaveItem& item);
+// and the activation date. `so_proximas`: only the rules with at most one
+// optional key other than the item's, all the choice of one item can show.
+std::vector<RegraAvaliada> LeRegrasDaChave(Tax tax, const ChaveItem& item,
+                                           bool so_proximas = false);
 db::Variant LeDataAtivacao();
 
 // ---- posted items ----

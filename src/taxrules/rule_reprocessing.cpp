@@ -1,6 +1,8 @@
 #include "taxrules/rule_reprocessing.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -112,17 +114,22 @@ void RecalculaNota(double nota) {
 void ReprocessaItens(const std::array<double, 3>& ids, ItensReprocesso& r,
                      ProgressoReprocesso& progresso, const std::function<void()>& avanca) {
   db::Query& itens = *r.itens;
-  // The new rules, read once: they do not change while the items are written.
-  std::optional<db::Query> regras[3];
-  for (Tax tax : kTaxes) {
-    const int t = static_cast<int>(tax);
-    if (ids[t] == 0) continue;
-    db::Query& q = regras[t].emplace();
-    q.SetDatabaseName("Data_Base");
-    q.SQL().SetText(ValoresDaRegra(tax));
-    q.ParamByName("id").SetFloat(ids[t]);
-    q.Open();
-  }
+  // The new rules, each read once: they do not change while the items are
+  // written.
+  std::map<std::pair<int, double>, std::unique_ptr<db::Query>> regras;
+  const auto regra = [&regras](Tax tax, double id) -> const db::Query& {
+    std::unique_ptr<db::Query>& q = regras[{static_cast<int>(tax), id}];
+    if (!q) {
+      q = std::make_unique<db::Query>();
+      q->SetDatabaseName("Data_Base");
+      q->SQL().SetText(ValoresDaRegra(tax));
+      q->ParamByName("id").SetFloat(id);
+      q->Open();
+    }
+    return *q;
+  };
+  for (Tax tax : kTaxes)
+    if (ids[static_cast<int>(tax)] != 0) regra(tax, ids[static_cast<int>(tax)]);
 
   // The items query's own after-post step (the selection marks) stays out
   // of the writes; it and the displays are back on every path.
@@ -157,14 +164,19 @@ void ReprocessaItens(const std::array<double, 3>& ids, ItensReprocesso& r,
     const double nota = itens.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
     if (ultima_nota > 0 && nota != ultima_nota) fecha_nota();
     if (!nota_aberta) nota_aberta.emplace(conexao);
+    const auto proprias = r.regras.find(registro);
+    const std::array<double, 3>& alvo = proprias != r.regras.end() ? proprias->second : ids;
     itens.Edit();
     for (Tax tax : kTaxes) {
       const int t = static_cast<int>(tax);
-      if (!regras[t] || regras[t]->IsEmpty()) continue;
-      itens.FieldByName(Profile(tax).id_field).SetAsFloat(ids[t]);
+      if (alvo[t] == 0) continue;
+      const db::Query& nova = regra(tax, alvo[t]);
+      // A rule deleted meanwhile leaves the tax as it is.
+      if (nova.IsEmpty()) continue;
+      itens.FieldByName(Profile(tax).id_field).SetAsFloat(alvo[t]);
       for (const RuleColumn& c : RuleColumns(tax))
         if (c.item_field != nullptr)
-          itens.FieldByName(c.item_field).SetValue(regras[t]->FieldByName(c.name).Value());
+          itens.FieldByName(c.item_field).SetValue(nova.FieldByName(c.name).Value());
     }
     itens.Post();
     r.atualizacao->Apply(db::UpdateKind::Modify);
@@ -173,6 +185,79 @@ void ReprocessaItens(const std::array<double, 3>& ids, ItensReprocesso& r,
     if (avanca) avanca();
   }
   if (ultima_nota > 0) fecha_nota();
+}
+
+std::map<std::int64_t, int> AbreItensReprocesso(db::Query& itens, db::UpdateSQL& atualizacao,
+                                                const std::vector<std::int64_t>& ids) {
+  itens.Close();
+  itens.SetDatabaseName("Data_Base");
+  itens.SetCachedUpdates(true);
+  itens.SetUpdateObject(&atualizacao);
+  atualizacao.ModifySQL.SetText(ItemEntradaUpdateSQL());
+  // The ids are numbers of items already read, written as literals in
+  // lists of at most a thousand (a bound list would need a parameter each).
+  constexpr std::size_t kLista = 1000;
+  std::string filtro;
+  for (std::size_t i = 0; i < ids.size(); i += kLista) {
+    std::string lista;
+    for (std::size_t j = i; j < ids.size() && j < i + kLista; ++j)
+      lista += (j == i ? "" : ",") + std::to_string(ids[j]);
+    filtro += (filtro.empty() ? "" : "\n or ") + std::string("i.sequencial_item_entrada in (") +
+              lista + ")";
+  }
+  if (filtro.empty()) filtro = "1 = 0";
+  itens.SQL().SetText(
+      "select nvl(i.liberado_valor_icms_nfe,0) liberado_valor_icms_nfe1,"
+      " nvl(i.liberado_valor_ipi_nfe,0) liberado_valor_ipi_nfe1,"
+      " nvl(i.liberado_valor_pis_nfe,0) liberado_valor_pis_nfe1,"
+      " nvl(i.liberado_valor_cofins_nfe,0) liberado_valor_cofins_nfe1,"
+      " nvl(i.liberado_valor_iss,0) liberado_valor_iss1, i.*,"
+      " n.data_entrada, n.nota_entrada, n.serie\n"
+      "from kovra_mat.item_entrada i\n"
+      "inner join kovra_mat.nota_entrada n on n.sequencial_nota_entrada = i.sequencial_nota_entrada\n"
+      "where " + filtro + "\n"
+      "order by n.data_entrada, i.sequencial_nota_entrada, i.sequencial_item_entrada");
+  itens.Open();
+  std::map<std::int64_t, int> registros;
+  for (itens.First(); !itens.Eof(); itens.Next())
+    registros.emplace(itens.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsInteger(), itens.RecNo());
+  return registros;
+}
+
+std::map<double, std::string> NotasEmPeriodoFechado(const std::set<double>& notas) {
+  // The invoices in bound lists of a few hundred.
+  constexpr std::size_t kLote = 500;
+  std::map<double, std::string> fechadas;
+  std::vector<double> lote;
+  const auto consulta = [&] {
+    if (lote.empty()) return;
+    std::string lista;
+    for (std::size_t i = 0; i < lote.size(); ++i)
+      lista += (i == 0 ? ":n" : ", :n") + std::to_string(i);
+    db::Query q;
+    q.SetDatabaseName("Data_Base");
+    q.SQL().SetText(
+        "select n.sequencial_nota_entrada, p.ano, p.mes from kovra_mat.nota_entrada n\n"
+        "inner join kovra_fis.periodo_contabil p on p.codigo_empresa = n.codigo_empresa\n"
+        " and p.ano = extract(year from n.data_entrada)"
+        " and p.mes = extract(month from n.data_entrada)\n"
+        "where p.situacao = 'F' and n.sequencial_nota_entrada in (" + lista + ")");
+    for (std::size_t i = 0; i < lote.size(); ++i)
+      q.ParamByName("n" + std::to_string(i)).SetFloat(lote[i]);
+    for (q.Open(); !q.Eof(); q.Next()) {
+      const std::int64_t mes = q.FieldByName("MES").AsInteger();
+      fechadas[q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()] =
+          (mes < 10 ? "0" : "") + std::to_string(mes) + "/" +
+          std::to_string(q.FieldByName("ANO").AsInteger());
+    }
+    lote.clear();
+  };
+  for (const double n : notas) {
+    lote.push_back(n);
+    if (lote.size() == kLote) consulta();
+  }
+  consulta();
+  return fechadas;
 }
 
 void OrdenaPorEntrada(ItensReprocesso& r) {

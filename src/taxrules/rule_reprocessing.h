@@ -5,7 +5,10 @@
 // invoice, committed after its recomputation: a failure or a killed process
 // leaves each invoice wholly recomputed or untouched.
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,7 +29,22 @@ struct ItensReprocesso {
   db::Query* itens = nullptr;
   db::UpdateSQL* atualizacao = nullptr;
   std::vector<int> registros;
+  // The rules of each record when they differ from item to item (ICMS,
+  // IPI, PIS/COFINS; 0 leaves that tax as it is); a record not listed
+  // takes the rules of the run.
+  std::map<int, std::array<double, 3>> regras;
 };
+
+// Opens `itens` (cached updates, `atualizacao` its update object, which
+// gets the item update) on the posted items `ids` with every field the
+// item update writes and the invoice's number and entry date, in entry-date
+// order; returns the record number of each item found.
+std::map<std::int64_t, int> AbreItensReprocesso(db::Query& itens, db::UpdateSQL& atualizacao,
+                                                const std::vector<std::int64_t>& ids);
+
+// The invoices of `notas` whose accounting period is closed, with that
+// period as "MM/AAAA". Their items cannot be rewritten.
+std::map<double, std::string> NotasEmPeriodoFechado(const std::set<double>& notas);
 
 // How far a run came: items written, invoices recomputed (and committed),
 // and how many leading entries of the run's `registros` belong to
@@ -83,7 +101,8 @@ std::vector<GrupoPendente> AbreItensPendentes(Tax tax, const std::vector<ItemPen
                                               db::Query& itens, db::UpdateSQL& atualizacao);
 
 // Rewrites the items of `r` under the rules `ids` (ICMS, IPI, PIS/COFINS;
-// 0: that tax is left as it is), calling `avanca` after each item. Throws
+// 0: that tax is left as it is) or a record's own (`r.regras`), calling
+// `avanca` after each item. Throws
 // on the first error, the failing invoice rolled back; `progresso` then
 // tells what was done.
 void ReprocessaItens(const std::array<double, 3>& ids, ItensReprocesso& r,

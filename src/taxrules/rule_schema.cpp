@@ -24,6 +24,10 @@ RuleColumn Opcional(const char* name, int review = 0, const char* caption = null
   return {.name = name, .type = N, .role = Role::Key, .key = KeyRole::Optional, .review = review,
           .caption = caption, .conflict_mark = true};
 }
+RuleColumn Zero(RuleColumn c) {
+  c.zero_is_value = true;
+  return c;
+}
 RuleColumn Inicio(int review) {
   return {.name = "DATA_INICIAL", .type = D, .role = Role::Start, .review = review,
           .caption = "Data Inicial"};
@@ -43,94 +47,119 @@ RuleColumn Numero(const char* name, int review, const char* caption, const char*
           .review = review, .caption = caption};
 }
 RuleColumn Ajuste(const char* name) { return {.name = name, .type = N, .role = Role::Setting}; }
-void Auditoria(std::vector<RuleColumn>& c) {
-  c.push_back({.name = "USUARIO_CRIACAO", .type = T, .size = 30, .role = Role::Creation});
-  c.push_back({.name = "DATA_CRIACAO", .type = D, .role = Role::Creation});
-  c.push_back({.name = "USUARIO_ALTERACAO", .type = T, .size = 30, .role = Role::Alteration});
-  c.push_back({.name = "DATA_ALTERACAO", .type = D, .role = Role::Alteration});
+// The audit columns, placed from `lugar` on in both records in table order;
+// `usuarios_juntos`: the comparison record holds the two users first.
+void Auditoria(std::vector<RuleColumn>& c, int lugar, bool usuarios_juntos = false) {
+  const int u = usuarios_juntos ? 1 : 2;
+  const int d = usuarios_juntos ? 2 : 1;
+  c.push_back({.name = "USUARIO_CRIACAO", .type = T, .size = 30, .role = Role::Creation,
+               .record = lugar, .change = lugar});
+  c.push_back({.name = "DATA_CRIACAO", .type = D, .role = Role::Creation, .record = lugar + d,
+               .change = lugar + 1});
+  c.push_back({.name = "USUARIO_ALTERACAO", .type = T, .size = 30, .role = Role::Alteration,
+               .record = lugar + u, .change = lugar + 2});
+  c.push_back({.name = "DATA_ALTERACAO", .type = D, .role = Role::Alteration,
+               .record = lugar + 3, .change = lugar + 3});
 }
 RuleColumn Juntada(const char* name, int size, int review = 0, const char* caption = nullptr,
                    bool mark = false, const char* computed = nullptr) {
   return {.name = name, .type = T, .size = size, .review = review, .caption = caption,
           .conflict_mark = mark, .computed = computed};
 }
+// `c` at `record` in the comparison record and `change` in the change
+// record; `sides`: its comparison fields together there.
+RuleColumn Em(int record, int change, RuleColumn c, const char* sides = nullptr) {
+  c.record = record;
+  c.change = change;
+  c.sides = sides;
+  return c;
+}
 
 std::vector<RuleColumn> Icms() {
   std::vector<RuleColumn> c = {
-      Id("ID_PARAMETRO_IMP_ENT_ICMS"),
-      Categoria(),
-      {.name = "UF_ORIGEM", .type = T, .size = 2, .role = Role::Key, .key = KeyRole::Required,
-       .as_text = true, .review = 4, .caption = "UF Origem", .conflict_mark = true},
-      {.name = "UF_DESTINO", .type = T, .size = 2, .role = Role::Key, .key = KeyRole::Required,
-       .as_text = true, .review = 5, .caption = "UF Destino", .conflict_mark = true},
-      Opcional("NATUREZA_ESTABELECIMENTO"),
-      Opcional("ENQUADRAMENTO_ESTABELECIMENTO"),
-      Opcional("ID_CLASSIFICACAO_FISCAL"),
-      Inicio(9),
-      Fim(10),
-      {.name = "CODIGO_NATUREZA_OPERACAO", .type = N, .as_text = true,
-       .item_field = "CODIGO_NATUREZA_OPERACAO", .review = 11, .caption = "CFOP"},
-      Cst(12, "CODIGO_SITUACAO_TRIBUTARIA"),
-      Numero("ALIQUOTA", 13, "Alíquota", "ICMS"),
-      Numero("ALIQUOTA_REDUCAO", 14, "Redução", "REDUCAO_ICMS"),
+      Em(1, 1, Id("ID_PARAMETRO_IMP_ENT_ICMS"), "|_LOC|_NEW"),
+      Em(2, 2, Categoria()),
+      Em(3, 3, {.name = "UF_ORIGEM", .type = T, .size = 2, .role = Role::Key,
+                .key = KeyRole::Required, .as_text = true, .review = 4, .caption = "UF Origem",
+                .conflict_mark = true}),
+      Em(4, 4, {.name = "UF_DESTINO", .type = T, .size = 2, .role = Role::Key,
+                .key = KeyRole::Required, .as_text = true, .review = 5, .caption = "UF Destino",
+                .conflict_mark = true}),
+      Em(5, 5, Opcional("NATUREZA_ESTABELECIMENTO")),
+      Em(6, 6, Opcional("ENQUADRAMENTO_ESTABELECIMENTO")),
+      Em(21, 21, Opcional("ID_CLASSIFICACAO_FISCAL")),
+      Em(7, 7, Inicio(9)),
+      Em(8, 8, Fim(10)),
+      Em(9, 9, {.name = "CODIGO_NATUREZA_OPERACAO", .type = N, .as_text = true,
+                .item_field = "CODIGO_NATUREZA_OPERACAO", .review = 11, .caption = "CFOP"}),
+      Em(10, 10, Cst(12, "CODIGO_SITUACAO_TRIBUTARIA")),
+      Em(11, 11, Numero("ALIQUOTA", 13, "Alíquota", "ICMS")),
+      Em(12, 12, Numero("ALIQUOTA_REDUCAO", 14, "Redução", "REDUCAO_ICMS")),
       Ajuste("FORMATO_ICMS_ST_RETIDO"),
-      Numero("PERC_ST_INTERNO", 15, "ST Interna", "ALIQUOTA_ICMS_ST"),
-      Numero("PERC_ST_MVA", 16, "ST MVA"),
-      Numero("PERC_ST_REDUCAO", 17, "ST Redução", "ALIQUOTA_REDUCAO_ICMS_ST"),
-      Numero("ALIQUOTA_DIFERIMENTO", 18, "Alíquota Diferimento", "ICMS_DIFERIDO"),
-      {.name = "ALIQUOTA_ORIGEM", .type = N, .zero_when_empty = true, .rate = true,
-       .read_default = "0", .write_default = "0", .item_field = "ALIQUOTA_ESTADO_ORIGEM",
-       .review = 19, .caption = "Alíquota Origem", .difal = true},
-      {.name = "ALIQUOTA_ICMS_INTERNO", .type = N, .zero_when_empty = true, .rate = true,
-       .read_default = "0", .write_default = "0", .item_field = "ALIQUOTA_ICMS_INTERNO",
-       .review = 20, .caption = "Alíq. ICMS Interno", .difal = true},
-      Numero("ALIQUOTA_DIFERENCIAL", 21, "Diferencial Alíquota", "DIFERENCIAL_ALIQUOTA"),
-      {.name = "DIFAL_FORMA_CALCULO", .type = T, .size = 2, .as_text = true,
-       .write_default = "'U'", .item_field = "FORMA_CALCULO_DIFAL"},
+      Em(13, 13, Numero("PERC_ST_INTERNO", 15, "ST Interna", "ALIQUOTA_ICMS_ST")),
+      Em(14, 14, Numero("PERC_ST_MVA", 16, "ST MVA")),
+      Em(15, 15, Numero("PERC_ST_REDUCAO", 17, "ST Redução", "ALIQUOTA_REDUCAO_ICMS_ST")),
+      Em(16, 16, Numero("ALIQUOTA_DIFERIMENTO", 18, "Alíquota Diferimento", "ICMS_DIFERIDO")),
+      Em(29, 28,
+         {.name = "ALIQUOTA_ORIGEM", .type = N, .zero_when_empty = true, .rate = true,
+          .read_default = "0", .write_default = "0", .item_field = "ALIQUOTA_ESTADO_ORIGEM",
+          .review = 19, .caption = "Alíquota Origem", .difal = true},
+         "|_NEW|_LOC"),
+      Em(30, 29,
+         {.name = "ALIQUOTA_ICMS_INTERNO", .type = N, .zero_when_empty = true, .rate = true,
+          .read_default = "0", .write_default = "0", .item_field = "ALIQUOTA_ICMS_INTERNO",
+          .review = 20, .caption = "Alíq. ICMS Interno", .difal = true},
+         "|_NEW|_LOC"),
+      Em(22, 22, Numero("ALIQUOTA_DIFERENCIAL", 21, "Diferencial Alíquota", "DIFERENCIAL_ALIQUOTA")),
+      Em(27, 27,
+         {.name = "DIFAL_FORMA_CALCULO", .type = T, .size = 2, .as_text = true,
+          .write_default = "'U'", .item_field = "FORMA_CALCULO_DIFAL"},
+         "|_NEW"),
       Ajuste("CREDITA_ICMS"),
       Ajuste("CREDITA_ICMS_ST"),
       Ajuste("CREDITA_DIFERENCIAL_ALIQUOTA"),
   };
-  Auditoria(c);
+  Auditoria(c, 17, true);
   return c;
 }
 
 std::vector<RuleColumn> Ipi() {
   std::vector<RuleColumn> c = {
-      Id("ID_PARAMETRO_IMP_ENT_IPI"),
-      Categoria(),
-      Opcional("ID_CLASSIFICACAO_FISCAL"),
-      Opcional("ID_ENTIDADE", 5, "Fornecedor"),
-      Inicio(8),
-      Fim(9),
-      Cst(10, "SITUACAO_TRIBUTARIA_IPI"),
-      Numero("ALIQUOTA", 11, "Alíquota", "IPI"),
+      Em(1, 1, Id("ID_PARAMETRO_IMP_ENT_IPI")),
+      Em(2, 2, Categoria()),
+      Em(12, 12, Opcional("ID_CLASSIFICACAO_FISCAL")),
+      Em(3, 3, Opcional("ID_ENTIDADE", 5, "Fornecedor")),
+      Em(4, 4, Inicio(8)),
+      Em(5, 5, Fim(9)),
+      Em(6, 6, Cst(10, "SITUACAO_TRIBUTARIA_IPI")),
+      Em(7, 7, Numero("ALIQUOTA", 11, "Alíquota", "IPI")),
       Ajuste("CREDITA_IPI"),
       Ajuste("DEBITA_IPI"),
   };
-  Auditoria(c);
+  Auditoria(c, 8);
   return c;
 }
 
 std::vector<RuleColumn> PisCofins() {
   std::vector<RuleColumn> c = {
-      Id("ID_PARAMETRO_IMP_ENT_PISCOFINS"),
-      Categoria(),
-      Opcional("ID_CLASSIFICACAO_FISCAL"),
-      Opcional("ID_ENTIDADE", 5, "Fornecedor"),
-      Opcional("ENQUADRAMENTO_ESTABELECIMENTO"),
-      Inicio(9),
-      Fim(10),
-      Numero("CODIGO_BASE_CREDITO", 11, "Base de Crédito", "CODIGO_BASE_CREDITO", false),
-      Numero("CODIGO_TIPO_CREDITO", 12, "Tipo de Crédito", "CODIGO_TIPO_CREDITO", false),
-      Cst(13, "SITUACAO_TRIBUTARIA_PIS"),
-      Numero("ALIQUOTA_PIS", 14, "Alíquota PIS", "ALIQUOTA_PERCENTUAL_PIS"),
-      Numero("ALIQUOTA_COFINS", 15, "Alíquota COFINS", "ALIQUOTA_PERCENTUAL_COFINS"),
-      Numero("CREDITO_PRESUMIDO", 16, "Crédito Presumido", "CREDITO_PRESUMIDO_PIS_COFINS"),
+      Em(1, 1, Id("ID_PARAMETRO_IMP_ENT_PISCOFINS"), "|_NEW|_LOC"),
+      Em(2, 2, Categoria()),
+      Em(17, 17, Opcional("ID_CLASSIFICACAO_FISCAL")),
+      Em(4, 4, Opcional("ID_ENTIDADE", 5, "Fornecedor")),
+      // Regime 0 is the general regime.
+      Em(3, 3, Zero(Opcional("ENQUADRAMENTO_ESTABELECIMENTO"))),
+      Em(5, 5, Inicio(9)),
+      Em(6, 6, Fim(10)),
+      Em(7, 7, Numero("CODIGO_BASE_CREDITO", 11, "Base de Crédito", "CODIGO_BASE_CREDITO", false)),
+      Em(8, 8, Numero("CODIGO_TIPO_CREDITO", 12, "Tipo de Crédito", "CODIGO_TIPO_CREDITO", false)),
+      Em(9, 9, Cst(13, "SITUACAO_TRIBUTARIA_PIS")),
+      Em(10, 10, Numero("ALIQUOTA_PIS", 14, "Alíquota PIS", "ALIQUOTA_PERCENTUAL_PIS")),
+      Em(11, 11, Numero("ALIQUOTA_COFINS", 15, "Alíquota COFINS", "ALIQUOTA_PERCENTUAL_COFINS")),
+      Em(12, 12, Numero("CREDITO_PRESUMIDO", 16, "Crédito Presumido", "CREDITO_PRESUMIDO_PIS_COFINS")),
       Ajuste("CREDITA_PIS"),
       Ajuste("CREDITA_COFINS"),
   };
-  Auditoria(c);
+  Auditoria(c, 13);
   return c;
 }
 
@@ -151,27 +180,39 @@ constexpr const char* kFormaCalculoDifal =
     "decode(@.difal_forma_calculo,'D','Base Dupla (Por Dentro)','Base Única (Por Fora)')";
 
 std::vector<RuleColumn> IcmsJuntadas() {
-  return {Juntada("DESCRICAO_CATEGORIA_ENTRADA", 40, 3, "Categoria", true),
-          Juntada("DESCRICAO_NATUREZA", 18, 7, "Natureza", true, kNatureza),
-          Juntada("DESCRICAO_ENQUADRAMENTO", 16, 8, "Enquadramento", true,
-                  DescricaoEnquadramento(Tax::ICMS)),
-          Juntada("CODIGO_NCM", 20, 6, "NCM", true),
-          {.name = "DESCRICAO_DIFAL_FORMA_CALCULO", .type = T, .size = 50, .review = 22,
-           .caption = "Forma Cálculo", .review_new = "DESCRICAO_DIFAL_FORMA_CALC_NEW",
-           .difal = true, .computed = kFormaCalculoDifal}};
+  return {Em(23, 23, Juntada("DESCRICAO_CATEGORIA_ENTRADA", 40, 3, "Categoria", true)),
+          Em(24, 0, Juntada("DESCRICAO_NATUREZA", 18, 7, "Natureza", true, kNatureza)),
+          Em(25, 0, Juntada("DESCRICAO_ENQUADRAMENTO", 16, 8, "Enquadramento", true,
+                            DescricaoEnquadramento(Tax::ICMS))),
+          Em(26, 25, Juntada("CODIGO_NCM", 20, 6, "NCM", true)),
+          Em(28, 0,
+             {.name = "DESCRICAO_DIFAL_FORMA_CALCULO", .type = T, .size = 50, .review = 22,
+              .caption = "Forma Cálculo", .review_new = "DESCRICAO_DIFAL_FORMA_CALC_NEW",
+              .difal = true, .computed = kFormaCalculoDifal},
+             "|_NEW|_LOC")};
 }
 std::vector<RuleColumn> IpiJuntadas() {
-  return {Juntada("DESCRICAO_CATEGORIA_ENTRADA", 40, 3, "Categoria", true),
-          Juntada("RAZAO_SOCIAL", 100, 7, "Razão Social", true),
-          Juntada("CGC", 19, 6, "CNPJ", true), Juntada("CODIGO_NCM", 20, 4, "NCM", true)};
+  return {Em(13, 13, Juntada("DESCRICAO_CATEGORIA_ENTRADA", 40, 3, "Categoria", true)),
+          Em(14, 14, Juntada("RAZAO_SOCIAL", 100, 7, "Razão Social", true)),
+          Em(15, 16, Juntada("CGC", 19, 6, "CNPJ", true)),
+          Em(16, 15, Juntada("CODIGO_NCM", 20, 4, "NCM", true))};
 }
 std::vector<RuleColumn> PisCofinsJuntadas() {
   // The review marks the regime's code here, not its description.
-  return {Juntada("DESCRICAO_ENQUADRAMENTO", 16, 8, "Enquadramento", false,
-                  DescricaoEnquadramento(Tax::PISCOFINS)),
-          Juntada("DESCRICAO_CATEGORIA_ENTRADA", 40, 3, "Categoria", true),
-          Juntada("RAZAO_SOCIAL", 100, 7, "Razão Social", true),
-          Juntada("CGC", 19, 6, "CNPJ", true), Juntada("CODIGO_NCM", 20, 4, "NCM", true)};
+  return {Em(18, 18, Juntada("DESCRICAO_ENQUADRAMENTO", 16, 8, "Enquadramento", false,
+                             DescricaoEnquadramento(Tax::PISCOFINS))),
+          Em(19, 19, Juntada("DESCRICAO_CATEGORIA_ENTRADA", 40, 3, "Categoria", true)),
+          Em(20, 20, Juntada("RAZAO_SOCIAL", 100, 7, "Razão Social", true)),
+          Em(21, 22, Juntada("CGC", 19, 6, "CNPJ", true)),
+          Em(22, 21, Juntada("CODIGO_NCM", 20, 4, "NCM", true))};
+}
+
+// The change record's fields that are not the rule's: the operation's
+// description and the message of its outcome.
+std::vector<RuleColumn> SoAlteracao(Tax tax) {
+  if (tax != Tax::ICMS) return {};
+  return {{.name = "DESCRICAO_CFOP", .type = T, .size = 40, .change = 24},
+          {.name = "MSG", .type = T, .size = 500, .change = 26}};
 }
 
 template <class T>
@@ -230,6 +271,73 @@ std::vector<const RuleColumn*> ReviewColumns(Tax tax) {
   std::stable_sort(out.begin(), out.end(),
                    [](const RuleColumn* a, const RuleColumn* b) { return a->review < b->review; });
   return out;
+}
+
+namespace {
+
+// The columns of a record, placed by `lugar` (0: none), the unplaced table
+// columns that are not settings after them.
+std::vector<const RuleColumn*> NoRegistro(Tax tax, int RuleColumn::*lugar,
+                                          const std::vector<RuleColumn>& outras) {
+  std::vector<const RuleColumn*> placed, rest;
+  for (const auto* list : {&RuleColumns(tax), &JoinedColumns(tax), &outras})
+    for (const RuleColumn& c : *list) {
+      if (c.*lugar > 0) placed.push_back(&c);
+      else if (list == &RuleColumns(tax) && c.role != Role::Setting) rest.push_back(&c);
+    }
+  std::stable_sort(placed.begin(), placed.end(),
+                   [lugar](const RuleColumn* a, const RuleColumn* b) { return a->*lugar < b->*lugar; });
+  placed.insert(placed.end(), rest.begin(), rest.end());
+  return placed;
+}
+
+bool Auditoria(const RuleColumn& c) { return c.role == Role::Creation || c.role == Role::Alteration; }
+
+}  // namespace
+
+std::string SideField(const RuleColumn& c, const std::string& side) {
+  if (side.empty()) return c.name;
+  if (c.review_new != nullptr) {
+    // The short name's stem, with the side's suffix.
+    std::string stem(c.review_new);
+    return stem.substr(0, stem.size() - 4) + side;
+  }
+  return c.name + side;
+}
+
+std::vector<RecordField> ComparisonRecord(Tax tax) {
+  const std::vector<const RuleColumn*> columns = NoRegistro(tax, &RuleColumn::record, {});
+  std::vector<RecordField> out;
+  bool blocos = false;
+  for (const RuleColumn* c : columns) {
+    if (c->sides != nullptr || c->record == 0) {
+      // Its sides together: those listed, or all three for an unplaced column.
+      std::string sides = c->sides != nullptr ? c->sides : "|_NEW|_LOC";
+      std::size_t from = 0;
+      while (true) {
+        const std::size_t bar = sides.find('|', from);
+        const std::string side = sides.substr(from, bar - from);
+        out.push_back({SideField(*c, side), c, side});
+        if (bar == std::string::npos) break;
+        from = bar + 1;
+      }
+      continue;
+    }
+    if (blocos) continue;
+    // The placed columns without sides of their own, in three blocks.
+    blocos = true;
+    for (const char* side : {"", "_NEW", "_LOC"})
+      for (const RuleColumn* b : columns)
+        if (b->record > 0 && b->sides == nullptr && (*side == '\0' || !Auditoria(*b)))
+          out.push_back({SideField(*b, side), b, side});
+  }
+  return out;
+}
+
+std::vector<const RuleColumn*> ChangeRecord(Tax tax) {
+  static const std::vector<RuleColumn> outras[] = {SoAlteracao(Tax::ICMS), SoAlteracao(Tax::IPI),
+                                                   SoAlteracao(Tax::PISCOFINS)};
+  return NoRegistro(tax, &RuleColumn::change, Of(tax, outras));
 }
 
 std::string ConflictMarkedFields(Tax tax) {

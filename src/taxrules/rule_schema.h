@@ -41,6 +41,7 @@ struct RuleColumn {
   int size = 0;
   Role role = Role::Value;
   KeyRole key = KeyRole::None;
+  bool zero_is_value = false;    // an optional key whose 0 is a value to the save checks
   bool zero_when_empty = false;  // copy and version write 0 for an empty number
   bool as_text = false;          // copy and version pass the value as text
   bool rate = false;             // shown as a rate ("#,0.00")
@@ -60,6 +61,16 @@ struct RuleColumn {
   // A joined column computed from the rule's own columns: the expression,
   // "@" standing for the rule table's alias.
   const char* computed = nullptr;
+  // The in-memory records (ComparisonRecord, ChangeRecord): the field's
+  // place in each (0: none). A table column that is not a setting is in
+  // both, after the placed fields when it has no place; a joined column is
+  // where it has a place only. In the comparison record the plain fields of
+  // the placed columns come first, then their _NEW fields, then their _LOC
+  // fields (audit columns: plain only); a column with `sides` instead has
+  // the fields of those suffixes ("" the plain one) together at its place.
+  int record = 0;
+  const char* sides = nullptr;
+  int change = 0;
 };
 
 // The table's columns, in table order.
@@ -81,6 +92,23 @@ std::vector<const RuleColumn*> KeyColumns(Tax tax);
 // Rows of the comparison windows: table and joined columns with a review
 // position, in that order.
 std::vector<const RuleColumn*> ReviewColumns(Tax tax);
+
+// A field of an in-memory record: its name, the column it holds a side of
+// and the side ("", "_NEW" or "_LOC").
+struct RecordField {
+  std::string name;
+  const RuleColumn* column;
+  std::string side;
+};
+// The comparison record: the stored rule (plain), the rule being stored
+// (_NEW) and a located one (_LOC), field by field in the order above.
+std::vector<RecordField> ComparisonRecord(Tax tax);
+// The change record: the values of a changed rule, in order, with the
+// fields it holds besides the rule's (ChangeRecordOnly).
+std::vector<const RuleColumn*> ChangeRecord(Tax tax);
+// The name of the field of column `c` on side `side` ("_NEW", "_LOC") of
+// the comparison record.
+std::string SideField(const RuleColumn& c, const std::string& side);
 
 // The _NEW fields a duplicate review marks, joined by commas.
 std::string ConflictMarkedFields(Tax tax);

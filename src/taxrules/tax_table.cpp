@@ -125,7 +125,14 @@ TaxProfile BuildIcms() {
                          {"PERC_ST_REDUCAO", "ST Redução"},
                          {"ALIQUOTA_DIFERIMENTO", "Aliquota Diferimento"},
                          {"ALIQUOTA_DIFERENCIAL", "Diferencial Alíquota"}},
-            .has_difal = true};
+            .has_difal = true,
+            .copy_title = "Copiar Regras de Impostos de Entrada - ICMS",
+            .copy_width = 546,
+            .copy_height = 288,
+            .copy_destinations = {Destino::Categoria, Destino::UFOrigem, Destino::UFDestino,
+                                  Destino::NCM, Destino::Natureza, Destino::Enquadramento},
+            .copy_check_order = {Destino::Categoria, Destino::UFOrigem, Destino::UFDestino,
+                                 Destino::NCM, Destino::Natureza, Destino::Enquadramento}};
   auto uf = [](const char* field, const char* caption, int rank) {
     return ColumnProfile{.field = field, .caption = caption, .band = 0, .editor = E::DropDown,
                       .sort_rank = rank, .width = 72, .lock = Lock::NotEditing, .list = "Q_Uf",
@@ -204,7 +211,12 @@ TaxProfile BuildIpi() {
                          {nullptr, nullptr},
                          {"CODIGO_SITUACAO_TRIBUTARIA", "CST"},
                          {"ALIQUOTA", "Alíquota"}},
-            .has_difal = false};
+            .has_difal = false,
+            .copy_title = "Copiar Regras de Impostos de Entrada - IPI",
+            .copy_width = 545,
+            .copy_height = 194,
+            .copy_destinations = {Destino::Categoria, Destino::NCM, Destino::Fornecedor},
+            .copy_check_order = {Destino::Categoria, Destino::Fornecedor, Destino::NCM}};
   auto& c = s.columns;
   c.push_back(Selecao());
   c.push_back(Categoria());
@@ -257,7 +269,14 @@ TaxProfile BuildPisCofins() {
                          {"ALIQUOTA_PIS", "Alíquota PIS"},
                          {"ALIQUOTA_COFINS", "Alíquota COFINS"},
                          {"CREDITO_PRESUMIDO", "Crédito Presumido"}},
-            .has_difal = false};
+            .has_difal = false,
+            .copy_title = "Copiar Regras de Impostos de Entrada - PIS/COFINS",
+            .copy_width = 546,
+            .copy_height = 230,
+            .copy_destinations = {Destino::Categoria, Destino::Enquadramento, Destino::NCM,
+                                  Destino::Fornecedor},
+            .copy_check_order = {Destino::Categoria, Destino::NCM, Destino::Fornecedor,
+                                 Destino::Enquadramento}};
   auto credito = [](const char* field, const char* caption, const char* list) {
     return ColumnProfile{.field = field, .caption = caption, .band = 3, .editor = E::DropDown,
                       .width = 96, .list = list, .list_key = "CODIGO_CREDITO",

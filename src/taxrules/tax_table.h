@@ -74,6 +74,10 @@ struct FieldDefault {
   const char* text = nullptr;
 };
 
+// The key attribute a copy replaces.
+enum class Destino { Nenhum, Categoria, UFOrigem, UFDestino, NCM, Natureza, Enquadramento,
+                     Fornecedor };
+
 struct TaxProfile {
   Tax tax;
   const char* suffix;        // "ICMS": Q_ICMS, view_ICMS, b_add_ICMS ...
@@ -96,6 +100,11 @@ struct TaxProfile {
   bool new_record_focus;                   // the new-record step focuses "Categoria"
   std::vector<RequiredField> required;     // in the order they are tested
   bool has_difal;  // DIFAL method description on the _NEW side; rate differential
+  // ---- the copy dialog ----
+  const char* copy_title;
+  int copy_width, copy_height;
+  std::vector<Destino> copy_destinations;  // top to bottom
+  std::vector<Destino> copy_check_order;   // in which "Copiar" checks for an empty choice
 };
 
 // The establishment regimes a rule of `tax` names, as its stored code means

@@ -19,6 +19,7 @@
 
 #include "editor_fixture.h"
 #include "framework/lookup_dialog.h"
+#include "taxrules/U_Parametros_Imposto_Entrada_Impressao.h"
 #include "platform/widgets/banded_grid.h"
 #include "platform/widgets/date_edit.h"
 #include "platform/widgets/grid_editors.h"
@@ -270,7 +271,27 @@ TEST_F(EditorTest, ClosingAsksBeforeDroppingAnEdit) {
   w->B_Sair->click();
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(Count("from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" where aliquota = 99"), 0);
-  w->B_Grava->click();  // "&Imprime" does nothing
+}
+
+TEST_F(EditorTest, ImprimePreviewsTheRulesTheActiveGridShows) {
+  ShowTab(Tax::IPI);
+  View(Tax::IPI).SetColumnFilter(Col(Tax::IPI, "SEQUENCIAL_CATEGORIA_ENTRADA"), "2");
+  const int shown = View(Tax::IPI).ViewRowCount();
+  ASSERT_GT(shown, 0);
+  ASSERT_LT(shown, View(Tax::IPI).Model()->TotalCount());
+  script.ExpectModal("F_Parametros_Imposto_Entrada_Impressao").Run([&](QWidget* window) {
+    const auto& doc = *static_cast<TF_Parametros_Imposto_Entrada_Impressao*>(window)->Completo();
+    EXPECT_EQ(doc.documentName(), QString::fromUtf8("Parâmetros dos Impostos de Entrada - IPI"));
+    int rows = 0;
+    QStringList texts;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+      for (const auto& b : doc.page(p).bands) rows += b.kind == report::BandKind::Detail;
+      for (const auto& t : doc.page(p).texts) texts << t.text;
+    }
+    EXPECT_EQ(rows, shown);
+    EXPECT_TRUE(texts.contains("Categoria = 2")) << texts.join(" | ").toStdString();
+  }).Close(ui::Result::Cancel);
+  w->B_Grava->click();
 }
 
 // ---- drop-downs ----------------------------------------------------------------------

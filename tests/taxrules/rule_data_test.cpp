@@ -227,4 +227,91 @@ TEST_F(RuleDataTest, RecordsDeclareTheirFieldsInOrder) {
   EXPECT_TRUE(m.FieldByName("UF_ORIGEM_NEW").IsNull());
 }
 
+// The records' layouts, field by field, as the windows and the transcripts
+// know them (hand-written: the plain fields of the comparison record, then
+// its _NEW and _LOC fields where noted).
+TEST_F(RuleDataTest, RecordLayoutsKeepTheirFieldOrder) {
+  const auto names = [](db::Dataset& d) {
+    std::vector<std::string> out;
+    for (int i = 0; i < d.FieldCount(); ++i) out.push_back(d.Fields(i).FieldName());
+    return out;
+  };
+  const auto three = [](std::vector<std::string> lead, const std::vector<std::string>& plain,
+                        const std::vector<std::string>& audit, std::vector<std::string> tail) {
+    std::vector<std::string> out = std::move(lead);
+    out.insert(out.end(), plain.begin(), plain.end());
+    for (const char* side : {"_NEW", "_LOC"})
+      for (const std::string& p : plain)
+        if (std::find(audit.begin(), audit.end(), p) == audit.end()) out.push_back(p + side);
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+  };
+  const std::vector<std::string> audit = {"USUARIO_CRIACAO", "DATA_CRIACAO", "USUARIO_ALTERACAO",
+                                          "DATA_ALTERACAO"};
+  EXPECT_EQ(names(data.MemOriginal_ICMS),
+            three({"ID_PARAMETRO_IMP_ENT_ICMS", "ID_PARAMETRO_IMP_ENT_ICMS_LOC",
+                   "ID_PARAMETRO_IMP_ENT_ICMS_NEW"},
+                  {"SEQUENCIAL_CATEGORIA_ENTRADA", "UF_ORIGEM", "UF_DESTINO",
+                   "NATUREZA_ESTABELECIMENTO", "ENQUADRAMENTO_ESTABELECIMENTO", "DATA_INICIAL",
+                   "DATA_FINAL", "CODIGO_NATUREZA_OPERACAO", "CODIGO_SITUACAO_TRIBUTARIA",
+                   "ALIQUOTA", "ALIQUOTA_REDUCAO", "PERC_ST_INTERNO", "PERC_ST_MVA",
+                   "PERC_ST_REDUCAO", "ALIQUOTA_DIFERIMENTO", "USUARIO_CRIACAO",
+                   "USUARIO_ALTERACAO", "DATA_CRIACAO", "DATA_ALTERACAO",
+                   "ID_CLASSIFICACAO_FISCAL", "ALIQUOTA_DIFERENCIAL",
+                   "DESCRICAO_CATEGORIA_ENTRADA", "DESCRICAO_NATUREZA", "DESCRICAO_ENQUADRAMENTO",
+                   "CODIGO_NCM"},
+                  audit,
+                  {"DIFAL_FORMA_CALCULO", "DIFAL_FORMA_CALCULO_NEW",
+                   "DESCRICAO_DIFAL_FORMA_CALCULO", "DESCRICAO_DIFAL_FORMA_CALC_NEW",
+                   "DESCRICAO_DIFAL_FORMA_CALC_LOC", "ALIQUOTA_ORIGEM", "ALIQUOTA_ORIGEM_NEW",
+                   "ALIQUOTA_ORIGEM_LOC", "ALIQUOTA_ICMS_INTERNO", "ALIQUOTA_ICMS_INTERNO_NEW",
+                   "ALIQUOTA_ICMS_INTERNO_LOC"}));
+  EXPECT_EQ(names(data.MemOriginal_IPI),
+            three({},
+                  {"ID_PARAMETRO_IMP_ENT_IPI", "SEQUENCIAL_CATEGORIA_ENTRADA", "ID_ENTIDADE",
+                   "DATA_INICIAL", "DATA_FINAL", "CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA",
+                   "USUARIO_CRIACAO", "DATA_CRIACAO", "USUARIO_ALTERACAO", "DATA_ALTERACAO",
+                   "ID_CLASSIFICACAO_FISCAL", "DESCRICAO_CATEGORIA_ENTRADA", "RAZAO_SOCIAL",
+                   "CGC", "CODIGO_NCM"},
+                  audit, {}));
+  EXPECT_EQ(names(data.MemOriginal_PISCOFINS),
+            three({"ID_PARAMETRO_IMP_ENT_PISCOFINS", "ID_PARAMETRO_IMP_ENT_PISCOFINS_NEW",
+                   "ID_PARAMETRO_IMP_ENT_PISCOFINS_LOC"},
+                  {"SEQUENCIAL_CATEGORIA_ENTRADA", "ENQUADRAMENTO_ESTABELECIMENTO", "ID_ENTIDADE",
+                   "DATA_INICIAL", "DATA_FINAL", "CODIGO_BASE_CREDITO", "CODIGO_TIPO_CREDITO",
+                   "CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA_PIS", "ALIQUOTA_COFINS",
+                   "CREDITO_PRESUMIDO", "USUARIO_CRIACAO", "DATA_CRIACAO", "USUARIO_ALTERACAO",
+                   "DATA_ALTERACAO", "ID_CLASSIFICACAO_FISCAL", "DESCRICAO_ENQUADRAMENTO",
+                   "DESCRICAO_CATEGORIA_ENTRADA", "RAZAO_SOCIAL", "CGC", "CODIGO_NCM"},
+                  audit, {}));
+  EXPECT_EQ(names(data.MemAlteracao_ICMS), (std::vector<std::string>{
+          "ID_PARAMETRO_IMP_ENT_ICMS", "SEQUENCIAL_CATEGORIA_ENTRADA", "UF_ORIGEM", "UF_DESTINO",
+          "NATUREZA_ESTABELECIMENTO", "ENQUADRAMENTO_ESTABELECIMENTO", "DATA_INICIAL",
+          "DATA_FINAL", "CODIGO_NATUREZA_OPERACAO", "CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA",
+          "ALIQUOTA_REDUCAO", "PERC_ST_INTERNO", "PERC_ST_MVA", "PERC_ST_REDUCAO",
+          "ALIQUOTA_DIFERIMENTO", "USUARIO_CRIACAO", "DATA_CRIACAO", "USUARIO_ALTERACAO",
+          "DATA_ALTERACAO", "ID_CLASSIFICACAO_FISCAL", "ALIQUOTA_DIFERENCIAL",
+          "DESCRICAO_CATEGORIA_ENTRADA", "DESCRICAO_CFOP", "CODIGO_NCM", "MSG",
+          "DIFAL_FORMA_CALCULO", "ALIQUOTA_ORIGEM", "ALIQUOTA_ICMS_INTERNO"}));
+  EXPECT_EQ(names(data.MemAlteracao_IPI), (std::vector<std::string>{
+          "ID_PARAMETRO_IMP_ENT_IPI", "SEQUENCIAL_CATEGORIA_ENTRADA", "ID_ENTIDADE",
+          "DATA_INICIAL", "DATA_FINAL", "CODIGO_SITUACAO_TRIBUTARIA", "ALIQUOTA",
+          "USUARIO_CRIACAO", "DATA_CRIACAO", "USUARIO_ALTERACAO", "DATA_ALTERACAO",
+          "ID_CLASSIFICACAO_FISCAL", "DESCRICAO_CATEGORIA_ENTRADA", "RAZAO_SOCIAL", "CODIGO_NCM",
+          "CGC"}));
+  EXPECT_EQ(names(data.MemAlteracao_PISCOFINS), (std::vector<std::string>{
+          "ID_PARAMETRO_IMP_ENT_PISCOFINS", "SEQUENCIAL_CATEGORIA_ENTRADA",
+          "ENQUADRAMENTO_ESTABELECIMENTO", "ID_ENTIDADE", "DATA_INICIAL", "DATA_FINAL",
+          "CODIGO_BASE_CREDITO", "CODIGO_TIPO_CREDITO", "CODIGO_SITUACAO_TRIBUTARIA",
+          "ALIQUOTA_PIS", "ALIQUOTA_COFINS", "CREDITO_PRESUMIDO", "USUARIO_CRIACAO",
+          "DATA_CRIACAO", "USUARIO_ALTERACAO", "DATA_ALTERACAO", "ID_CLASSIFICACAO_FISCAL",
+          "DESCRICAO_ENQUADRAMENTO", "DESCRICAO_CATEGORIA_ENTRADA", "RAZAO_SOCIAL", "CODIGO_NCM",
+          "CGC"}));
+  EXPECT_EQ(data.MemAlteracao_ICMS.FieldByName("DESCRICAO_CFOP").Size(), 40);
+  EXPECT_EQ(data.MemOriginal_ICMS.FieldByName("DESCRICAO_DIFAL_FORMA_CALC_LOC").Size(), 50);
+  EXPECT_EQ(data.MemOriginal_PISCOFINS.FieldByName("ALIQUOTA_COFINS_LOC").DisplayFormat(), ",0.00");
+  EXPECT_EQ(data.MemOriginal_PISCOFINS.FieldByName("CODIGO_BASE_CREDITO").DisplayFormat(), "");
+  EXPECT_EQ(data.MemAlteracao_ICMS.FieldByName("ALIQUOTA_ORIGEM").DisplayFormat(), ",0.00");
+}
+
 }  // namespace

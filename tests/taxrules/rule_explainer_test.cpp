@@ -113,25 +113,55 @@ class ExplainerTest : public testhost::LibraryFixture {
   }
 };
 
+// As created every item holds the rule the host picks. With companies of a
+// regime (1) the choice changes; a PIS/COFINS rule of regime 0 (the demo's
+// category rules) still applies to their items, as on the host, and a rule
+// of regime 1 is now more specific.
 TEST_F(ExplainerTest, AgreesWithTheHostsChoiceOnEveryDemoItem) {
   const std::vector<std::string> itens =
       host.Column("select sequencial_item_entrada from \"KOVRA_MAT.ITEM_ENTRADA\"");
   ASSERT_EQ(itens.size(), 122u);
-  for (const std::string& id : itens) {
-    const auto item = taxrules::LeItemLancado(std::stoll(id));
-    ASSERT_TRUE(item);
-    for (Tax tax : taxrules::kTaxes) {
-      const char* nome = tax == Tax::ICMS ? "ICMS" : tax == Tax::IPI ? "IPI" : "PISCOFINS";
-      SCOPED_TRACE(id + " " + nome);
-      std::string ids;
-      for (std::int64_t v : Ids(taxrules::ExplicaEscolha(tax, item->chave).vencedoras))
-        ids += (ids.empty() ? "" : ",") + std::to_string(v);
-      EXPECT_EQ(ids.empty() ? "NULL" : ids,
-                Um(std::string("select \"KOVRA_MAT.PKG_TRIBUTACAO_ENTRADA.REGRAS_ITEM\"('") +
-                   nome + "', " + id + ")"));
-      EXPECT_EQ(taxrules::ConfereItem(tax, *item).situacao, SituacaoItem::Confere);
+  ASSERT_EQ(Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\" where "
+               "enquadramento_estabelecimento = 0 and id_parametro_imp_ent_piscofins = 1"),
+            "1");
+  struct Caso {
+    const char* nome;
+    const char* sql;
+    bool como_gravada;  // every stored rule still the one that applies
+  };
+  const Caso casos[] = {
+      {"as created", "select 1", true},
+      {"companies of regime 1",
+       "update \"KOVRA_FIS.EMPRESA\" set enquadramento_estabelecimento = 1", false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    host.Exec(c.sql);
+    for (const std::string& id : itens) {
+      const auto item = taxrules::LeItemLancado(std::stoll(id));
+      ASSERT_TRUE(item);
+      for (Tax tax : taxrules::kTaxes) {
+        const char* nome = tax == Tax::ICMS ? "ICMS" : tax == Tax::IPI ? "IPI" : "PISCOFINS";
+        SCOPED_TRACE(id + " " + nome);
+        std::string ids;
+        for (std::int64_t v : Ids(taxrules::ExplicaEscolha(tax, item->chave).vencedoras))
+          ids += (ids.empty() ? "" : ",") + std::to_string(v);
+        EXPECT_EQ(ids.empty() ? "NULL" : ids,
+                  Um(std::string("select \"KOVRA_MAT.PKG_TRIBUTACAO_ENTRADA.REGRAS_ITEM\"('") +
+                     nome + "', " + id + ")"));
+        if (c.como_gravada) {
+          EXPECT_EQ(taxrules::ConfereItem(tax, *item).situacao, SituacaoItem::Confere);
+        }
+      }
     }
   }
+  // Item 1's PIS/COFINS rule (regime 0) still governs it under regime 1.
+  const auto item = taxrules::LeItemLancado(1);
+  ASSERT_TRUE(item && item->gravada[2]);
+  EXPECT_EQ(item->chave.enquadramento, 1);
+  const EscolhaImposto e = taxrules::ExplicaEscolha(Tax::PISCOFINS, item->chave);
+  ASSERT_NE(e.Regra(), nullptr);
+  EXPECT_EQ(e.Regra()->id, *item->gravada[2]);
 }
 
 struct Mudanca {

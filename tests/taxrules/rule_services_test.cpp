@@ -190,9 +190,37 @@ TEST(RuleKeyTest, ConditionsNameTheGivenKeysWithBoundValues) {
   EXPECT_EQ(taxrules::ItemNcmCondition(valores, pis, "pr"), "");
 }
 
-TEST_F(RuleServicesTest, RuleKeyReadsZeroAsAbsentButThePisCofinsGeneralRegime) {
+// The items statement's template: the wildcard form on the optional keys,
+// the NCM on the item's material; the PIS/COFINS regime (0 is the general
+// regime, not "any") is not filtered there.
+TEST(RuleKeyTest, TemplateConditionsTakeZeroAsAnyAndLeaveTheRegimeOut) {
+  const std::string ncm =
+      "AND NVL(M.ID_CLASSIFICACAO_FISCAL,0)= DECODE(:ID_CLASSIFICACAO_FISCAL,0,"
+      "NVL(M.ID_CLASSIFICACAO_FISCAL,0),:ID_CLASSIFICACAO_FISCAL)\n";
+  const std::string entidade =
+      "AND NVL(P.ID_ENTIDADE,0)= DECODE(:ID_ENTIDADE,0,NVL(P.ID_ENTIDADE,0),:ID_ENTIDADE)\n";
+  const std::string categoria = "AND P.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA\n";
+  EXPECT_EQ(taxrules::KeyConditionsTemplate(Tax::IPI, "P", "M"), categoria + ncm + entidade);
+  EXPECT_EQ(taxrules::KeyConditionsTemplate(Tax::PISCOFINS, "P", "M"), categoria + ncm + entidade);
+  const std::string icms = taxrules::KeyConditionsTemplate(Tax::ICMS, "P", "M");
+  for (const char* parte :
+       {"AND P.UF_ORIGEM = :UF_ORIGEM\n", "AND P.UF_DESTINO = :UF_DESTINO\n",
+        "AND NVL(P.NATUREZA_ESTABELECIMENTO,0)= DECODE(:NATUREZA_ESTABELECIMENTO,0,",
+        "AND NVL(P.ENQUADRAMENTO_ESTABELECIMENTO,0)= DECODE(:ENQUADRAMENTO_ESTABELECIMENTO,0,"})
+    EXPECT_NE(icms.find(parte), std::string::npos) << parte;
+  EXPECT_NE(icms.find(ncm), std::string::npos);
+}
+
+
+// A rule's key reads 0 as absent, the PIS/COFINS regime too (the posting's
+// choice: it does not restrict); the searches before a save keep a given
+// PIS/COFINS regime of 0 as the value they compare.
+TEST_F(RuleServicesTest, RuleKeyReadsZeroAsAbsentTheSearchesKeepTheGeneralRegime) {
   host.Exec("update \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\" set id_entidade = 0, "
-            "id_classificacao_fiscal = null where id_parametro_imp_ent_piscofins = 1");
+            "id_classificacao_fiscal = null, enquadramento_estabelecimento = 0 "
+            "where id_parametro_imp_ent_piscofins = 1");
+  host.Exec("update \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\" set "
+            "enquadramento_estabelecimento = null where id_parametro_imp_ent_piscofins = 2");
   db::Query& q = data.Q_PISCOFINS;
   q.Open();
   ASSERT_TRUE(q.Locate("ID_PARAMETRO_IMP_ENT_PISCOFINS", db::Variant(1)));
@@ -200,7 +228,12 @@ TEST_F(RuleServicesTest, RuleKeyReadsZeroAsAbsentButThePisCofinsGeneralRegime) {
   EXPECT_EQ(k.categoria, 1);
   EXPECT_FALSE(k.fornecedor.has_value());
   EXPECT_FALSE(k.ncm.has_value());
-  EXPECT_EQ(k.enquadramento, std::optional<std::int64_t>(0));
+  EXPECT_FALSE(k.enquadramento.has_value());
+  EXPECT_EQ(taxrules::LeRegraNova(Tax::PISCOFINS, q).chave.enquadramento,
+            std::optional<std::int64_t>(0));
+  ASSERT_TRUE(q.Locate("ID_PARAMETRO_IMP_ENT_PISCOFINS", db::Variant(2)));
+  EXPECT_FALSE(taxrules::ReadRuleKey(Tax::PISCOFINS, q).enquadramento.has_value());
+  EXPECT_FALSE(taxrules::LeRegraNova(Tax::PISCOFINS, q).chave.enquadramento.has_value());
   db::Query& icms = data.Q_ICMS;
   icms.Open();
   ASSERT_TRUE(icms.Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(17)));
@@ -353,7 +386,7 @@ TEST_F(ReprocessingServiceTest, ItemsTakeTheNewRuleAndEachInvoiceIsRecomputed) {
   ASSERT_GE(notas.size(), 2u);
   const std::vector<std::string> outros = Itens("id_parametro_imp_ent_icms <> 17");
   AbreItens();
-  taxrules::ItensReprocesso r{&itens, &atualizacao, {}};
+  taxrules::ItensReprocesso r{&itens, &atualizacao, {}, {}};
   for (int i = 1; i <= itens.RecordCount(); ++i) r.registros.push_back(i);
   taxrules::ProgressoReprocesso progresso;
   int chamadas = 0;
@@ -391,7 +424,7 @@ TEST_F(ReprocessingServiceTest, FailureLeavesTheFailingInvoiceUntouchedAndTheEar
             " begin select raise(abort, 'ORA-00054: resource busy'); end");
   const std::vector<std::string> segunda = Itens("sequencial_nota_entrada = " + notas[1]);
   AbreItens();
-  taxrules::ItensReprocesso r{&itens, &atualizacao, {}};
+  taxrules::ItensReprocesso r{&itens, &atualizacao, {}, {}};
   for (int i = 1; i <= itens.RecordCount(); ++i) r.registros.push_back(i);
   taxrules::ProgressoReprocesso progresso;
   EXPECT_THROW(taxrules::ReprocessaItens({18000, 0, 0}, r, progresso, nullptr),

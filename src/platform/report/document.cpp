@@ -5,11 +5,13 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
 #include <QPrinter>
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -83,13 +85,29 @@ void Document::paintPage(QPainter& painter, int index) const
         painter.restore();
     }
     painter.setPen(Qt::black);
+    // The font is set once for a run of texts in the same font (a font change costs a lookup,
+    // and a PDF writes it out).
+    const Font* current = nullptr;
+    std::optional<QFontMetricsF> metrics;
+    const int flags = Qt::AlignTop | Qt::TextSingleLine;
     for (const TextItem& item : p.texts) {
         if (item.text.isEmpty())
             continue;
+        if (current == nullptr || current->family != item.font.family || current->pointSize != item.font.pointSize
+            || current->bold != item.font.bold || current->italic != item.font.italic) {
+            painter.setFont(toQFont(item.font));
+            metrics.emplace(painter.font(), device);
+            current = &item.font;
+        }
         const QRectF rect = scaled(item.rect, sx, sy);
+        // A clip per text is costly on a PDF: only a text that may leave its box gets one.
+        const QRectF box = item.clip.isEmpty() ? rect : rect.intersected(scaled(item.clip, sx, sy));
+        if (box == rect && metrics->horizontalAdvance(item.text) <= rect.width()) {
+            painter.drawText(rect, static_cast<int>(toQt(item.align)) | flags, item.text);
+            continue;
+        }
         painter.save();
         painter.setClipRect(item.clip.isEmpty() ? rect : rect.intersected(scaled(item.clip, sx, sy)));
-        painter.setFont(toQFont(item.font));
         painter.drawText(rect, static_cast<int>(toQt(item.align) | Qt::AlignTop | Qt::TextSingleLine), item.text);
         painter.restore();
     }
@@ -113,7 +131,7 @@ QImage Document::renderPage(int index, double dpi) const
     return image;
 }
 
-void Document::printTo(QPagedPaintDevice& device) const
+void Document::printTo(QPagedPaintDevice& device, const std::function<bool(int, int)>& progress) const
 {
     if (auto* printer = dynamic_cast<QPrinter*>(&device)) {
         printer->setFullPage(true);
@@ -140,6 +158,10 @@ void Document::printTo(QPagedPaintDevice& device) const
                                      + documentName_.toStdString() + "\"");
         }
         paintPage(painter, i);
+        if (progress && !progress(i + 1, pageCount())) {
+            painter.end();
+            throw Cancelled();
+        }
     }
     if (!painter.end())
         throw std::runtime_error("report: output of \"" + documentName_.toStdString() + "\" did not complete");

@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QPagedPaintDevice;
@@ -68,7 +69,8 @@ public:
     // All pages onto a printer or PDF writer; the device's page layout is set to the paper size
     // without margins (the report places its own margins). Throws std::runtime_error when the
     // device cannot be painted on.
-    void printTo(QPagedPaintDevice& device) const;
+    // `progress` (optional) hears of every page painted; false stops with Cancelled.
+    void printTo(QPagedPaintDevice& device, const std::function<bool(int done, int total)>& progress = {}) const;
 
 private:
     PageSetup setup_;
@@ -80,7 +82,31 @@ private:
 // (so a field at least this wide shows the text whole).
 double textWidth(const QString& text, const Font& font);
 
+// Writes a laid-out document to a PDF file (an existing file is replaced only on success, not when
+// `progress` stops the run); returns the page count.
+int writePdf(const Document& document, const QString& fileName,
+             const std::function<bool(int done, int total)>& progress = {});
+// The default system printer, or a PDF: `outputFileName` when given, else <temp folder>/<document
+// name>.pdf when the system has no printer.
+OutputResult printDocument(const Document& document, const QString& outputFileName = {},
+                           const std::function<bool(int done, int total)>& progress = {});
+QString temporaryPdfName(const QString& documentName);
+
 // Lays the report out for its current rows; does not call BeforePrint.
 Document layoutReport(const Report& report, const QDate& printDate);
+
+// Part of a report laid out alone: rows [firstRow, firstRow + rowCount) (all when rowCount < 0),
+// the first page numbered firstPageNumber, of pageCount pages (0: the pages laid out).
+struct PageWindow {
+    int firstRow = 0;
+    int rowCount = -1;
+    int firstPageNumber = 1;
+    int pageCount = 0;
+};
+Document layoutReport(const Report& report, const QDate& printDate, const PageWindow& window);
+
+// Rows on every page when the detail band has one height for every row (no memo in it), else 0.
+// Then page i holds rows [i * n, (i + 1) * n) and a page can be laid out alone.
+int fixedRowsPerPage(const Report& report);
 
 }  // namespace report

@@ -278,6 +278,30 @@ void validate(const Report& report)
 
 Document layoutReport(const Report& report, const QDate& printDate)
 {
+    return layoutReport(report, printDate, PageWindow{});
+}
+
+int fixedRowsPerPage(const Report& report)
+{
+    for (const Element& element : report.detail().elements()) {
+        if (element.kind == ElementKind::Memo)
+            return 0;
+    }
+    const PageSetup& setup = report.pageSetup();
+    const double bodyTop = setup.margins.top + report.pageHeader().height();
+    const double bodyBottom = setup.paperHeight - setup.margins.bottom - report.pageFooter().height();
+    const double height = report.detail().height();
+    if (!(height > 0))
+        return 0;
+    // The same arithmetic as the layout's, so the pages agree row for row.
+    int rows = 0;
+    for (double y = bodyTop; height <= bodyBottom - y + kEpsilon; y += height)
+        ++rows;
+    return rows;
+}
+
+Document layoutReport(const Report& report, const QDate& printDate, const PageWindow& window)
+{
     validate(report);
     const PageSetup& setup = report.pageSetup();
     const double bodyTop = setup.margins.top + report.pageHeader().height();
@@ -298,8 +322,14 @@ Document layoutReport(const Report& report, const QDate& printDate)
     };
 
     const RowSource* source = report.rowSource();
-    const int rows = source ? source->rowCount() : 0;
-    for (int row = 0; row < rows; ++row) {
+    const int allRows = source ? source->rowCount() : 0;
+    const int firstRow = std::clamp(window.firstRow, 0, allRows);
+    const int rows = window.rowCount < 0 ? allRows : std::min(allRows, firstRow + window.rowCount);
+    constexpr int kProgressEvery = 256;
+    for (int row = firstRow; row < rows; ++row) {
+        if (report.Progress && (row - firstRow) % kProgressEvery == 0
+            && !report.Progress(Phase::Layout, row - firstRow, rows - firstRow))
+            throw Cancelled();
         const BandLayout band = layoutBand(report.detail(), context, row, true);
         if (band.height <= 0)
             continue;
@@ -324,10 +354,12 @@ Document layoutReport(const Report& report, const QDate& printDate)
         }
     }
 
-    context.pageCount = static_cast<int>(pages.size());
+    if (report.Progress && !report.Progress(Phase::Layout, rows - firstRow, rows - firstRow))
+        throw Cancelled();
+    context.pageCount = window.pageCount > 0 ? window.pageCount : static_cast<int>(pages.size());
     const double footerTop = bodyBottom;
     for (std::size_t i = 0; i < pages.size(); ++i) {
-        context.pageNumber = static_cast<int>(i) + 1;
+        context.pageNumber = window.firstPageNumber + static_cast<int>(i);
         const BandLayout header = layoutBand(report.pageHeader(), context, -1, false);
         const BandLayout footer = layoutBand(report.pageFooter(), context, -1, false);
         place(pages[i], header, {BandKind::PageHeader, -1, setup.margins.top, header.height, 0}, setup.paperWidth);

@@ -9,7 +9,9 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <exception>
+#include <string>
 #include <memory>
 #include <stdexcept>
 
@@ -110,6 +112,13 @@ Element& Report::element(const QString& name)
     throw std::invalid_argument(("report: no element named \"" + name + "\"").toStdString());
 }
 
+std::function<bool(int, int)> Report::outputProgress() const
+{
+    if (!Progress)
+        return {};
+    return [this](int done, int total) { return Progress(Phase::Output, done, total); };
+}
+
 Document Report::generate()
 {
     if (BeforePrint)
@@ -117,12 +126,53 @@ Document Report::generate()
     return layoutReport(*this, printDate_.isValid() ? printDate_ : QDate::currentDate());
 }
 
+int Report::pageCount() const
+{
+    const int perPage = fixedRowsPerPage(*this);
+    if (perPage <= 0)
+        throw std::logic_error("report: rows of different heights: the page count needs the whole layout");
+    const int rows = source_ ? source_->rowCount() : 0;
+    return std::max(1, (rows + perPage - 1) / perPage);
+}
+
+Document Report::generatePage(int index, bool beforePrint)
+{
+    const int pages = pageCount();
+    if (index < 0 || index >= pages)
+        throw std::out_of_range("report: no page " + std::to_string(index + 1));
+    if (beforePrint && BeforePrint)
+        BeforePrint();
+    const int perPage = fixedRowsPerPage(*this);
+    const QDate date = printDate_.isValid() ? printDate_ : QDate::currentDate();
+    return layoutReport(*this, date, PageWindow{index * perPage, perPage, index + 1, pages});
+}
+
 int Report::exportPdf(const QString& fileName)
 {
     if (fileName.isEmpty())
         throw std::invalid_argument("report: no PDF file name given");
     const Document document = generate();
-    // QSaveFile: a failed run leaves any previous file as it was.
+    return writePdf(document, fileName, outputProgress());
+}
+
+OutputResult Report::print()
+{
+    QString pdf = outputFileName_;
+    if (pdf.isEmpty() && QPrinterInfo::availablePrinters().isEmpty())
+        pdf = temporaryPdfName(documentName_);
+    if (!pdf.isEmpty()) {
+        const int pages = exportPdf(pdf);
+        return {Destination::PdfFile, pdf, pages};
+    }
+    const Document document = generate();
+    return printDocument(document, QString(), outputProgress());
+}
+
+int writePdf(const Document& document, const QString& fileName, const std::function<bool(int, int)>& progress)
+{
+    if (fileName.isEmpty())
+        throw std::invalid_argument("report: no PDF file name given");
+    // QSaveFile: a failed or cancelled run leaves any previous file as it was.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error(("report: cannot write PDF file \"" + fileName + "\": " + file.errorString())
@@ -131,7 +181,7 @@ int Report::exportPdf(const QString& fileName)
         QPdfWriter writer(&file);
         writer.setTitle(document.documentName());
         writer.setCreator(QStringLiteral("report"));
-        document.printTo(writer);
+        document.printTo(writer, progress);
     }
     if (!file.commit())
         throw std::runtime_error(("report: cannot write PDF file \"" + fileName + "\": " + file.errorString())
@@ -139,21 +189,24 @@ int Report::exportPdf(const QString& fileName)
     return document.pageCount();
 }
 
-OutputResult Report::print()
+QString temporaryPdfName(const QString& documentName)
 {
-    QString pdf = outputFileName_;
+    return QDir(QDir::tempPath()).filePath(fileNameFor(documentName) + QStringLiteral(".pdf"));
+}
+
+OutputResult printDocument(const Document& document, const QString& outputFileName,
+                           const std::function<bool(int, int)>& progress)
+{
+    QString pdf = outputFileName;
     if (pdf.isEmpty() && QPrinterInfo::availablePrinters().isEmpty())
-        pdf = QDir(QDir::tempPath()).filePath(fileNameFor(documentName_) + QStringLiteral(".pdf"));
-    if (!pdf.isEmpty()) {
-        const int pages = exportPdf(pdf);
-        return {Destination::PdfFile, pdf, pages};
-    }
-    const Document document = generate();
+        pdf = temporaryPdfName(document.documentName());
+    if (!pdf.isEmpty())
+        return {Destination::PdfFile, pdf, writePdf(document, pdf, progress)};
     QPrinter printer(QPrinterInfo::defaultPrinter().isNull() ? QPrinterInfo::availablePrinters().constFirst()
                                                             : QPrinterInfo::defaultPrinter(),
                      QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::NativeFormat);
-    document.printTo(printer);
+    document.printTo(printer, progress);
     return {Destination::Printer, QString(), document.pageCount()};
 }
 

@@ -15,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 class QPrintPreviewDialog;
 class QWidget;
@@ -105,6 +106,15 @@ struct PageSetup {
 
 enum class Destination { Printer, PdfFile };
 
+// What a long run is doing when it reports progress: laying out rows, or painting pages.
+enum class Phase { Layout, Output };
+
+// Thrown out of generate/print/exportPdf when the Progress handler asked to stop.
+class Cancelled : public std::runtime_error {
+public:
+    Cancelled() : std::runtime_error("report: cancelled") {}
+};
+
 struct OutputResult {
     Destination destination = Destination::Printer;
     QString fileName;  // the PDF written, when destination is PdfFile
@@ -147,6 +157,11 @@ public:
     // captions set here are the ones printed.
     std::function<void()> BeforePrint;
 
+    // Called every few rows while laying out (done of total rows) and after each page painted
+    // (done of total pages); returning false stops the run with Cancelled. exportPdf then leaves
+    // any previous file as it was.
+    std::function<bool(Phase phase, int done, int total)> Progress;
+
     // Element by name across all bands; throws std::invalid_argument when there is none.
     Element& element(const QString& name);
     void setCaption(const QString& name, const QString& caption) { element(name).caption = caption; }
@@ -154,6 +169,11 @@ public:
     // BeforePrint, then layout. Throws std::invalid_argument for a report that cannot be laid out
     // (bad margins, elements outside the page, no room left for detail rows ...).
     Document generate();
+    // Page `index` (from 0) laid out alone, numbered as in the whole report, for a report whose
+    // rows all have one height (fixedRowsPerPage > 0; throws std::logic_error otherwise); runs
+    // BeforePrint when `beforePrint`. pageCount() is the whole report's page count.
+    Document generatePage(int index, bool beforePrint = true);
+    int pageCount() const;
 
     // Prints on the default system printer, or writes a PDF when an output file name is set or the
     // system has no printer (then to <temp folder>/<document name>.pdf).
@@ -167,6 +187,8 @@ public:
                                                        std::function<void(std::exception_ptr)> onError = {});
 
 private:
+    std::function<bool(int, int)> outputProgress() const;
+
     PageSetup setup_;
     Band header_;
     Band detail_;

@@ -398,6 +398,8 @@ void BandedGrid::SetFilterRowVisible(bool on) {
 
 void BandedGrid::SetNavigatorVisible(bool on) { navigator_->setVisible(on); }
 
+void BandedGrid::SetBandHeaderVisible(bool on) { band_header_->setVisible(on); }
+
 void BandedGrid::Relayout() {
   if (band_header_ == nullptr || filter_row_ == nullptr) return;  // still being built
   UpdateFixedOverlay();
@@ -505,6 +507,7 @@ void BandedGrid::SetColumnFilter(int column, const QString& text) {
   model_->SetColumnFilter(column, text);
   keep_column_ = false;
   filter_row_->Sync();
+  FocusShownRow();
 }
 
 void BandedGrid::ClearFilter() {
@@ -512,6 +515,13 @@ void BandedGrid::ClearFilter() {
   model_->ClearFilter();
   keep_column_ = false;
   filter_row_->Sync();
+  FocusShownRow();
+}
+
+void BandedGrid::FocusShownRow() {
+  // A filter that hides the current record leaves no record focused: the
+  // first row shown becomes current, as the navigator then says.
+  if (FocusedRow() < 0 && model_->CurrentDisplayRow() < 0 && ViewRowCount() > 0) SetFocusedRow(0);
 }
 
 void BandedGrid::SetSortRank(int column, int rank) {

@@ -83,6 +83,8 @@ class BandedGrid : public QWidget {
   bool EditingAllowed() const { return editing_; }
   void SetFilterRowVisible(bool on);
   void SetNavigatorVisible(bool on);
+  // The row of band captions above the column headers (shown by default).
+  void SetBandHeaderVisible(bool on);
 
   // ---- order of rows as shown ----
   int ViewRowCount() const { return model_->DisplayCount(); }
@@ -193,6 +195,7 @@ class BandedGrid : public QWidget {
   void OnCurrentChanged(int prev_row, int prev_col, int row, int col);
   void FollowDataset(int display_row);
   void UpdateNavigator();
+  void FocusShownRow();
   void UpdateFilterBox();
   void UpdateSortIndicator();
   void ApplyColumnFlags();

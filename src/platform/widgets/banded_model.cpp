@@ -39,7 +39,16 @@ double NumberOf(const db::Variant& v) {
   return 0.0;
 }
 
-// The order BuildOrder's dense ranks give: class, then number, then bytes.
+// Texts in the order a Brazilian reader expects: without case and accents
+// first ("Água" with the A's, not after "Z"), then by bytes so the order
+// stays total.
+int CompareTexts(std::string_view a_folded, std::string_view a, std::string_view b_folded,
+                 std::string_view b) {
+  if (const int r = a_folded.compare(b_folded); r != 0) return r;
+  return a.compare(b);
+}
+
+// The order BuildOrder's dense ranks give: class, then number, then text.
 int CompareSortKey(const db::Variant& a, const db::Variant& b) {
   const int ca = TypeClass(a);
   const int cb = TypeClass(b);
@@ -50,7 +59,7 @@ int CompareSortKey(const db::Variant& a, const db::Variant& b) {
     return x < y ? -1 : (x > y ? 1 : 0);
   }
   if (ca != 2) return 0;
-  return a.text()->compare(*b.text());
+  return CompareTexts(FoldText(*a.text()), *a.text(), FoldText(*b.text()), *b.text());
 }
 
 }  // namespace
@@ -309,11 +318,19 @@ void BandedModel::BuildOrder() {
       std::uint32_t row;
     };
     std::vector<Entry> entries(m);
-    auto less = [](const Entry& a, const Entry& b) {
+    // Raw order first (bytes); then each distinct text is folded once and
+    // the groups of equal values are put in reading order (case and accents
+    // aside), so a column of 27 states folds 27 texts, not 100,000.
+    auto raw_less = [](const Entry& a, const Entry& b) {
       if (a.cls != b.cls) return a.cls < b.cls;
       if (a.cls == 1) return a.num < b.num;
       return a.text < b.text;
     };
+    struct Group {
+      std::size_t begin, end;
+      std::string folded;
+    };
+    std::vector<Group> groups;
     for (std::size_t k = 0; k < nk; ++k) {
       for (std::size_t i = 0; i < m; ++i) {
         values[i] = dataset_->CellValue(order_[i], ranked[k].field);
@@ -323,12 +340,26 @@ void BandedModel::BuildOrder() {
                            cls == 2 ? std::string_view(*v.text()) : std::string_view(),
                            static_cast<std::uint32_t>(i)};
       }
-      std::sort(entries.begin(), entries.end(), less);
-      std::uint32_t rank = 0;
+      std::sort(entries.begin(), entries.end(), raw_less);
+      groups.clear();
       for (std::size_t i = 0; i < m; ++i) {
-        if (i > 0 && less(entries[i - 1], entries[i])) ++rank;
-        // Descending keys compare their ranks the other way round.
-        keys[entries[i].row * nk + k] = ranked[k].descending ? UINT32_MAX - rank : rank;
+        if (i == 0 || raw_less(entries[i - 1], entries[i])) groups.push_back({i, i + 1, {}});
+        else groups.back().end = i + 1;
+      }
+      for (Group& g : groups)
+        if (entries[g.begin].cls == 2) g.folded = FoldText(entries[g.begin].text);
+      std::stable_sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
+        const Entry& ea = entries[a.begin];
+        const Entry& eb = entries[b.begin];
+        if (ea.cls != eb.cls) return ea.cls < eb.cls;
+        if (ea.cls != 2) return false;  // already in order
+        return CompareTexts(a.folded, ea.text, b.folded, eb.text) < 0;
+      });
+      for (std::size_t rank = 0; rank < groups.size(); ++rank) {
+        const auto r = static_cast<std::uint32_t>(rank);
+        for (std::size_t i = groups[rank].begin; i < groups[rank].end; ++i)
+          // Descending keys compare their ranks the other way round.
+          keys[entries[i].row * nk + k] = ranked[k].descending ? UINT32_MAX - r : r;
       }
     }
     values.clear();

@@ -86,6 +86,15 @@ void DrawGlyph(QPainter& p, Glyph glyph, const QColor& ink, const QColor& fill) 
       p.drawPolygon(head);
       break;
     }
+    case Glyph::Chart: {
+      // Three bars on a base line.
+      p.setBrush(fill);
+      p.drawRect(QRectF(1.5, 6.5, 2.5, 4));
+      p.drawRect(QRectF(5, 2.5, 2.5, 8));
+      p.drawRect(QRectF(8.5, 4.5, 2.5, 6));
+      p.drawLine(QPointF(0.5, 11), QPointF(11.5, 11));
+      break;
+    }
   }
 }
 

@@ -11,7 +11,7 @@ class QHBoxLayout;
 namespace widgets {
 
 // Pictures drawn for the tool strip buttons (normal and disabled images).
-enum class Glyph { Exit, New, Save, Print, Search, Refresh };
+enum class Glyph { Exit, New, Save, Print, Search, Refresh, Chart };
 QIcon GlyphIcon(Glyph glyph);
 
 // Flat speed button, class name "TSpeedButton". Hints are shown as tool

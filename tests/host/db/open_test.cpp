@@ -231,6 +231,36 @@ TEST(Generator, DataIsUnevenAndVariedAndHasStatistics) {
   erp_hostdb_close(db);
 }
 
+// On the demo database, each generated item holds per tax the one rule the
+// host's choice picks; only where the choice names no rule or several does
+// an item keep a drawn rule, and those are the exception.
+TEST(Generator, ItemsHoldTheRulesTheChoicePicks) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(erp_hostdb_open(":memory:", &db), 0);
+  ASSERT_EQ(erp_hostdb_generate(db, 400, 3000, 5), 0) << erp_hostdb_last_error();
+  const std::string generated = "FROM \"KOVRA_MAT.ITEM_ENTRADA\" WHERE SEQUENCIAL_NOTA_ENTRADA > 48";
+  ASSERT_EQ(Scalar(db, "SELECT count(*) " + generated), "3000");
+  for (const char* tax : {"ICMS", "IPI", "PISCOFINS"}) {
+    SCOPED_TRACE(tax);
+    const std::string chosen = std::string("\"KOVRA_MAT.PKG_TRIBUTACAO_ENTRADA.REGRAS_ITEM\"('") +
+                               tax + "', SEQUENCIAL_ITEM_ENTRADA)";
+    const std::string stored = std::string("ID_PARAMETRO_IMP_ENT_") + tax;
+    EXPECT_EQ(Scalar(db, "SELECT count(*) " + generated + " AND instr(" + chosen +
+                             ", ',') = 0 AND CAST(" + chosen + " AS INTEGER) <> " + stored),
+              "0");
+    const int exceptions = std::stoi(Scalar(
+        db, "SELECT count(*) " + generated + " AND (" + chosen + " IS NULL OR instr(" + chosen +
+                ", ',') > 0)"));
+    EXPECT_LT(exceptions, 3000 / 3);
+  }
+  // Every ICMS rule an item was built on applies to it: the choice names one.
+  EXPECT_EQ(Scalar(db, "SELECT count(*) " + generated +
+                           " AND \"KOVRA_MAT.PKG_TRIBUTACAO_ENTRADA.REGRAS_ITEM\"('ICMS', "
+                           "SEQUENCIAL_ITEM_ENTRADA) IS NULL"),
+            "0");
+  erp_hostdb_close(db);
+}
+
 TEST(Generator, RefusesImpossibleRequestsAndAddsNothing) {
   sqlite3* db = nullptr;
   ASSERT_EQ(erp_hostdb_open(":memory:", &db), 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/text.h"
+#include "platform/db/tsv.h"
 
 namespace db {
 namespace {
@@ -43,6 +44,11 @@ TEST(Text, OnlyPlainIdentifiersAndQuotingKeepsANameOneIdentifier) {
     EXPECT_FALSE(IsPlainIdentifier(bad)) << bad;
   EXPECT_EQ(QuoteIdentifier("Preço"), "\"Preço\"");
   EXPECT_EQ(QuoteIdentifier("a\" desc, \"b"), "\"a\"\" desc, \"\"b\"");
+}
+
+TEST(Text, TsvFieldsStayOnOneLineAndNeverSplit) {
+  EXPECT_EQ(TsvField("a\tb\nc\rd\\e"), "a\\tb\\nc\\rd\\\\e");
+  EXPECT_EQ(TsvField("Operador Logístico"), "Operador Logístico");
 }
 
 }  // namespace

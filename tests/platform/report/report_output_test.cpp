@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <tuple>
+#include <vector>
 
 using namespace report_test;
 
@@ -153,4 +155,31 @@ TEST_F(ReportOutput, PreviewPaintsTheSamePagesWithoutBeingShown)
     EXPECT_EQ(widget->pageCount(), 3);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(beforePrint, 1) << "the preview paints the document it was made with";
+}
+
+TEST_F(ReportOutput, ProgressHearsRowsThenPagesAndCancellingKeepsTheOldFile)
+{
+    const QString path = dir.filePath(QStringLiteral("progresso.pdf"));
+    std::vector<std::tuple<report::Phase, int, int>> heard;
+    report.Progress = [&](report::Phase phase, int done, int total) {
+        heard.emplace_back(phase, done, total);
+        return true;
+    };
+    ASSERT_EQ(report.exportPdf(path), 3);
+    const int rows = source.rowCount();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), std::make_tuple(report::Phase::Layout, 0, rows));
+    const auto pages = std::vector<std::tuple<report::Phase, int, int>>(heard.end() - 3, heard.end());
+    EXPECT_EQ(pages, (std::vector<std::tuple<report::Phase, int, int>>{
+                         {report::Phase::Output, 1, 3}, {report::Phase::Output, 2, 3}, {report::Phase::Output, 3, 3}}));
+    EXPECT_EQ(heard[heard.size() - 4], std::make_tuple(report::Phase::Layout, rows, rows));
+
+    const QByteArray before = readAll(path);
+    for (const auto& [phase, stopAt] : {std::pair{report::Phase::Layout, 0}, std::pair{report::Phase::Output, 2}}) {
+        report.Progress = [phase = phase, stopAt = stopAt](report::Phase p, int done, int) {
+            return !(p == phase && done >= stopAt);
+        };
+        EXPECT_THROW(report.exportPdf(path), report::Cancelled);
+        EXPECT_EQ(readAll(path), before);
+    }
 }

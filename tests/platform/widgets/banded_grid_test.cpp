@@ -181,6 +181,39 @@ TEST_F(BandedGridTest, SortPutsNullsFirstAndKeepsTiesInDatasetOrder) {
   EXPECT_EQ(grid.RecNoOfRow(2), 4);
 }
 
+TEST_F(BandedGridTest, TextSortsAsAReaderExpectsAccentsAndCaseAside) {
+  // Names: Uso e consumo (30), Revenda (10), Industrialização (20),
+  // Revenda (10), Ativo (40); three more with accents and lower case.
+  for (const auto& [cod, nome] : {std::pair{50, "Água"}, std::pair{60, "ácido"}, std::pair{70, "zinco"}}) {
+    table.Append();
+    table.FieldByName("COD").SetAsInteger(cod);
+    table.FieldByName("NOME").SetAsString(nome);
+    table.FieldByName("UF").SetAsString("SP");
+    table.Post();
+  }
+  grid.SortByHeader(C("NOME"), false);
+  EXPECT_EQ(Cods(), (std::vector<int>{60, 50, 40, 20, 10, 10, 30, 70}));
+  // Descending is the same order turned round (ties keep the dataset's order).
+  grid.SortByHeader(C("NOME"), false);
+  EXPECT_EQ(Cods(), (std::vector<int>{70, 30, 10, 10, 20, 40, 50, 60}));
+}
+
+TEST_F(BandedGridTest, FilterHidingTheCurrentRecordMovesToTheFirstRowShown) {
+  auto* info = grid.findChild<QLabel*>(QStringLiteral("navInfo"));
+  ASSERT_NE(info, nullptr);
+  table.SetRecNo(2);  // RJ 10
+  grid.SetColumnFilter(C("UF"), QStringLiteral("SP"));
+  // Shown: SP 10 (record 4), SP 20 (3), SP 30 (1).
+  EXPECT_EQ(info->text(), QStringLiteral("Registro 1 de 3"));
+  EXPECT_EQ(table.RecNo(), 4);
+  EXPECT_EQ(grid.FocusedRow(), 0);
+  // A filter that keeps the current record leaves it where it is.
+  table.SetRecNo(3);
+  grid.SetColumnFilter(C("COD"), QStringLiteral(">= 20"));
+  EXPECT_EQ(table.RecNo(), 3);
+  EXPECT_EQ(info->text(), QStringLiteral("Registro 1 de 2"));
+}
+
 // Display rows as dataset rows.
 std::vector<int> Order(const widgets::BandedModel& m) {
   std::vector<int> out;

@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include "platform/db/dataset.h"
+#include "platform/db/tsv.h"
 #include "platform/ui/application.h"
 #include "platform/ui/script/script_find.h"
 #include "platform/ui/script/script_runner.h"
@@ -80,17 +81,7 @@ void RequireUsable(const QWidget* w, const QString& name) {
   if (!w->isEnabled()) throw StepError("'" + Std(name) + "' is disabled");
 }
 
-QString Tsv(const QString& text) {
-  QString out;
-  for (const QChar c : text) {
-    if (c == QLatin1Char('\t')) out += QStringLiteral("\\t");
-    else if (c == QLatin1Char('\n')) out += QStringLiteral("\\n");
-    else if (c == QLatin1Char('\r')) out += QStringLiteral("\\r");
-    else if (c == QLatin1Char('\\')) out += QStringLiteral("\\\\");
-    else out += c;
-  }
-  return out;
-}
+QString Tsv(const QString& text) { return QString::fromStdString(db::TsvField(Std(text))); }
 
 // ---- grids --------------------------------------------------------------------------
 

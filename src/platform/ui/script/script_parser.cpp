@@ -31,6 +31,7 @@ const std::map<QString, Arity>& Commands() {
       {"signal", {1, 1}},  {"await", {1, 2}},
       {"keys", {2, 2}},    {"clickcell", {2, 2}}, {"popup", {2, 2}},
       {"filter", {3, 3}},  {"sortby", {2, 3}},  {"texts", {0, 0}},
+      {"file", {1, 1}},
   };
   return commands;
 }

@@ -8,11 +8,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -205,6 +207,7 @@ void Runner::Execute(const Line& line) {
       {"screenshot", &Runner::Screenshot}, {"answer", &Runner::QueueAnswer},
       {"keys", &Runner::Keys},       {"clickcell", &Runner::ClickCell}, {"popup", &Runner::Popup},
       {"filter", &Runner::Filter},   {"sortby", &Runner::SortBy},   {"texts", &Runner::Texts},
+      {"file", &Runner::PrintFile},
   };
   const QString& name = line.words[0];
   if (name == "sql" || name == "clock" || name == "signal" || name == "await")
@@ -453,6 +456,30 @@ void Runner::TextOf(const QStringList& a) {
 
 void Runner::Texts(const QStringList& /*a*/) {
   for (const QString& line : ShownTexts(Current())) Emit(line);
+}
+
+void Runner::PrintFile(const QStringList& a) {
+  QFile file(a[0]);
+  if (!file.open(QIODevice::ReadOnly)) throw StepError("cannot read " + Std(a[0]));
+  QByteArray bytes = file.readAll();
+  if (bytes.startsWith("%PDF-")) {
+    // A PDF: its pages, counted from its page objects.
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![s\\w])"));
+    int pages = 0;
+    for (auto it = page.globalMatch(QString::fromLatin1(bytes)); it.hasNext(); it.next()) ++pages;
+    Emit(QStringLiteral("%1: PDF, %2 %3").arg(a[0]).arg(pages).arg(pages == 1 ? "page" : "pages"));
+    return;
+  }
+  const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+  if (bom) bytes.remove(0, 3);
+  const bool crlf = bytes.contains("\r\n");
+  const QString text = QString::fromUtf8(bytes);
+  if (text.toUtf8() != bytes) throw StepError(Std(a[0]) + " is not UTF-8 text");
+  Emit(QStringLiteral("%1: UTF-8%2, %3 line ends").arg(a[0], bom ? QStringLiteral(" with BOM") : QString(),
+                                                      crlf ? QStringLiteral("CRLF") : QStringLiteral("LF")));
+  QStringList lines = text.split(crlf ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+  for (const QString& line : lines) Emit(line);
 }
 
 void Runner::Screenshot(const QStringList& a) {

@@ -151,6 +151,7 @@ class Runner : public Interaction {
   void Visible(const QStringList& a);
   void TextOf(const QStringList& a);
   void Screenshot(const QStringList& a);
+  void PrintFile(const QStringList& a);
   void Open(const QStringList& a);
   void HostCommand(const QStringList& words);
   void QueueAnswer(const QStringList& a);

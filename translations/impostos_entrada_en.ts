@@ -1959,6 +1959,10 @@ Save again to review the impact of the change.</translation>
         <source>%1 itens sem uma única regra que se aplique hoje não serão reprocessados.</source>
         <translation>%1 items without a single rule that applies today will not be reprocessed.</translation>
     </message>
+    <message>
+        <source>Imprimir as regras da aba atual</source>
+        <translation>Print the rules of the current tab</translation>
+    </message>
 </context>
 <context>
     <name>valores</name>

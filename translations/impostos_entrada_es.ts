@@ -1959,6 +1959,10 @@ Grabe de nuevo para revisar el impacto del cambio.</translation>
         <source>%1 itens sem uma única regra que se aplique hoje não serão reprocessados.</source>
         <translation>%1 ítems sin una única regla que se aplique hoy no serán reprocesados.</translation>
     </message>
+    <message>
+        <source>Imprimir as regras da aba atual</source>
+        <translation>Imprimir las reglas de la pestaña actual</translation>
+    </message>
 </context>
 <context>
     <name>valores</name>

@@ -1963,6 +1963,14 @@ Save again to review the impact of the change.</translation>
         <source>Imprimir as regras da aba atual</source>
         <translation>Print the rules of the current tab</translation>
     </message>
+    <message>
+        <source>Sem regra</source>
+        <translation>No rule</translation>
+    </message>
+    <message>
+        <source>Ambígua</source>
+        <translation>Ambiguous</translation>
+    </message>
 </context>
 <context>
     <name>valores</name>

@@ -1963,6 +1963,14 @@ Grabe de nuevo para revisar el impacto del cambio.</translation>
         <source>Imprimir as regras da aba atual</source>
         <translation>Imprimir las reglas de la pestaña actual</translation>
     </message>
+    <message>
+        <source>Sem regra</source>
+        <translation>Sin regla</translation>
+    </message>
+    <message>
+        <source>Ambígua</source>
+        <translation>Ambigua</translation>
+    </message>
 </context>
 <context>
     <name>valores</name>

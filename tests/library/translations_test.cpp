@@ -186,6 +186,9 @@ TEST(Catalogues, LookUpTextsPatternsAndLines) {
        ui::kEnglish,
        "Do you want to reprocess the 05 items of 02 incoming invoices under the rules that apply today?\n\n"
        "The accounting period 03/2026 is closed. Its 01 items will not be reprocessed."},
+      // The coverage chart's legend is painted, not a grid value.
+      {"Sem regra", ui::kEnglish, "No rule"},
+      {"Ambígua", ui::kSpanish, "Ambigua"},
       // A printed list's order: the names in the pattern's argument one by one.
       {"padrão (Categoria, UF Origem, Texto que ninguém traduziu)", ui::kEnglish,
        "default (Category, Origin UF, Texto que ninguém traduziu)"},

@@ -205,7 +205,7 @@ void TF_Parametros_Imposto_Entrada::OfereceReprocessoPendente(Tax tax) {
   for (const taxrules::GrupoPendente& grupo : grupos) {
     const int quantos = static_cast<int>(grupo.registros.size());
     const std::unique_ptr<TF_Parametros_Imposto_Entrada_Reprocesso> janela(
-        new TF_Parametros_Imposto_Entrada_Reprocesso(this, {&itens, &atualizacao, grupo.registros}));
+        new TF_Parametros_Imposto_Entrada_Reprocesso(this, {&itens, &atualizacao, grupo.registros, {}}));
     janela->ChamaTela(QString::fromUtf8("Aguarde, reprocessando impostos de ") + DoisDigitos(quantos) +
                           QString::fromUtf8(" itens de Notas Fiscais de Entrada..."),
                       QString::fromUtf8("Reprocessamento das Notas Fiscais de Entrada concluído."),

@@ -526,7 +526,7 @@ TEST_F(KilledChildTest, KilledMidInvoiceLeavesEachInvoiceWholeAndTheRestCanBeFin
     itens.SetUpdateObject(&atualizacao);
     atualizacao.ModifySQL.SetText(taxrules::ItemEntradaUpdateSQL());
     itens.Open();
-    taxrules::ItensReprocesso r{&itens, &atualizacao, {}};
+    taxrules::ItensReprocesso r{&itens, &atualizacao, {}, {}};
     for (int i = 1; i <= itens.RecordCount(); ++i) r.registros.push_back(i);
     taxrules::ProgressoReprocesso progresso;
     taxrules::ReprocessaItens({18000, 0, 0}, r, progresso, [&] {
@@ -567,7 +567,7 @@ TEST_F(KilledChildTest, KilledMidInvoiceLeavesEachInvoiceWholeAndTheRestCanBeFin
       taxrules::AbreItensPendentes(Tax::ICMS, pendencias.itens, itens, atualizacao);
   ASSERT_EQ(grupos.size(), 1u);
   EXPECT_EQ(grupos[0].cobre, 18000);
-  taxrules::ItensReprocesso r{&itens, &atualizacao, grupos[0].registros};
+  taxrules::ItensReprocesso r{&itens, &atualizacao, grupos[0].registros, {}};
   taxrules::ProgressoReprocesso progresso;
   taxrules::ReprocessaItens({grupos[0].cobre, 0, 0}, r, progresso, nullptr);
   EXPECT_EQ(progresso.notas_recalculadas, static_cast<int>(notas.size()) - 1);

@@ -1499,6 +1499,478 @@ Save again to review the impact of the change.</translation>
         <source>fora da vigência</source>
         <translation>out of its validity</translation>
     </message>
+    <message>
+        <source>A operação esperou por um registro que outro usuário bloqueou ao mesmo tempo e foi desfeita. Tente novamente.</source>
+        <translation>The operation waited for a record that another user locked at the same time and was undone. Try again.</translation>
+    </message>
+    <message>
+        <source>Erro interno do banco de dados ao executar a operação.</source>
+        <translation>Internal database error while running the operation.</translation>
+    </message>
+    <message>
+        <source>Comando inválido enviado ao banco de dados.</source>
+        <translation>Invalid command sent to the database.</translation>
+    </message>
+    <message>
+        <source>Nome de tabela inválido no comando enviado ao banco de dados.</source>
+        <translation>Invalid table name in the command sent to the database.</translation>
+    </message>
+    <message>
+        <source>Palavra-chave ausente no comando enviado ao banco de dados.</source>
+        <translation>Missing keyword in the command sent to the database.</translation>
+    </message>
+    <message>
+        <source>Parêntese de fechamento ausente no comando enviado ao banco de dados.</source>
+        <translation>Missing closing parenthesis in the command sent to the database.</translation>
+    </message>
+    <message>
+        <source>Número de argumentos inválido em uma função do comando.</source>
+        <translation>Invalid number of arguments in a function of the command.</translation>
+    </message>
+    <message>
+        <source>Caractere inválido no comando enviado ao banco de dados.</source>
+        <translation>Invalid character in the command sent to the database.</translation>
+    </message>
+    <message>
+        <source>Coluna ambígua no comando enviado ao banco de dados.</source>
+        <translation>Ambiguous column in the command sent to the database.</translation>
+    </message>
+    <message>
+        <source>Tipos de dados incompatíveis.</source>
+        <translation>Inconsistent data types.</translation>
+    </message>
+    <message>
+        <source>Comando enviado ao banco de dados terminado de forma incorreta.</source>
+        <translation>Command sent to the database not properly ended.</translation>
+    </message>
+    <message>
+        <source>Expressão ausente no comando enviado ao banco de dados.</source>
+        <translation>Missing expression in the command sent to the database.</translation>
+    </message>
+    <message>
+        <source>Função de agrupamento sem o agrupamento correspondente.</source>
+        <translation>Group function without its matching grouping.</translation>
+    </message>
+    <message>
+        <source>Argumentos insuficientes para uma função do comando.</source>
+        <translation>Not enough arguments for a function of the command.</translation>
+    </message>
+    <message>
+        <source>Não é permitido somar uma data a outra data.</source>
+        <translation>A date cannot be added to another date.</translation>
+    </message>
+    <message>
+        <source>Expressão fora do agrupamento do comando.</source>
+        <translation>Expression outside the grouping of the command.</translation>
+    </message>
+    <message>
+        <source>Nem todos os parâmetros do comando foram informados.</source>
+        <translation>Not all parameters of the command were supplied.</translation>
+    </message>
+    <message>
+        <source>Argumento fora do intervalo permitido.</source>
+        <translation>Argument out of the allowed range.</translation>
+    </message>
+    <message>
+        <source>Divisão por zero.</source>
+        <translation>Division by zero.</translation>
+    </message>
+    <message>
+        <source>Formato de número inválido.</source>
+        <translation>Invalid number format.</translation>
+    </message>
+    <message>
+        <source>Aspas duplas sem fechamento em um nome do comando.</source>
+        <translation>Unclosed double quotes in a name of the command.</translation>
+    </message>
+    <message>
+        <source>Comentário sem fechamento no comando enviado ao banco de dados.</source>
+        <translation>Unclosed comment in the command sent to the database.</translation>
+    </message>
+    <message>
+        <source>Texto entre aspas sem fechamento no comando enviado ao banco de dados.</source>
+        <translation>Unclosed quoted text in the command sent to the database.</translation>
+    </message>
+    <message>
+        <source>Formato de data não reconhecido.</source>
+        <translation>Date format not recognised.</translation>
+    </message>
+    <message>
+        <source>A data informada tem mais caracteres que o formato de data.</source>
+        <translation>The date entered has more characters than the date format.</translation>
+    </message>
+    <message>
+        <source>A data informada é curta demais para o formato de data.</source>
+        <translation>The date entered is too short for the date format.</translation>
+    </message>
+    <message>
+        <source>Ano inválido: deve estar entre -4713 e 9999 e ser diferente de 0.</source>
+        <translation>Invalid year: it must be between -4713 and 9999 and other than 0.</translation>
+    </message>
+    <message>
+        <source>Mês inválido na data informada.</source>
+        <translation>Invalid month in the date entered.</translation>
+    </message>
+    <message>
+        <source>Dia inválido: deve estar entre 1 e o último dia do mês.</source>
+        <translation>Invalid day: it must be between 1 and the last day of the month.</translation>
+    </message>
+    <message>
+        <source>Hora inválida: deve estar entre 1 e 12.</source>
+        <translation>Invalid hour: it must be between 1 and 12.</translation>
+    </message>
+    <message>
+        <source>Hora inválida: deve estar entre 0 e 23.</source>
+        <translation>Invalid hour: it must be between 0 and 23.</translation>
+    </message>
+    <message>
+        <source>Minutos inválidos: devem estar entre 0 e 59.</source>
+        <translation>Invalid minutes: they must be between 0 and 59.</translation>
+    </message>
+    <message>
+        <source>Segundos inválidos: devem estar entre 0 e 59.</source>
+        <translation>Invalid seconds: they must be between 0 and 59.</translation>
+    </message>
+    <message>
+        <source>Informe AM/A.M. ou PM/P.M. na hora.</source>
+        <translation>Enter AM/A.M. or PM/P.M. in the time.</translation>
+    </message>
+    <message>
+        <source>Foi encontrado um caractere não numérico onde se esperava um número.</source>
+        <translation>A non-numeric character was found where a number was expected.</translation>
+    </message>
+    <message>
+        <source>O valor informado não corresponde ao formato esperado.</source>
+        <translation>The value entered does not match the expected format.</translation>
+    </message>
+    <message>
+        <source>Formato com especificadores de precisão demais.</source>
+        <translation>Format with too many precision specifiers.</translation>
+    </message>
+    <message>
+        <source>Recurso não disponível no banco de dados.</source>
+        <translation>Feature not available in the database.</translation>
+    </message>
+    <message>
+        <source>A conexão com o banco de dados foi interrompida.</source>
+        <translation>The connection to the database was lost.</translation>
+    </message>
+    <message>
+        <source>Erro de sintaxe em um bloco enviado ao banco de dados.</source>
+        <translation>Syntax error in a block sent to the database.</translation>
+    </message>
+    <message>
+        <source>Sequência ainda não utilizada nesta sessão.</source>
+        <translation>Sequence not used yet in this session.</translation>
+    </message>
+    <message>
+        <source>Outro usuário alterou os mesmos dados ao mesmo tempo e a operação foi desfeita. Tente novamente.</source>
+        <translation>Another user changed the same data at the same time and the operation was undone. Try again.</translation>
+    </message>
+    <message>
+        <source>Banco de dados da conexão não encontrado.</source>
+        <translation>The connection&apos;s database was not found.</translation>
+    </message>
+    <message>
+        <source>Configuração de idioma do banco de dados inválida.</source>
+        <translation>Invalid language setting of the database.</translation>
+    </message>
+    <message>
+        <source>Colchete sem fechamento em uma expressão regular.</source>
+        <translation>Unclosed bracket in a regular expression.</translation>
+    </message>
+    <message>
+        <source>O banco de dados está aberto somente para leitura.</source>
+        <translation>The database is open for reading only.</translation>
+    </message>
+    <message>
+        <source>O conjunto de caracteres a remover deve ter um só caractere.</source>
+        <translation>The set of characters to remove must have a single character.</translation>
+    </message>
+    <message>
+        <source>Tempo de espera por bloqueio ausente ou inválido.</source>
+        <translation>Missing or invalid lock wait time.</translation>
+    </message>
+    <message>
+        <source>Parte de data inválida para extração.</source>
+        <translation>Invalid date part to extract.</translation>
+    </message>
+    <message>
+        <source>Número ou tipos de argumentos inválidos na chamada da rotina (%1).</source>
+        <translation>Invalid number or types of arguments in the call of the routine (%1).</translation>
+    </message>
+    <message>
+        <source>Número ou tipos de argumentos inválidos na chamada da rotina.</source>
+        <translation>Invalid number or types of arguments in the call of the routine.</translation>
+    </message>
+    <message>
+        <source>O banco de dados recusou a operação (%1). Use &quot;Copiar informações técnicas&quot; para ver os detalhes.</source>
+        <translation>The database refused the operation (%1). Use &quot;Copy technical details&quot; to see the details.</translation>
+    </message>
+    <message>
+        <source>O campo &apos;%1&apos; não pode ser alterado.</source>
+        <translation>The field &apos;%1&apos; cannot be changed.</translation>
+    </message>
+    <message>
+        <source>O campo &apos;%1&apos; deve ser informado.</source>
+        <translation>The field &apos;%1&apos; is required.</translation>
+    </message>
+    <message>
+        <source>Não há registro para esta operação.</source>
+        <translation>There is no record for this operation.</translation>
+    </message>
+    <message>
+        <source>O registro não foi gravado: a %1 atingiu %2 registros em vez de 1. Ele pode ter sido alterado ou excluído por outro usuário.</source>
+        <translation>The record was not saved: the %1 reached %2 records instead of 1. It may have been changed or deleted by another user.</translation>
+    </message>
+    <message>
+        <source>inclusão</source>
+        <translation>insertion</translation>
+    </message>
+    <message>
+        <source>alteração</source>
+        <translation>change</translation>
+    </message>
+    <message>
+        <source>exclusão</source>
+        <translation>deletion</translation>
+    </message>
+    <message>
+        <source>Existem %1 itens de Notas Fiscais de Entrada gravados com uma regra de %2 cuja vigência não abrange a data de entrada deles.</source>
+        <translation>There are %1 incoming invoice items saved with a %2 rule whose validity does not cover their entry date.</translation>
+    </message>
+    <message>
+        <source>Deseja reprocessá-los agora pela regra vigente nessa data?</source>
+        <translation>Do you want to reprocess them now under the rule in force on that date?</translation>
+    </message>
+    <message>
+        <source>Aguarde, reprocessando impostos de %1 itens de Notas Fiscais de Entrada...</source>
+        <translation>Please wait, reprocessing the taxes of %1 incoming invoice items...</translation>
+    </message>
+    <message>
+        <source>Ler novamente as regras gravadas</source>
+        <translation>Read the stored rules again</translation>
+    </message>
+    <message>
+        <source>Primeira página</source>
+        <translation>First page</translation>
+    </message>
+    <message>
+        <source>Página anterior</source>
+        <translation>Previous page</translation>
+    </message>
+    <message>
+        <source>Próxima página</source>
+        <translation>Next page</translation>
+    </message>
+    <message>
+        <source>Última página</source>
+        <translation>Last page</translation>
+    </message>
+    <message>
+        <source>de %1</source>
+        <translation>of %1</translation>
+    </message>
+    <message>
+        <source>Largura da página</source>
+        <translation>Page width</translation>
+    </message>
+    <message>
+        <source>Página</source>
+        <translation>Page</translation>
+    </message>
+    <message>
+        <source>Imprimir</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>&amp;Imprimir</source>
+        <translation>&amp;Print</translation>
+    </message>
+    <message>
+        <source>Imprimir na impressora padrão</source>
+        <translation>Print on the default printer</translation>
+    </message>
+    <message>
+        <source>Salvar &amp;PDF</source>
+        <translation>Save &amp;PDF</translation>
+    </message>
+    <message>
+        <source>Exportar &amp;CSV</source>
+        <translation>Export &amp;CSV</translation>
+    </message>
+    <message>
+        <source>As linhas mostradas, na ordem da grade, para planilhas</source>
+        <translation>The rows shown, in the grid&apos;s order, for spreadsheets</translation>
+    </message>
+    <message>
+        <source>&amp;Fechar</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>Preparando a impressão das regras...</source>
+        <translation>Preparing the rules for printing...</translation>
+    </message>
+    <message>
+        <source>Impressão cancelada.</source>
+        <translation>Printing cancelled.</translation>
+    </message>
+    <message>
+        <source>Imprimindo as regras...</source>
+        <translation>Printing the rules...</translation>
+    </message>
+    <message>
+        <source>Gravação cancelada; o arquivo %1 não foi alterado.</source>
+        <translation>Saving cancelled; the file %1 was not changed.</translation>
+    </message>
+    <message>
+        <source>Gravando o PDF...</source>
+        <translation>Saving the PDF...</translation>
+    </message>
+    <message>
+        <source>Relatório gravado em %1 (%2).</source>
+        <translation>Report saved to %1 (%2).</translation>
+    </message>
+    <message>
+        <source>1 página</source>
+        <translation>1 page</translation>
+    </message>
+    <message>
+        <source>%1 páginas</source>
+        <translation>%1 pages</translation>
+    </message>
+    <message>
+        <source>%1 %2 exportadas para %3.</source>
+        <translation>%1 %2 exported to %3.</translation>
+    </message>
+    <message>
+        <source>regras</source>
+        <translation>rules</translation>
+    </message>
+    <message>
+        <source>linhas</source>
+        <translation>rows</translation>
+    </message>
+    <message>
+        <source>Parâmetros dos Impostos de Entrada - %1</source>
+        <translation>Incoming Tax Parameters - %1</translation>
+    </message>
+    <message>
+        <source>Cobertura das regras</source>
+        <translation>Rule coverage</translation>
+    </message>
+    <message>
+        <source>Cobertura das regras - %1 a %2</source>
+        <translation>Rule coverage - %1 to %2</translation>
+    </message>
+    <message>
+        <source>Filtro:</source>
+        <translation>Filter:</translation>
+    </message>
+    <message>
+        <source>Ordem:</source>
+        <translation>Order:</translation>
+    </message>
+    <message>
+        <source>Regras:</source>
+        <translation>Rules:</translation>
+    </message>
+    <message>
+        <source>Linhas:</source>
+        <translation>Rows:</translation>
+    </message>
+    <message>
+        <source>de</source>
+        <translation>of</translation>
+    </message>
+    <message>
+        <source>nenhum</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>%1 de %2 linhas</source>
+        <translation>%1 of %2 rows</translation>
+    </message>
+    <message>
+        <source>%1 (decrescente)</source>
+        <translation>%1 (descending)</translation>
+    </message>
+    <message>
+        <source>padrão (%1)</source>
+        <translation>default (%1)</translation>
+    </message>
+    <message>
+        <source>Coberto</source>
+        <translation>Covered</translation>
+    </message>
+    <message>
+        <source>Fora da vigência</source>
+        <translation>Out of its validity</translation>
+    </message>
+    <message>
+        <source>Diferente da atual</source>
+        <translation>Other than the current one</translation>
+    </message>
+    <message>
+        <source>Itens por categoria</source>
+        <translation>Items by category</translation>
+    </message>
+    <message>
+        <source>Calcule o relatório para ver o gráfico.</source>
+        <translation>Calculate the report to see the chart.</translation>
+    </message>
+    <message>
+        <source>Reprocessar itens</source>
+        <translation>Reprocess items</translation>
+    </message>
+    <message>
+        <source>Reprocessar os itens com regra fora da vigência ou diferente da atual, aplicando a regra atual</source>
+        <translation>Reprocess the items whose rule is out of its validity or other than the current one, applying the current rule</translation>
+    </message>
+    <message>
+        <source>Nenhum item pode ser reprocessado: não há uma única regra que se aplique hoje aos itens listados.</source>
+        <translation>No item can be reprocessed: no single rule applies today to the items listed.</translation>
+    </message>
+    <message>
+        <source>O período contábil %1 está fechado.</source>
+        <translation>The accounting period %1 is closed.</translation>
+    </message>
+    <message>
+        <source>Os períodos contábeis %1 estão fechados.</source>
+        <translation>The accounting periods %1 are closed.</translation>
+    </message>
+    <message>
+        <source>Nenhum item pode ser reprocessado.</source>
+        <translation>No item can be reprocessed.</translation>
+    </message>
+    <message>
+        <source>Deseja reprocessar os %1 itens de %2 notas fiscais de entrada aplicando as regras que se aplicam hoje?</source>
+        <translation>Do you want to reprocess the %1 items of %2 incoming invoices under the rules that apply today?</translation>
+    </message>
+    <message>
+        <source>O período contábil %1 está fechado. Seus %2 itens não serão reprocessados.</source>
+        <translation>The accounting period %1 is closed. Its %2 items will not be reprocessed.</translation>
+    </message>
+    <message>
+        <source>Os períodos contábeis %1 estão fechados. Seus %2 itens não serão reprocessados.</source>
+        <translation>The accounting periods %1 are closed. Their %2 items will not be reprocessed.</translation>
+    </message>
+    <message>
+        <source>%1 itens sem uma única regra que se aplique hoje não serão reprocessados.</source>
+        <translation>%1 items without a single rule that applies today will not be reprocessed.</translation>
+    </message>
+    <message>
+        <source>Imprimir as regras da aba atual</source>
+        <translation>Print the rules of the current tab</translation>
+    </message>
+    <message>
+        <source>Sem regra</source>
+        <translation>No rule</translation>
+    </message>
+    <message>
+        <source>Ambígua</source>
+        <translation>Ambiguous</translation>
+    </message>
 </context>
 <context>
     <name>valores</name>

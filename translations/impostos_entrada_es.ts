@@ -1499,6 +1499,478 @@ Grabe de nuevo para revisar el impacto del cambio.</translation>
         <source>fora da vigência</source>
         <translation>fuera de vigencia</translation>
     </message>
+    <message>
+        <source>A operação esperou por um registro que outro usuário bloqueou ao mesmo tempo e foi desfeita. Tente novamente.</source>
+        <translation>La operación esperó por un registro que otro usuario bloqueó al mismo tiempo y fue deshecha. Inténtelo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Erro interno do banco de dados ao executar a operação.</source>
+        <translation>Error interno de la base de datos al ejecutar la operación.</translation>
+    </message>
+    <message>
+        <source>Comando inválido enviado ao banco de dados.</source>
+        <translation>Comando inválido enviado a la base de datos.</translation>
+    </message>
+    <message>
+        <source>Nome de tabela inválido no comando enviado ao banco de dados.</source>
+        <translation>Nombre de tabla inválido en el comando enviado a la base de datos.</translation>
+    </message>
+    <message>
+        <source>Palavra-chave ausente no comando enviado ao banco de dados.</source>
+        <translation>Falta una palabra clave en el comando enviado a la base de datos.</translation>
+    </message>
+    <message>
+        <source>Parêntese de fechamento ausente no comando enviado ao banco de dados.</source>
+        <translation>Falta un paréntesis de cierre en el comando enviado a la base de datos.</translation>
+    </message>
+    <message>
+        <source>Número de argumentos inválido em uma função do comando.</source>
+        <translation>Número de argumentos inválido en una función del comando.</translation>
+    </message>
+    <message>
+        <source>Caractere inválido no comando enviado ao banco de dados.</source>
+        <translation>Carácter inválido en el comando enviado a la base de datos.</translation>
+    </message>
+    <message>
+        <source>Coluna ambígua no comando enviado ao banco de dados.</source>
+        <translation>Columna ambigua en el comando enviado a la base de datos.</translation>
+    </message>
+    <message>
+        <source>Tipos de dados incompatíveis.</source>
+        <translation>Tipos de datos incompatibles.</translation>
+    </message>
+    <message>
+        <source>Comando enviado ao banco de dados terminado de forma incorreta.</source>
+        <translation>Comando enviado a la base de datos terminado de forma incorrecta.</translation>
+    </message>
+    <message>
+        <source>Expressão ausente no comando enviado ao banco de dados.</source>
+        <translation>Falta una expresión en el comando enviado a la base de datos.</translation>
+    </message>
+    <message>
+        <source>Função de agrupamento sem o agrupamento correspondente.</source>
+        <translation>Función de agrupamiento sin el agrupamiento correspondiente.</translation>
+    </message>
+    <message>
+        <source>Argumentos insuficientes para uma função do comando.</source>
+        <translation>Argumentos insuficientes para una función del comando.</translation>
+    </message>
+    <message>
+        <source>Não é permitido somar uma data a outra data.</source>
+        <translation>No se permite sumar una fecha a otra fecha.</translation>
+    </message>
+    <message>
+        <source>Expressão fora do agrupamento do comando.</source>
+        <translation>Expresión fuera del agrupamiento del comando.</translation>
+    </message>
+    <message>
+        <source>Nem todos os parâmetros do comando foram informados.</source>
+        <translation>No se informaron todos los parámetros del comando.</translation>
+    </message>
+    <message>
+        <source>Argumento fora do intervalo permitido.</source>
+        <translation>Argumento fuera del intervalo permitido.</translation>
+    </message>
+    <message>
+        <source>Divisão por zero.</source>
+        <translation>División por cero.</translation>
+    </message>
+    <message>
+        <source>Formato de número inválido.</source>
+        <translation>Formato numérico inválido.</translation>
+    </message>
+    <message>
+        <source>Aspas duplas sem fechamento em um nome do comando.</source>
+        <translation>Comillas dobles sin cierre en un nombre del comando.</translation>
+    </message>
+    <message>
+        <source>Comentário sem fechamento no comando enviado ao banco de dados.</source>
+        <translation>Comentario sin cierre en el comando enviado a la base de datos.</translation>
+    </message>
+    <message>
+        <source>Texto entre aspas sem fechamento no comando enviado ao banco de dados.</source>
+        <translation>Texto entre comillas sin cierre en el comando enviado a la base de datos.</translation>
+    </message>
+    <message>
+        <source>Formato de data não reconhecido.</source>
+        <translation>Formato de fecha no reconocido.</translation>
+    </message>
+    <message>
+        <source>A data informada tem mais caracteres que o formato de data.</source>
+        <translation>La fecha informada tiene más caracteres que el formato de fecha.</translation>
+    </message>
+    <message>
+        <source>A data informada é curta demais para o formato de data.</source>
+        <translation>La fecha informada es demasiado corta para el formato de fecha.</translation>
+    </message>
+    <message>
+        <source>Ano inválido: deve estar entre -4713 e 9999 e ser diferente de 0.</source>
+        <translation>Año inválido: debe estar entre -4713 y 9999 y ser distinto de 0.</translation>
+    </message>
+    <message>
+        <source>Mês inválido na data informada.</source>
+        <translation>Mes inválido en la fecha informada.</translation>
+    </message>
+    <message>
+        <source>Dia inválido: deve estar entre 1 e o último dia do mês.</source>
+        <translation>Día inválido: debe estar entre 1 y el último día del mes.</translation>
+    </message>
+    <message>
+        <source>Hora inválida: deve estar entre 1 e 12.</source>
+        <translation>Hora inválida: debe estar entre 1 y 12.</translation>
+    </message>
+    <message>
+        <source>Hora inválida: deve estar entre 0 e 23.</source>
+        <translation>Hora inválida: debe estar entre 0 y 23.</translation>
+    </message>
+    <message>
+        <source>Minutos inválidos: devem estar entre 0 e 59.</source>
+        <translation>Minutos inválidos: deben estar entre 0 y 59.</translation>
+    </message>
+    <message>
+        <source>Segundos inválidos: devem estar entre 0 e 59.</source>
+        <translation>Segundos inválidos: deben estar entre 0 y 59.</translation>
+    </message>
+    <message>
+        <source>Informe AM/A.M. ou PM/P.M. na hora.</source>
+        <translation>Informe AM/A.M. o PM/P.M. en la hora.</translation>
+    </message>
+    <message>
+        <source>Foi encontrado um caractere não numérico onde se esperava um número.</source>
+        <translation>Se encontró un carácter no numérico donde se esperaba un número.</translation>
+    </message>
+    <message>
+        <source>O valor informado não corresponde ao formato esperado.</source>
+        <translation>El valor informado no corresponde al formato esperado.</translation>
+    </message>
+    <message>
+        <source>Formato com especificadores de precisão demais.</source>
+        <translation>Formato con demasiados especificadores de precisión.</translation>
+    </message>
+    <message>
+        <source>Recurso não disponível no banco de dados.</source>
+        <translation>Recurso no disponible en la base de datos.</translation>
+    </message>
+    <message>
+        <source>A conexão com o banco de dados foi interrompida.</source>
+        <translation>La conexión con la base de datos se interrumpió.</translation>
+    </message>
+    <message>
+        <source>Erro de sintaxe em um bloco enviado ao banco de dados.</source>
+        <translation>Error de sintaxis en un bloque enviado a la base de datos.</translation>
+    </message>
+    <message>
+        <source>Sequência ainda não utilizada nesta sessão.</source>
+        <translation>Secuencia aún no utilizada en esta sesión.</translation>
+    </message>
+    <message>
+        <source>Outro usuário alterou os mesmos dados ao mesmo tempo e a operação foi desfeita. Tente novamente.</source>
+        <translation>Otro usuario modificó los mismos datos al mismo tiempo y la operación fue deshecha. Inténtelo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Banco de dados da conexão não encontrado.</source>
+        <translation>Base de datos de la conexión no encontrada.</translation>
+    </message>
+    <message>
+        <source>Configuração de idioma do banco de dados inválida.</source>
+        <translation>Configuración de idioma de la base de datos inválida.</translation>
+    </message>
+    <message>
+        <source>Colchete sem fechamento em uma expressão regular.</source>
+        <translation>Corchete sin cierre en una expresión regular.</translation>
+    </message>
+    <message>
+        <source>O banco de dados está aberto somente para leitura.</source>
+        <translation>La base de datos está abierta solo para lectura.</translation>
+    </message>
+    <message>
+        <source>O conjunto de caracteres a remover deve ter um só caractere.</source>
+        <translation>El conjunto de caracteres a quitar debe tener un solo carácter.</translation>
+    </message>
+    <message>
+        <source>Tempo de espera por bloqueio ausente ou inválido.</source>
+        <translation>Tiempo de espera por bloqueo ausente o inválido.</translation>
+    </message>
+    <message>
+        <source>Parte de data inválida para extração.</source>
+        <translation>Parte de fecha inválida para extracción.</translation>
+    </message>
+    <message>
+        <source>Número ou tipos de argumentos inválidos na chamada da rotina (%1).</source>
+        <translation>Número o tipos de argumentos inválidos en la llamada de la rutina (%1).</translation>
+    </message>
+    <message>
+        <source>Número ou tipos de argumentos inválidos na chamada da rotina.</source>
+        <translation>Número o tipos de argumentos inválidos en la llamada de la rutina.</translation>
+    </message>
+    <message>
+        <source>O banco de dados recusou a operação (%1). Use &quot;Copiar informações técnicas&quot; para ver os detalhes.</source>
+        <translation>La base de datos rechazó la operación (%1). Use &quot;Copiar información técnica&quot; para ver los detalles.</translation>
+    </message>
+    <message>
+        <source>O campo &apos;%1&apos; não pode ser alterado.</source>
+        <translation>El campo &apos;%1&apos; no puede ser modificado.</translation>
+    </message>
+    <message>
+        <source>O campo &apos;%1&apos; deve ser informado.</source>
+        <translation>El campo &apos;%1&apos; debe ser informado.</translation>
+    </message>
+    <message>
+        <source>Não há registro para esta operação.</source>
+        <translation>No hay registro para esta operación.</translation>
+    </message>
+    <message>
+        <source>O registro não foi gravado: a %1 atingiu %2 registros em vez de 1. Ele pode ter sido alterado ou excluído por outro usuário.</source>
+        <translation>El registro no fue grabado: la %1 alcanzó %2 registros en lugar de 1. Puede haber sido modificado o borrado por otro usuario.</translation>
+    </message>
+    <message>
+        <source>inclusão</source>
+        <translation>inclusión</translation>
+    </message>
+    <message>
+        <source>alteração</source>
+        <translation>modificación</translation>
+    </message>
+    <message>
+        <source>exclusão</source>
+        <translation>borrado</translation>
+    </message>
+    <message>
+        <source>Existem %1 itens de Notas Fiscais de Entrada gravados com uma regra de %2 cuja vigência não abrange a data de entrada deles.</source>
+        <translation>Existen %1 ítems de Notas Fiscales de Entrada grabados con una regla de %2 cuya vigencia no abarca su fecha de entrada.</translation>
+    </message>
+    <message>
+        <source>Deseja reprocessá-los agora pela regra vigente nessa data?</source>
+        <translation>¿Desea reprocesarlos ahora con la regla vigente en esa fecha?</translation>
+    </message>
+    <message>
+        <source>Aguarde, reprocessando impostos de %1 itens de Notas Fiscais de Entrada...</source>
+        <translation>Espere, reprocesando impuestos de %1 ítems de Notas Fiscales de Entrada...</translation>
+    </message>
+    <message>
+        <source>Ler novamente as regras gravadas</source>
+        <translation>Leer de nuevo las reglas grabadas</translation>
+    </message>
+    <message>
+        <source>Primeira página</source>
+        <translation>Primera página</translation>
+    </message>
+    <message>
+        <source>Página anterior</source>
+        <translation>Página anterior</translation>
+    </message>
+    <message>
+        <source>Próxima página</source>
+        <translation>Página siguiente</translation>
+    </message>
+    <message>
+        <source>Última página</source>
+        <translation>Última página</translation>
+    </message>
+    <message>
+        <source>de %1</source>
+        <translation>de %1</translation>
+    </message>
+    <message>
+        <source>Largura da página</source>
+        <translation>Ancho de la página</translation>
+    </message>
+    <message>
+        <source>Página</source>
+        <translation>Página</translation>
+    </message>
+    <message>
+        <source>Imprimir</source>
+        <translation>Imprimir</translation>
+    </message>
+    <message>
+        <source>&amp;Imprimir</source>
+        <translation>&amp;Imprimir</translation>
+    </message>
+    <message>
+        <source>Imprimir na impressora padrão</source>
+        <translation>Imprimir en la impresora predeterminada</translation>
+    </message>
+    <message>
+        <source>Salvar &amp;PDF</source>
+        <translation>Guardar &amp;PDF</translation>
+    </message>
+    <message>
+        <source>Exportar &amp;CSV</source>
+        <translation>Exportar &amp;CSV</translation>
+    </message>
+    <message>
+        <source>As linhas mostradas, na ordem da grade, para planilhas</source>
+        <translation>Las líneas mostradas, en el orden de la rejilla, para planillas de cálculo</translation>
+    </message>
+    <message>
+        <source>&amp;Fechar</source>
+        <translation>&amp;Cerrar</translation>
+    </message>
+    <message>
+        <source>Preparando a impressão das regras...</source>
+        <translation>Preparando la impresión de las reglas...</translation>
+    </message>
+    <message>
+        <source>Impressão cancelada.</source>
+        <translation>Impresión cancelada.</translation>
+    </message>
+    <message>
+        <source>Imprimindo as regras...</source>
+        <translation>Imprimiendo las reglas...</translation>
+    </message>
+    <message>
+        <source>Gravação cancelada; o arquivo %1 não foi alterado.</source>
+        <translation>Grabación cancelada; el archivo %1 no fue modificado.</translation>
+    </message>
+    <message>
+        <source>Gravando o PDF...</source>
+        <translation>Grabando el PDF...</translation>
+    </message>
+    <message>
+        <source>Relatório gravado em %1 (%2).</source>
+        <translation>Informe grabado en %1 (%2).</translation>
+    </message>
+    <message>
+        <source>1 página</source>
+        <translation>1 página</translation>
+    </message>
+    <message>
+        <source>%1 páginas</source>
+        <translation>%1 páginas</translation>
+    </message>
+    <message>
+        <source>%1 %2 exportadas para %3.</source>
+        <translation>%1 %2 exportadas a %3.</translation>
+    </message>
+    <message>
+        <source>regras</source>
+        <translation>reglas</translation>
+    </message>
+    <message>
+        <source>linhas</source>
+        <translation>líneas</translation>
+    </message>
+    <message>
+        <source>Parâmetros dos Impostos de Entrada - %1</source>
+        <translation>Parámetros de los Impuestos de Entrada - %1</translation>
+    </message>
+    <message>
+        <source>Cobertura das regras</source>
+        <translation>Cobertura de las reglas</translation>
+    </message>
+    <message>
+        <source>Cobertura das regras - %1 a %2</source>
+        <translation>Cobertura de las reglas - %1 a %2</translation>
+    </message>
+    <message>
+        <source>Filtro:</source>
+        <translation>Filtro:</translation>
+    </message>
+    <message>
+        <source>Ordem:</source>
+        <translation>Orden:</translation>
+    </message>
+    <message>
+        <source>Regras:</source>
+        <translation>Reglas:</translation>
+    </message>
+    <message>
+        <source>Linhas:</source>
+        <translation>Líneas:</translation>
+    </message>
+    <message>
+        <source>de</source>
+        <translation>de</translation>
+    </message>
+    <message>
+        <source>nenhum</source>
+        <translation>ninguno</translation>
+    </message>
+    <message>
+        <source>%1 de %2 linhas</source>
+        <translation>%1 de %2 líneas</translation>
+    </message>
+    <message>
+        <source>%1 (decrescente)</source>
+        <translation>%1 (descendente)</translation>
+    </message>
+    <message>
+        <source>padrão (%1)</source>
+        <translation>predeterminado (%1)</translation>
+    </message>
+    <message>
+        <source>Coberto</source>
+        <translation>Cubierto</translation>
+    </message>
+    <message>
+        <source>Fora da vigência</source>
+        <translation>Fuera de vigencia</translation>
+    </message>
+    <message>
+        <source>Diferente da atual</source>
+        <translation>Diferente de la actual</translation>
+    </message>
+    <message>
+        <source>Itens por categoria</source>
+        <translation>Ítems por categoría</translation>
+    </message>
+    <message>
+        <source>Calcule o relatório para ver o gráfico.</source>
+        <translation>Calcule el informe para ver el gráfico.</translation>
+    </message>
+    <message>
+        <source>Reprocessar itens</source>
+        <translation>Reprocesar ítems</translation>
+    </message>
+    <message>
+        <source>Reprocessar os itens com regra fora da vigência ou diferente da atual, aplicando a regra atual</source>
+        <translation>Reprocesar los ítems con regla fuera de vigencia o diferente de la actual, aplicando la regla actual</translation>
+    </message>
+    <message>
+        <source>Nenhum item pode ser reprocessado: não há uma única regra que se aplique hoje aos itens listados.</source>
+        <translation>Ningún ítem puede ser reprocesado: no hay una única regla que se aplique hoy a los ítems listados.</translation>
+    </message>
+    <message>
+        <source>O período contábil %1 está fechado.</source>
+        <translation>El período contable %1 está cerrado.</translation>
+    </message>
+    <message>
+        <source>Os períodos contábeis %1 estão fechados.</source>
+        <translation>Los períodos contables %1 están cerrados.</translation>
+    </message>
+    <message>
+        <source>Nenhum item pode ser reprocessado.</source>
+        <translation>Ningún ítem puede ser reprocesado.</translation>
+    </message>
+    <message>
+        <source>Deseja reprocessar os %1 itens de %2 notas fiscais de entrada aplicando as regras que se aplicam hoje?</source>
+        <translation>¿Desea reprocesar los %1 ítems de %2 notas fiscales de entrada aplicando las reglas que se aplican hoy?</translation>
+    </message>
+    <message>
+        <source>O período contábil %1 está fechado. Seus %2 itens não serão reprocessados.</source>
+        <translation>El período contable %1 está cerrado. Sus %2 ítems no serán reprocesados.</translation>
+    </message>
+    <message>
+        <source>Os períodos contábeis %1 estão fechados. Seus %2 itens não serão reprocessados.</source>
+        <translation>Los períodos contables %1 están cerrados. Sus %2 ítems no serán reprocesados.</translation>
+    </message>
+    <message>
+        <source>%1 itens sem uma única regra que se aplique hoje não serão reprocessados.</source>
+        <translation>%1 ítems sin una única regla que se aplique hoy no serán reprocesados.</translation>
+    </message>
+    <message>
+        <source>Imprimir as regras da aba atual</source>
+        <translation>Imprimir las reglas de la pestaña actual</translation>
+    </message>
+    <message>
+        <source>Sem regra</source>
+        <translation>Sin regla</translation>
+    </message>
+    <message>
+        <source>Ambígua</source>
+        <translation>Ambigua</translation>
+    </message>
 </context>
 <context>
     <name>valores</name>

@@ -101,8 +101,12 @@ TF_Parametros_Imposto_Entrada::~TF_Parametros_Imposto_Entrada() {
 void TF_Parametros_Imposto_Entrada::BuildToolBar() {
   B_Novo->setText("&Localiza");
   B_Novo->setIcon(widgets::GlyphIcon(widgets::Glyph::Refresh));
+  // The frame's hints are those of "&Novo" and "&Grava"; here the buttons
+  // re-read and print the rules.
+  B_Novo->setToolTip("Ler novamente as regras gravadas");
   B_Grava->setText("&Imprime");
   B_Grava->setIcon(widgets::GlyphIcon(widgets::Glyph::Print));
+  B_Grava->setToolTip("Imprimir as regras da aba atual");
   b_Copiar = new widgets::SpeedButton(ToolBar1, "b_Copiar", "&Copiar",
                                       "Fazer uma cópia das Regas selecionadas",
                                       widgets::Glyph::New);

@@ -17,6 +17,7 @@
 
 #include "data/U_Funcoes_Banco.h"  // EmpresaAtual, BuscaValorCampo
 #include "platform/db/query.h"
+#include "platform/ui/catalogue.h"
 #include "platform/ui/interaction.h"
 #include "platform/ui/named_datasets.h"
 #include "platform/widgets/banded_grid.h"
@@ -32,6 +33,9 @@ using taxrules::Tax;
 namespace {
 
 QString Texto(const char* utf8) { return QString::fromUtf8(utf8); }
+// A text the chart paints itself: no widget shows it, so it is put in the
+// session's language here.
+QString Pintado(const char* utf8) { return ui::Tr(QString::fromUtf8(utf8)); }
 
 QPushButton* Botao(QWidget* parent, const char* name, const QString& text) {
   auto* b = new QPushButton(text, parent);
@@ -109,13 +113,13 @@ void GraficoCobertura::paintEvent(QPaintEvent*) {
   negrito.setBold(true);
   p.setFont(negrito);
   p.drawText(QRect(6, 2, width() - 12, linha), Qt::AlignLeft | Qt::AlignVCenter,
-             Texto("Itens por categoria"));
+             Pintado("Itens por categoria"));
   p.setFont(font());
 
   // Legend along the bottom, on as many lines as the width needs.
   std::vector<std::vector<int>> linhas_legenda(1);
   for (int e = 0, x = 6; e < 5; ++e) {
-    const int w = 11 + fm.horizontalAdvance(Texto(kEstados[e].legenda)) + 10;
+    const int w = 11 + fm.horizontalAdvance(Pintado(kEstados[e].legenda)) + 10;
     if (x + w > width() - 6 && !linhas_legenda.back().empty()) {
       linhas_legenda.emplace_back();
       x = 6;
@@ -130,7 +134,7 @@ void GraficoCobertura::paintEvent(QPaintEvent*) {
     for (const int e : linhas_legenda[l]) {
       p.fillRect(QRect(x, y + (linha - 8) / 2, 8, 8), kEstados[e].cor);
       x += 11;
-      const QString t = Texto(kEstados[e].legenda);
+      const QString t = Pintado(kEstados[e].legenda);
       p.setPen(Qt::black);
       p.drawText(QRect(x, y, fm.horizontalAdvance(t) + 2, linha), Qt::AlignVCenter, t);
       x += fm.horizontalAdvance(t) + 10;
@@ -141,7 +145,7 @@ void GraficoCobertura::paintEvent(QPaintEvent*) {
   const QRect area(6, linha + 6, width() - 12, legenda_y - linha - 10);
   if (n == 0 || area.height() <= 0) {
     p.setPen(Qt::gray);
-    p.drawText(area, Qt::AlignCenter, Texto("Calcule o relatório para ver o gráfico."));
+    p.drawText(area, Qt::AlignCenter, Pintado("Calcule o relatório para ver o gráfico."));
     return;
   }
   // One bar per category: its label, then its items stacked by state, the

@@ -19,6 +19,7 @@
 
 #include "accounting/U_ProcessarContabilizacaoInconsistencia.h"
 #include "errors/U_Erro.h"
+#include "errors/driver_messages.h"
 #include "platform/ui/catalogue.h"
 #include "platform/ui/script/script_runner.h"
 #include "support/library_fixture.h"
@@ -44,7 +45,8 @@ const std::set<QString> kSameInSpanish = {
     "ST Interna", "Base de Crédito", "Tipo de Crédito", "Crédito Presumido", "Forma Cálculo",
     "ST Formato", "Número inválido.", "Menos específica", "Distribuidor", "Fabricante",
     "Operador Logístico", "Importador", "Consumidor", "Consumidor Final", "Simples Nacional",
-    "dd/mm/aaaa", "Serie", "UF Destino diferente", "NCM diferente", "Registro %1 de %2", "Modifica registro", "Total:%1"};
+    "dd/mm/aaaa", "Serie", "UF Destino diferente", "NCM diferente", "Registro %1 de %2", "Modifica registro", "Total:%1",
+    "Página", "Página anterior", "Última página", "1 página", "%1 páginas", "de", "de %1", "Imprimir", "Filtro:"};
 // ... and in English.
 const std::set<QString> kSameInEnglish = {"Original", "Item", "Item...", "Total:", "Total:%1",
                                           "Simples Nacional"};
@@ -156,6 +158,40 @@ TEST(Catalogues, LookUpTextsPatternsAndLines) {
        ui::kEnglish,
        "The rule stored on the item (16) no longer matches the item: different origin UF; out of its validity. "
        "Today rule 20 applies."},
+      // The data layer's and the drivers' messages, a name or code they quote kept.
+      {"O campo 'ALIQUOTA' deve ser informado.", ui::kSpanish, "El campo 'ALIQUOTA' debe ser informado."},
+      {"Tipos de dados incompatíveis.", ui::kEnglish, "Inconsistent data types."},
+      {"O registro não foi gravado: a alteração atingiu 0 registros em vez de 1. Ele pode ter sido alterado "
+       "ou excluído por outro usuário.",
+       ui::kEnglish,
+       "The record was not saved: the change reached 0 records instead of 1. It may have been changed or "
+       "deleted by another user."},
+      // The editor's offer for items outside their rule's validity.
+      {"Existem 03 itens de Notas Fiscais de Entrada gravados com uma regra de IPI cuja vigência não abrange "
+       "a data de entrada deles.\n\nDeseja reprocessá-los agora pela regra vigente nessa data?",
+       ui::kSpanish,
+       "Existen 03 ítems de Notas Fiscales de Entrada grabados con una regla de IPI cuya vigencia no abarca su "
+       "fecha de entrada.\n\n¿Desea reprocesarlos ahora con la regla vigente en esa fecha?"},
+      {"Existem 03 itens de Notas Fiscais de Entrada gravados com uma regra de PIS/COFINS cuja vigência não "
+       "abrange a data de entrada deles.\n\nDeseja reprocessá-los agora pela regra vigente nessa data?",
+       ui::kEnglish,
+       "There are 03 incoming invoice items saved with a PIS/COFINS rule whose validity does not cover their "
+       "entry date.\n\nDo you want to reprocess them now under the rule in force on that date?"},
+      // Printing and the coverage report's reprocessing.
+      {"Relatório gravado em /tmp/regras_icms.pdf (3 páginas).", ui::kEnglish,
+       "Report saved to /tmp/regras_icms.pdf (3 pages)."},
+      {"12 regras exportadas para regras_ipi.csv.", ui::kSpanish, "12 reglas exportadas a regras_ipi.csv."},
+      {"Deseja reprocessar os 05 itens de 02 notas fiscais de entrada aplicando as regras que se aplicam hoje?"
+       "\n\nO período contábil 03/2026 está fechado. Seus 01 itens não serão reprocessados.",
+       ui::kEnglish,
+       "Do you want to reprocess the 05 items of 02 incoming invoices under the rules that apply today?\n\n"
+       "The accounting period 03/2026 is closed. Its 01 items will not be reprocessed."},
+      // The coverage chart's legend is painted, not a grid value.
+      {"Sem regra", ui::kEnglish, "No rule"},
+      {"Ambígua", ui::kSpanish, "Ambigua"},
+      // A printed list's order: the names in the pattern's argument one by one.
+      {"padrão (Categoria, UF Origem, Texto que ninguém traduziu)", ui::kEnglish,
+       "default (Category, Origin UF, Texto que ninguém traduziu)"},
       {"Texto que ninguém traduziu", ui::kEnglish, "Texto que ninguém traduziu"},
       {"&Localiza", ui::kPortuguese, "&Localiza"},
   };
@@ -163,6 +199,22 @@ TEST(Catalogues, LookUpTextsPatternsAndLines) {
     EXPECT_EQ(ui::Tr(QString::fromUtf8(c.portuguese), c.language).toStdString(), c.expected) << c.portuguese;
   }
   EXPECT_TRUE(ui::HasTranslation(QStringLiteral("Registro 3 de 7"), ui::kSpanish));
+  // A driver's message as the error window gets it: the detail it quotes
+  // stays, a code no table knows is named in every language.
+  const struct {
+    const char* raw;
+    int language;
+    const char* expected;
+  } driver[] = {
+      {"ORA-01400: cannot insert NULL into (\"KOVRA_FIS\".\"PARAMETRO_IMP_ENT_IPI\".\"ALIQUOTA\")", ui::kEnglish,
+       "Required field not entered (\"KOVRA_FIS\".\"PARAMETRO_IMP_ENT_IPI\".\"ALIQUOTA\")."},
+      {"ORA-01843: not a valid month", ui::kSpanish, "Mes inválido en la fecha informada."},
+      {"ORA-24381: error(s) in array DML", ui::kEnglish,
+       "The database refused the operation (ORA-24381). Use \"Copy technical details\" to see the details."},
+  };
+  for (const auto& d : driver) {
+    EXPECT_EQ(ui::Tr(QString::fromStdString(MensagemDoBanco(d.raw)), d.language).toStdString(), d.expected) << d.raw;
+  }
   ui::SetCatalogueLanguage(ui::kEnglish);
   EXPECT_EQ(ui::TrValue(QStringLiteral("Base Dupla (Por Dentro)")), "Double Base (Inside)");
   EXPECT_EQ(ui::TrValue(QStringLiteral("NCM diferente; fora da vigência")), "Different NCM; out of its validity");

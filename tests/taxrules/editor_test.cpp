@@ -62,6 +62,8 @@ TEST_F(EditorTest, OpensOnTheIcmsTabWithTheDemoRules) {
             View(Tax::ICMS).RowValue(1, "SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat());
 
   EXPECT_EQ(w->B_Novo->text(), "&Localiza");
+  EXPECT_EQ(w->B_Novo->toolTip(), "Ler novamente as regras gravadas");
+  EXPECT_EQ(w->B_Grava->toolTip(), "Imprimir as regras da aba atual");
   EXPECT_EQ(w->B_Grava->text(), "&Imprime");
   EXPECT_EQ(w->b_Copiar->text(), "&Copiar");
   EXPECT_EQ(w->b_Copiar->toolTip(), "Fazer uma cópia das Regas selecionadas");

@@ -135,8 +135,11 @@ QString Lookup(const QString& portuguese, int language, int depth) {
       break;
     }
   }
-  // Lines, then a list's items ("UF Origem diferente; fora da vigência").
-  for (const QString& separator : {QStringLiteral("\n"), QStringLiteral("; ")}) {
+  // Lines, then a list's items ("UF Origem diferente; fora da vigência");
+  // inside a pattern's argument also a list of names ("padrão (Categoria,
+  // UF Origem)"), which in a whole sentence would be its clauses.
+  for (const QString& separator : {QStringLiteral("\n"), QStringLiteral("; "), QStringLiteral(", ")}) {
+    if (separator == QStringLiteral(", ") && depth == 0) continue;
     if (!result.isNull() || !portuguese.contains(separator)) continue;
     QStringList out;
     bool any = false;

@@ -9,7 +9,8 @@
 // differs in those places is translated with them carried over (each one
 // translated too when the catalogue has it). A text with line breaks that
 // has no entry of its own is translated line by line, and a list whose
-// items are separated by "; " item by item.
+// items are separated by "; " item by item (in a pattern's argument also
+// one separated by ", ").
 #include <QString>
 
 class QWidget;

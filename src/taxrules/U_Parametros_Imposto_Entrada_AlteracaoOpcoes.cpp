@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cerrno>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -693,38 +694,12 @@ std::vector<std::string> TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::MesesFec
     if (Q_Item_Entrada.FieldByName("SELECIONADO").AsInteger() == 1)
       notas.insert(Q_Item_Entrada.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat());
   });
-  // The invoices in bound lists of a few hundred.
-  constexpr std::size_t kLote = 500;
-  std::set<std::pair<int, int>> meses;
-  std::vector<double> lote;
-  const auto consulta = [&] {
-    if (lote.empty()) return;
-    std::string lista;
-    for (std::size_t i = 0; i < lote.size(); ++i)
-      lista += (i == 0 ? ":n" : ", :n") + std::to_string(i);
-    db::Query q;
-    q.SetDatabaseName("Data_Base");
-    q.SQL().SetText(
-        "select distinct p.ano, p.mes from kovra_mat.nota_entrada n\n"
-        "inner join kovra_fis.periodo_contabil p on p.codigo_empresa = n.codigo_empresa\n"
-        " and p.ano = extract(year from n.data_entrada)"
-        " and p.mes = extract(month from n.data_entrada)\n"
-        "where p.situacao = 'F' and n.sequencial_nota_entrada in (" + lista + ")");
-    for (std::size_t i = 0; i < lote.size(); ++i)
-      q.ParamByName("n" + std::to_string(i)).SetFloat(lote[i]);
-    for (q.Open(); !q.Eof(); q.Next())
-      meses.emplace(static_cast<int>(q.FieldByName("ANO").AsInteger()),
-                    static_cast<int>(q.FieldByName("MES").AsInteger()));
-    lote.clear();
-  };
-  for (const double n : notas) {
-    lote.push_back(n);
-    if (lote.size() == kLote) consulta();
-  }
-  consulta();
+  // Each closed month once, in time order ("MM/AAAA" keyed by "AAAAMM").
+  std::map<std::string, std::string> meses;
+  for (const auto& [nota, mes] : taxrules::NotasEmPeriodoFechado(notas))
+    meses.emplace(mes.substr(3) + mes.substr(0, 2), mes);
   std::vector<std::string> textos;
-  for (const auto& [ano, mes] : meses)
-    textos.push_back((mes < 10 ? "0" : "") + std::to_string(mes) + "/" + std::to_string(ano));
+  for (const auto& [ordem, mes] : meses) textos.push_back(mes);
   return textos;
 }
 

@@ -6,7 +6,10 @@
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
+#include <QTextLayout>
 #include <QPen>
 #include <QPrinter>
 
@@ -14,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace report {
 
@@ -63,7 +67,83 @@ const Page& Document::page(int index) const
     return pages_[static_cast<std::size_t>(index)];
 }
 
+// Shaped texts of one painting device, kept across pages: a list repeats its values (codes,
+// "Sim"/"Não", dates) on every page, and shaping each one again cost most of a PDF's time.
+// The glyphs are those drawText itself lays out for a single top-aligned line, so the
+// pages are the same; drawing them skips the layout of every call.
+class ShapedTexts {
+public:
+    explicit ShapedTexts(QPaintDevice* device) : device_(device) {}
+
+    struct Shaped {
+        QList<QGlyphRun> runs;
+        double width = 0;   // device units, as drawText aligns
+        double height = 0;  // the line's height; drawText clips a line taller than its box
+    };
+
+    void setFont(const QFont& font, const Font& key)
+    {
+        font_ = font;
+        const QString name = key.family + QLatin1Char('|') + QString::number(key.pointSize, 'g', 17)
+            + QLatin1Char(key.bold ? 'b' : '-') + QLatin1Char(key.italic ? 'i' : '-');
+        auto it = fontIndex_.constFind(name);
+        if (it == fontIndex_.cend()) {
+            it = fontIndex_.insert(name, static_cast<int>(byFont_.size()));
+            byFont_.emplace_back();
+        }
+        current_ = &byFont_[static_cast<std::size_t>(*it)];
+    }
+
+    // Null for a text drawText treats specially (line breaks, tabs and other controls).
+    const Shaped* shape(const QString& text)
+    {
+        auto found = current_->constFind(text);
+        if (found != current_->cend())
+            return &*found;
+        for (const QChar c : text) {
+            if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
+                || c.unicode() == 0x7f)
+                return nullptr;
+        }
+        if (++count_ > kMaxTexts) {  // a bound on memory: mostly unique texts start over
+            for (auto& texts : byFont_)
+                texts.clear();
+            count_ = 1;
+        }
+        QTextLayout layout(text, font_, device_);
+        layout.setCacheEnabled(true);
+        QTextOption option;
+        option.setWrapMode(QTextOption::ManualWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        Shaped shaped;
+        shaped.width = line.naturalTextWidth();
+        shaped.height = line.height();
+        shaped.runs = layout.glyphRuns();
+        return &*current_->insert(text, std::move(shaped));
+    }
+
+private:
+    static constexpr int kMaxTexts = 200000;
+    QPaintDevice* device_;
+    QFont font_;
+    QHash<QString, int> fontIndex_;
+    std::vector<QHash<QString, Shaped>> byFont_;
+    QHash<QString, Shaped>* current_ = nullptr;
+    int count_ = 0;
+};
+
 void Document::paintPage(QPainter& painter, int index) const
+{
+    ShapedTexts shaped(painter.device());
+    paintPage(painter, index, shaped);
+}
+
+void Document::paintPage(QPainter& painter, int index, ShapedTexts& shapedTexts) const
 {
     const Page& p = page(index);
     QPaintDevice* device = painter.device();
@@ -88,7 +168,6 @@ void Document::paintPage(QPainter& painter, int index) const
     // The font is set once for a run of texts in the same font (a font change costs a lookup,
     // and a PDF writes it out).
     const Font* current = nullptr;
-    std::optional<QFontMetricsF> metrics;
     const int flags = Qt::AlignTop | Qt::TextSingleLine;
     for (const TextItem& item : p.texts) {
         if (item.text.isEmpty())
@@ -96,19 +175,26 @@ void Document::paintPage(QPainter& painter, int index) const
         if (current == nullptr || current->family != item.font.family || current->pointSize != item.font.pointSize
             || current->bold != item.font.bold || current->italic != item.font.italic) {
             painter.setFont(toQFont(item.font));
-            metrics.emplace(painter.font(), device);
+            shapedTexts.setFont(painter.font(), item.font);
             current = &item.font;
         }
         const QRectF rect = scaled(item.rect, sx, sy);
         // A clip per text is costly on a PDF: only a text that may leave its box gets one.
         const QRectF box = item.clip.isEmpty() ? rect : rect.intersected(scaled(item.clip, sx, sy));
-        if (box == rect && metrics->horizontalAdvance(item.text) <= rect.width()) {
-            painter.drawText(rect, static_cast<int>(toQt(item.align)) | flags, item.text);
+        const ShapedTexts::Shaped* text = box == rect ? shapedTexts.shape(item.text) : nullptr;
+        if (text != nullptr && text->width <= rect.width() && text->height <= rect.height()) {
+            double x = rect.x();
+            if (item.align == Align::Right)
+                x += rect.width() - text->width;
+            else if (item.align == Align::Center)
+                x += (rect.width() - text->width) / 2;
+            for (const QGlyphRun& run : text->runs)
+                painter.drawGlyphRun(QPointF(x, rect.y()), run);
             continue;
         }
         painter.save();
-        painter.setClipRect(item.clip.isEmpty() ? rect : rect.intersected(scaled(item.clip, sx, sy)));
-        painter.drawText(rect, static_cast<int>(toQt(item.align) | Qt::AlignTop | Qt::TextSingleLine), item.text);
+        painter.setClipRect(box);
+        painter.drawText(rect, static_cast<int>(toQt(item.align)) | flags, item.text);
         painter.restore();
     }
     painter.restore();
@@ -148,6 +234,7 @@ void Document::printTo(QPagedPaintDevice& device, const std::function<bool(int, 
     device.setPageLayout(QPageLayout(portraitPaper, orientation, QMarginsF(), QPageLayout::Millimeter));
 
     QPainter painter;
+    ShapedTexts shaped(&device);
     if (!painter.begin(&device))
         throw std::runtime_error("report: the printer or PDF file for \"" + documentName_.toStdString()
                                  + "\" could not be opened for painting");
@@ -157,7 +244,7 @@ void Document::printTo(QPagedPaintDevice& device, const std::function<bool(int, 
             throw std::runtime_error("report: the printer refused page " + std::to_string(i + 1) + " of \""
                                      + documentName_.toStdString() + "\"");
         }
-        paintPage(painter, i);
+        paintPage(painter, i, shaped);
         if (progress && !progress(i + 1, pageCount())) {
             painter.end();
             throw Cancelled();

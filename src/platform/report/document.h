@@ -18,6 +18,8 @@ class QPainter;
 
 namespace report {
 
+class ShapedTexts;
+
 enum class BandKind { PageHeader, Detail, PageFooter };
 
 struct TextItem {
@@ -73,6 +75,8 @@ public:
     void printTo(QPagedPaintDevice& device, const std::function<bool(int done, int total)>& progress = {}) const;
 
 private:
+    void paintPage(QPainter& painter, int index, ShapedTexts& shaped) const;
+
     PageSetup setup_;
     std::vector<Page> pages_;
     QString documentName_;

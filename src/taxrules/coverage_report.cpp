@@ -123,10 +123,15 @@ std::vector<ItemLido> LeItens(const FiltroCobertura& f) {
   std::vector<ItemLido> itens;
   LeitorItens leitor(itens);
   conexao->Execute(sql, p, &leitor);
-  // Sorted here rather than by the database: cheaper than its sort of whole rows.
-  std::sort(itens.begin(), itens.end(),
-            [](const ItemLido& a, const ItemLido& b) { return a.item < b.item; });
-  return itens;
+  // Sorted here rather than by the database (cheaper than its sort of whole
+  // rows), by item number and position, then moved once.
+  std::vector<std::pair<std::int64_t, std::size_t>> ordem(itens.size());
+  for (std::size_t n = 0; n < itens.size(); ++n) ordem[n] = {itens[n].item, n};
+  std::sort(ordem.begin(), ordem.end());
+  std::vector<ItemLido> ordenados;
+  ordenados.reserve(itens.size());
+  for (const auto& [item, n] : ordem) ordenados.push_back(std::move(itens[n]));
+  return ordenados;
 }
 
 // The rules of one required key, found by the optional keys they give: for
@@ -150,6 +155,7 @@ class IndiceChave {
           p.valores[k] = *v;
         }
       por_padrao_[p].push_back(i);
+      mascaras_ |= 1u << p.mascara;
       por_id_.emplace(r.id, i);
       inicio_.push_back(r.inicio.IsNull() ? ativ : std::floor(r.inicio.AsDateTime().days));
       fim_.push_back(r.fim.IsNull() ? 1e18 : std::floor(r.fim.AsDateTime().days));
@@ -174,7 +180,8 @@ class IndiceChave {
       for (std::size_t k = 0; k < opcionais_.size(); ++k)
         if (m & (1u << k)) p.valores[k] = valores[k];
       const int bits = __builtin_popcount(m);
-      if (bits >= melhor)
+      // Only the combinations some rule gives are looked up.
+      if (bits >= melhor && (mascaras_ & (1u << m)))
         if (const auto achadas = por_padrao_.find(p); achadas != por_padrao_.end())
           for (const std::size_t i : achadas->second) {
             if (dia < inicio_[i] || dia > fim_[i]) continue;
@@ -222,6 +229,7 @@ class IndiceChave {
   std::vector<RegraAvaliada> regras_;
   std::vector<std::string_view> opcionais_;
   std::unordered_map<Padrao, std::vector<std::size_t>, HashPadrao> por_padrao_;
+  std::uint32_t mascaras_ = 0;  // a bit per combination of optional keys in por_padrao_
   std::unordered_map<std::int64_t, std::size_t> por_id_;
   std::vector<double> inicio_, fim_;
 };

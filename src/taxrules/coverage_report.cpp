@@ -309,6 +309,8 @@ RelatorioCobertura CalculaCobertura(const FiltroCobertura& filtro,
   for (Tax tax : kTaxes) {
     const int t = static_cast<int>(tax);
     std::unordered_map<std::string, std::unique_ptr<IndiceChave>> indices;
+    const IndiceChave* indice = nullptr;
+    const ChaveItem* anterior = nullptr;
     for (int n = 0; n < total; ++n) {
       if (progresso && n % 256 == 0 &&
           !progresso(t * total + n, 3 * total)) {
@@ -316,10 +318,18 @@ RelatorioCobertura CalculaCobertura(const FiltroCobertura& filtro,
         return r;
       }
       const ItemLido& it = itens[static_cast<std::size_t>(n)];
-      ChaveObrigatoria(tax, it.chave, obrigatoria);
-      std::unique_ptr<IndiceChave>& indice = indices[obrigatoria];
-      if (!indice)
-        indice = std::make_unique<IndiceChave>(tax, LeRegrasDaChave(tax, it.chave), ativacao);
+      // The items of an invoice come one after the other and share its
+      // required key: the last index is kept at hand.
+      if (!indice || it.chave.categoria != anterior->categoria ||
+          (tax == Tax::ICMS && (it.chave.uf_origem != anterior->uf_origem ||
+                                it.chave.uf_destino != anterior->uf_destino))) {
+        ChaveObrigatoria(tax, it.chave, obrigatoria);
+        std::unique_ptr<IndiceChave>& novo = indices[obrigatoria];
+        if (!novo)
+          novo = std::make_unique<IndiceChave>(tax, LeRegrasDaChave(tax, it.chave), ativacao);
+        indice = novo.get();
+      }
+      anterior = &it.chave;
       indice->Vencedoras(it.chave, agora);
       const std::optional<std::int64_t>& gravada = it.gravada[t];
       if (agora.size() != 1) {

@@ -5,25 +5,41 @@
 #include <map>
 #include <memory>
 #include <string_view>
-#include <tuple>
+#include <iterator>
 #include <unordered_map>
 
 #include "data/U_Funcoes_Banco.h"
+#include "platform/db/connection.h"
+#include "platform/db/errors.h"
 #include "platform/db/query.h"
 #include "taxrules/rule_schema.h"
 
 namespace taxrules {
 namespace {
 
-// A key without a rule or with several, with its tax and kind, as one text.
-std::string TextoChave(int tipo, const ChaveItem& k) {
-  std::string s;
-  s.reserve(64);
-  for (const std::int64_t v : {static_cast<std::int64_t>(tipo), k.categoria, k.natureza,
-                               k.enquadramento, k.ncm, k.fornecedor})
-    s.append(reinterpret_cast<const char*>(&v), sizeof v);
-  return s + k.uf_origem + "|" + k.uf_destino;
-}
+// A key without a rule or with several, with its tax and kind: hashed as
+// it is, without building a text per item.
+struct ChaveLinha {
+  int tipo;
+  const ChaveItem* k;
+  bool operator==(const ChaveLinha& o) const {
+    return tipo == o.tipo && k->categoria == o.k->categoria && k->natureza == o.k->natureza &&
+           k->enquadramento == o.k->enquadramento && k->ncm == o.k->ncm &&
+           k->fornecedor == o.k->fornecedor && k->uf_origem == o.k->uf_origem &&
+           k->uf_destino == o.k->uf_destino;
+  }
+};
+struct HashChaveLinha {
+  std::size_t operator()(const ChaveLinha& c) const {
+    std::uint64_t h = static_cast<std::uint64_t>(c.tipo) * 0x9E3779B97F4A7C15ull;
+    for (const std::int64_t v :
+         {c.k->categoria, c.k->natureza, c.k->enquadramento, c.k->ncm, c.k->fornecedor})
+      h = (h ^ static_cast<std::uint64_t>(v)) * 0xBF58476D1CE4E5B9ull;
+    h ^= std::hash<std::string_view>{}(c.k->uf_origem) * 31 +
+         std::hash<std::string_view>{}(c.k->uf_destino);
+    return static_cast<std::size_t>(h ^ (h >> 31));
+  }
+};
 
 struct ItemLido {
   std::int64_t item, nota;
@@ -32,10 +48,63 @@ struct ItemLido {
   std::optional<std::int64_t> gravada[3];
 };
 
+// The columns the choice needs, in the order of the statement.
+enum Coluna {
+  cItem, cNota, cDocumento, cSerie, cCategoria, cUfOrigem, cUfDestino, cNatureza,
+  cEnquadramento, cNcm, cFornecedor, cData, cGravada, kColunas = cGravada + 3
+};
+
+// The rows go straight into the items, without the dataset's copy of every
+// value: a company may post hundreds of thousands of items.
+class LeitorItens : public db::RowSink {
+ public:
+  explicit LeitorItens(std::vector<ItemLido>& itens) : itens_(itens) {}
+  void BeginColumns(const std::vector<db::ColumnDesc>&) override {}
+  void BeginRow() override {
+    for (db::Variant& v : valores_) v = db::Variant();
+  }
+  void Null(int) override {}
+  void Integer(int c, std::int64_t v) override { valores_[static_cast<std::size_t>(c)] = v; }
+  void Float(int c, double v) override { valores_[static_cast<std::size_t>(c)] = v; }
+  void Text(int c, std::string_view v) override {
+    valores_[static_cast<std::size_t>(c)] = std::string(v);
+  }
+  void Date(int c, db::DateTime v) override { valores_[static_cast<std::size_t>(c)] = v; }
+  void EndRow() override {
+    const auto inteiro = [this](int c) {
+      const db::Variant& v = valores_[static_cast<std::size_t>(c)];
+      return v.IsNull() ? std::int64_t{0} : v.AsInteger();
+    };
+    const auto texto = [this](int c) { return valores_[static_cast<std::size_t>(c)].AsString(); };
+    ItemLido& it = itens_.emplace_back();
+    it.item = inteiro(cItem);
+    it.nota = inteiro(cNota);
+    it.documento = texto(cDocumento);
+    if (!valores_[cSerie].IsNull()) it.documento += "/" + texto(cSerie);
+    it.chave.categoria = inteiro(cCategoria);
+    it.chave.uf_origem = texto(cUfOrigem);
+    it.chave.uf_destino = texto(cUfDestino);
+    it.chave.natureza = inteiro(cNatureza);
+    it.chave.enquadramento = inteiro(cEnquadramento);
+    it.chave.ncm = inteiro(cNcm);
+    it.chave.fornecedor = inteiro(cFornecedor);
+    it.chave.data = valores_[cData].AsDateTime().DateOnly();
+    for (int t = 0; t < 3; ++t)
+      if (!valores_[static_cast<std::size_t>(cGravada + t)].IsNull())
+        it.gravada[t] = inteiro(cGravada + t);
+  }
+
+ private:
+  std::vector<ItemLido>& itens_;
+  std::array<db::Variant, kColunas> valores_;
+};
+
 std::vector<ItemLido> LeItens(const FiltroCobertura& f) {
-  db::Query q;
-  q.SetDatabaseName("Data_Base");
-  q.SQL().SetText(
+  db::Connection* conexao = db::Connection::Find("Data_Base");
+  if (!conexao) throw db::DatabaseError("Database 'Data_Base' not found");
+  conexao->EnsureConnected();
+  // The order of the columns is that of Coluna.
+  const std::string sql =
       "select i.sequencial_item_entrada, i.sequencial_nota_entrada, n.nota_entrada, n.serie,"
       " n.sequencial_categoria_entrada, fo.uf uf_origem, e.uf uf_destino,"
       " e.natureza_estabelecimento, e.enquadramento_estabelecimento, m.id_classificacao_fiscal,"
@@ -46,50 +115,23 @@ std::vector<ItemLido> LeItens(const FiltroCobertura& f) {
       ItemMaterialJoin("i", "m") +
       "\nleft outer join kovra_fis.empresa e on e.codigo_empresa = n.codigo_empresa"
       "\nleft outer join kovra_mat.fornecedor fo on fo.codigo_fornecedor = n.codigo_fornecedor"
-      "\nwhere n.codigo_empresa = :empresa and n.data_entrada >= :de and n.data_entrada < :ate"
-      "\norder by i.sequencial_item_entrada");
-  q.ParamByName("empresa").SetFloat(static_cast<double>(f.empresa));
-  q.ParamByName("de").SetDate(f.de.DateOnly());
-  q.ParamByName("ate").SetDate(db::DateTime(f.ate.DateOnly().days + 1));
-  q.Open();
+      "\nwhere n.codigo_empresa = :empresa and n.data_entrada >= :de and n.data_entrada < :ate";
+  db::Params p;
+  p.Add("empresa").SetFloat(static_cast<double>(f.empresa));
+  p.Add("de").SetDate(f.de.DateOnly());
+  p.Add("ate").SetDate(db::DateTime(f.ate.DateOnly().days + 1));
   std::vector<ItemLido> itens;
-  itens.reserve(static_cast<std::size_t>(q.RecordCount()));
-  // The fields are looked up once, not on every row.
-  const db::Field &f_item = q.FieldByName("SEQUENCIAL_ITEM_ENTRADA"),
-                  &f_nota = q.FieldByName("SEQUENCIAL_NOTA_ENTRADA"),
-                  &f_documento = q.FieldByName("NOTA_ENTRADA"), &f_serie = q.FieldByName("SERIE"),
-                  &f_categoria = q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA"),
-                  &f_uf_origem = q.FieldByName("UF_ORIGEM"),
-                  &f_uf_destino = q.FieldByName("UF_DESTINO"),
-                  &f_natureza = q.FieldByName("NATUREZA_ESTABELECIMENTO"),
-                  &f_enquadramento = q.FieldByName("ENQUADRAMENTO_ESTABELECIMENTO"),
-                  &f_ncm = q.FieldByName("ID_CLASSIFICACAO_FISCAL"),
-                  &f_fornecedor = q.FieldByName("ID_ENTIDADE"),
-                  &f_data = q.FieldByName("DATA_ENTRADA");
-  const db::Field* f_gravada[3];
-  for (Tax tax : kTaxes) f_gravada[static_cast<int>(tax)] = &q.FieldByName(Profile(tax).id_field);
-  const auto inteiro = [](const db::Field& c) {
-    return c.IsNull() ? std::int64_t{0} : c.AsInteger();
-  };
-  for (q.First(); !q.Eof(); q.Next()) {
-    ItemLido it;
-    it.item = inteiro(f_item);
-    it.nota = inteiro(f_nota);
-    it.documento = f_documento.AsString();
-    if (!f_serie.IsNull()) it.documento += "/" + f_serie.AsString();
-    it.chave.categoria = inteiro(f_categoria);
-    it.chave.uf_origem = f_uf_origem.AsString();
-    it.chave.uf_destino = f_uf_destino.AsString();
-    it.chave.natureza = inteiro(f_natureza);
-    it.chave.enquadramento = inteiro(f_enquadramento);
-    it.chave.ncm = inteiro(f_ncm);
-    it.chave.fornecedor = inteiro(f_fornecedor);
-    it.chave.data = f_data.AsDateTime().DateOnly();
-    for (int t = 0; t < 3; ++t)
-      if (!f_gravada[t]->IsNull()) it.gravada[t] = f_gravada[t]->AsInteger();
-    itens.push_back(std::move(it));
-  }
-  return itens;
+  LeitorItens leitor(itens);
+  conexao->Execute(sql, p, &leitor);
+  // Sorted here rather than by the database (cheaper than its sort of whole
+  // rows), by item number and position, then moved once.
+  std::vector<std::pair<std::int64_t, std::size_t>> ordem(itens.size());
+  for (std::size_t n = 0; n < itens.size(); ++n) ordem[n] = {itens[n].item, n};
+  std::sort(ordem.begin(), ordem.end());
+  std::vector<ItemLido> ordenados;
+  ordenados.reserve(itens.size());
+  for (const auto& [item, n] : ordem) ordenados.push_back(std::move(itens[n]));
+  return ordenados;
 }
 
 // The rules of one required key, found by the optional keys they give: for
@@ -113,14 +155,15 @@ class IndiceChave {
           p.valores[k] = *v;
         }
       por_padrao_[p].push_back(i);
+      mascaras_ |= 1u << p.mascara;
       por_id_.emplace(r.id, i);
       inicio_.push_back(r.inicio.IsNull() ? ativ : std::floor(r.inicio.AsDateTime().days));
       fim_.push_back(r.fim.IsNull() ? 1e18 : std::floor(r.fim.AsDateTime().days));
     }
   }
 
-  // The winners for the item (ids ascending).
-  std::vector<std::int64_t> Vencedoras(const ChaveItem& item) const {
+  // The winners for the item (ids ascending), into `vencedoras`.
+  void Vencedoras(const ChaveItem& item, std::vector<std::int64_t>& vencedoras) const {
     std::array<std::int64_t, 4> valores{};
     unsigned presentes = 0;
     for (std::size_t k = 0; k < opcionais_.size(); ++k) {
@@ -128,7 +171,7 @@ class IndiceChave {
       if (valores[k] != 0) presentes |= 1u << k;
     }
     const double dia = std::floor(item.data.days);
-    std::vector<std::int64_t> vencedoras;
+    vencedoras.clear();
     int melhor = -1;
     // Every subset of the item's present keys, given with its values.
     for (unsigned m = presentes;; m = (m - 1) & presentes) {
@@ -137,7 +180,8 @@ class IndiceChave {
       for (std::size_t k = 0; k < opcionais_.size(); ++k)
         if (m & (1u << k)) p.valores[k] = valores[k];
       const int bits = __builtin_popcount(m);
-      if (bits >= melhor)
+      // Only the combinations some rule gives are looked up.
+      if (bits >= melhor && (mascaras_ & (1u << m)))
         if (const auto achadas = por_padrao_.find(p); achadas != por_padrao_.end())
           for (const std::size_t i : achadas->second) {
             if (dia < inicio_[i] || dia > fim_[i]) continue;
@@ -150,7 +194,6 @@ class IndiceChave {
       if (m == 0) break;
     }
     std::sort(vencedoras.begin(), vencedoras.end());
-    return vencedoras;
   }
 
   // Whether rule `id` is of this key; if so, whether its validity excludes
@@ -186,16 +229,21 @@ class IndiceChave {
   std::vector<RegraAvaliada> regras_;
   std::vector<std::string_view> opcionais_;
   std::unordered_map<Padrao, std::vector<std::size_t>, HashPadrao> por_padrao_;
+  std::uint32_t mascaras_ = 0;  // a bit per combination of optional keys in por_padrao_
   std::unordered_map<std::int64_t, std::size_t> por_id_;
   std::vector<double> inicio_, fim_;
 };
 
 // The rules of an item's required key are read once per key: the UFs are
 // part of it for ICMS only.
-std::string ChaveObrigatoria(Tax tax, const ChaveItem& k) {
-  std::string s = std::to_string(k.categoria);
-  if (tax == Tax::ICMS) s += "|" + k.uf_origem + "|" + k.uf_destino;
-  return s;
+void ChaveObrigatoria(Tax tax, const ChaveItem& k, std::string& s) {
+  s = std::to_string(k.categoria);
+  if (tax == Tax::ICMS) {
+    s += '|';
+    s += k.uf_origem;
+    s += '|';
+    s += k.uf_destino;
+  }
 }
 
 LinhaCobertura Linha(Tax tax, Cobertura tipo, const ChaveItem& chave) {
@@ -238,46 +286,76 @@ RelatorioCobertura CalculaCobertura(const FiltroCobertura& filtro,
   const int total = static_cast<int>(itens.size());
   const db::Variant ativacao = LeDataAtivacao();
   // Keys without a rule or with several are listed once, with their item count.
-  std::unordered_map<std::string, std::size_t> chaves;
+  std::unordered_map<ChaveLinha, std::size_t, HashChaveLinha> chaves;
+  // The lines per tax and kind, keys first (in the order met), then items
+  // (read in item order): the report's order without sorting it.
+  std::array<std::array<std::vector<LinhaCobertura>, 4>, 3> de_chaves, de_itens;
   // Per item, the states met in any tax (a bit per Cobertura).
   std::vector<unsigned> estados(itens.size(), 0);
+  const auto junta = [&] {
+    std::size_t n_linhas = 0;
+    for (int t = 0; t < 3; ++t)
+      for (int k = 0; k < 4; ++k) n_linhas += de_chaves[t][k].size() + de_itens[t][k].size();
+    r.linhas.reserve(n_linhas);
+    for (int t = 0; t < 3; ++t)
+      for (int k = 0; k < 4; ++k)
+        for (auto* grupo : {&de_chaves[t][k], &de_itens[t][k]}) {
+          std::move(grupo->begin(), grupo->end(), std::back_inserter(r.linhas));
+          *grupo = {};
+        }
+  };
+  std::vector<std::int64_t> agora;
+  std::string obrigatoria;
   for (Tax tax : kTaxes) {
+    const int t = static_cast<int>(tax);
     std::unordered_map<std::string, std::unique_ptr<IndiceChave>> indices;
+    const IndiceChave* indice = nullptr;
+    const ChaveItem* anterior = nullptr;
     for (int n = 0; n < total; ++n) {
       if (progresso && n % 256 == 0 &&
-          !progresso(static_cast<int>(tax) * total + n, 3 * total))
+          !progresso(t * total + n, 3 * total)) {
+        junta();
         return r;
+      }
       const ItemLido& it = itens[static_cast<std::size_t>(n)];
-      std::unique_ptr<IndiceChave>& indice = indices[ChaveObrigatoria(tax, it.chave)];
-      if (!indice)
-        indice = std::make_unique<IndiceChave>(tax, LeRegrasDaChave(tax, it.chave), ativacao);
-      const std::vector<std::int64_t> agora = indice->Vencedoras(it.chave);
-      const std::optional<std::int64_t>& gravada = it.gravada[static_cast<int>(tax)];
+      // The items of an invoice come one after the other and share its
+      // required key: the last index is kept at hand.
+      if (!indice || it.chave.categoria != anterior->categoria ||
+          (tax == Tax::ICMS && (it.chave.uf_origem != anterior->uf_origem ||
+                                it.chave.uf_destino != anterior->uf_destino))) {
+        ChaveObrigatoria(tax, it.chave, obrigatoria);
+        std::unique_ptr<IndiceChave>& novo = indices[obrigatoria];
+        if (!novo)
+          novo = std::make_unique<IndiceChave>(tax, LeRegrasDaChave(tax, it.chave), ativacao);
+        indice = novo.get();
+      }
+      anterior = &it.chave;
+      indice->Vencedoras(it.chave, agora);
+      const std::optional<std::int64_t>& gravada = it.gravada[t];
       if (agora.size() != 1) {
         const Cobertura tipo = agora.empty() ? Cobertura::SemRegra : Cobertura::Ambigua;
-        estados[static_cast<std::size_t>(n)] |= 1u << static_cast<int>(tipo);
-        const std::string chave = TextoChave(static_cast<int>(tax) * 4 + static_cast<int>(tipo),
-                                             it.chave);
-        auto c = chaves.find(chave);
-        if (c != chaves.end()) {
-          ++r.linhas[c->second].itens;
+        const int k = static_cast<int>(tipo);
+        estados[static_cast<std::size_t>(n)] |= 1u << k;
+        std::vector<LinhaCobertura>& linhas = de_chaves[t][k];
+        // The key points into the items, which outlive the map.
+        const auto [c, nova] = chaves.try_emplace(ChaveLinha{t * 4 + k, &it.chave}, linhas.size());
+        if (!nova) {
+          ++linhas[c->second].itens;
         } else {
-          LinhaCobertura l = Linha(tax, tipo, it.chave);
+          LinhaCobertura& l = linhas.emplace_back(Linha(tax, tipo, it.chave));
           l.agora = agora;
-          chaves.emplace(chave, r.linhas.size());
-          r.linhas.push_back(std::move(l));
         }
       }
       if (!gravada) continue;
       const auto linha = [&](Cobertura tipo) {
         estados[static_cast<std::size_t>(n)] |= 1u << static_cast<int>(tipo);
-        LinhaCobertura l = Linha(tax, tipo, it.chave);
+        LinhaCobertura& l =
+            de_itens[t][static_cast<int>(tipo)].emplace_back(Linha(tax, tipo, it.chave));
         l.item = it.item;
         l.nota = it.nota;
         l.documento = it.documento;
         l.gravada = gravada;
         l.agora = agora;
-        r.linhas.push_back(std::move(l));
       };
       // Out of validity: judged on the stored rule itself, at hand when it is of the
       // item's required key; one that is not (its key changed since) is
@@ -287,7 +365,7 @@ RelatorioCobertura CalculaCobertura(const FiltroCobertura& filtro,
         ItemLancado lancado;
         lancado.item = it.item;
         lancado.chave = it.chave;
-        lancado.gravada[static_cast<int>(tax)] = gravada;
+        lancado.gravada[t] = gravada;
         const ConferenciaItem c = ConfereItem(tax, lancado);
         fora = c.gravada && c.gravada->fora_do_periodo;
       }
@@ -295,6 +373,7 @@ RelatorioCobertura CalculaCobertura(const FiltroCobertura& filtro,
       if (agora.size() == 1 && agora.front() != *gravada) linha(Cobertura::Divergente);
     }
   }
+  junta();
   if (progresso) progresso(3 * total, 3 * total);
   r.itens = total;
   for (std::size_t n = 0; n < itens.size(); ++n) {
@@ -319,10 +398,6 @@ RelatorioCobertura CalculaCobertura(const FiltroCobertura& filtro,
                .first;
     l.codigo_ncm = it->second;
   }
-  std::stable_sort(r.linhas.begin(), r.linhas.end(), [](const LinhaCobertura& a, const LinhaCobertura& b) {
-    return std::make_tuple(static_cast<int>(a.tax), static_cast<int>(a.tipo), a.item) <
-           std::make_tuple(static_cast<int>(b.tax), static_cast<int>(b.tipo), b.item);
-  });
   return r;
 }
 

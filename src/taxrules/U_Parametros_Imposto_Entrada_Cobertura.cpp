@@ -73,7 +73,7 @@ void Monta(db::MemTable& m, widgets::BandedGrid* grade, const std::vector<Col>& 
   grade->SetDataset(&m);
 }
 
-const char* Imposto(Tax tax) { return tax == Tax::PISCOFINS ? "PIS/COFINS" : taxrules::Profile(tax).suffix; }
+std::string Imposto(Tax tax) { return std::string(taxrules::TaxName(tax)); }
 
 // The chart's states: covered, then one per Cobertura; field, legend, colour.
 struct Estado {

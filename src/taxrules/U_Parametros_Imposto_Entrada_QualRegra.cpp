@@ -72,8 +72,7 @@ TF_Parametros_Imposto_Entrada_QualRegra::TF_Parametros_Imposto_Entrada_QualRegra
   pgImpostos = new QTabWidget(this);
   pgImpostos->setObjectName("pgImpostos");
   for (Tax tax : taxrules::kTaxes)
-    pgImpostos->addTab(BuildTab(tax), tax == Tax::PISCOFINS ? "PIS/COFINS"
-                                                            : taxrules::Profile(tax).suffix);
+    pgImpostos->addTab(BuildTab(tax), QString::fromUtf8(taxrules::TaxName(tax)));
   layout->addWidget(pgImpostos, 1);
 
   auto* rodape = new QHBoxLayout;

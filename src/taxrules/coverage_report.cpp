@@ -409,7 +409,7 @@ std::string CoberturaCsv(const RelatorioCobertura& rel) {
   for (const LinhaCobertura& l : rel.linhas) {
     std::string agora;
     for (std::int64_t id : l.agora) agora += (agora.empty() ? "" : " ") + std::to_string(id);
-    s += std::string(l.tax == Tax::PISCOFINS ? "PIS/COFINS" : Profile(l.tax).suffix) + ";" +
+    s += std::string(TaxName(l.tax)) + ";" +
          Csv(NomeCobertura(l.tipo)) + ";" + num(l.chave.categoria) + ";" + Csv(l.chave.uf_origem) +
          ";" + Csv(l.chave.uf_destino) + ";" + num(l.chave.natureza) + ";" +
          num(l.chave.enquadramento) + ";" + Csv(l.codigo_ncm) + ";" + num(l.chave.fornecedor) + ";" +

@@ -30,6 +30,15 @@ using taxrules::Tax;
 
 namespace {
 
+// ChamaTela takes one rule id per tax: `id` for `tax`, 0 (left as it is) for
+// the two others.
+void ChamaReprocesso(TF_Parametros_Imposto_Entrada_Reprocesso& janela, const QString& mensagem,
+                     Tax tax, double id, int maximo) {
+  janela.ChamaTela(mensagem, QString::fromUtf8("Reprocessamento das Notas Fiscais de Entrada concluído."),
+                   true, tax == Tax::ICMS ? id : 0, tax == Tax::IPI ? id : 0,
+                   tax == Tax::PISCOFINS ? id : 0, maximo);
+}
+
 std::string Prefixo(Tax tax) {
   return std::string("A regra de ") + taxrules::Profile(tax).suffix + " possui ";
 }
@@ -173,12 +182,10 @@ void TF_Parametros_Imposto_Entrada::Reprocessa(Tax tax,
   const std::unique_ptr<TF_Parametros_Imposto_Entrada_Reprocesso> janela(
       new TF_Parametros_Imposto_Entrada_Reprocesso(
           this, {&opcoes.Q_Item_Entrada, &opcoes.Upd_Item_Entrada, opcoes.RegistrosSelecionados(), {}}));
-  janela->ChamaTela(QString::fromUtf8("Aguarde, reprocessando impostos de ") +
-                        DoisDigitos(selecionados) +
-                        QString::fromUtf8(" ítens de Notas Fiscais de Entrada..."),
-                    QString::fromUtf8("Reprocessamento das Notas Fiscais de Entrada concluído."),
-                    true, tax == Tax::ICMS ? nova : 0, tax == Tax::IPI ? nova : 0,
-                    tax == Tax::PISCOFINS ? nova : 0, selecionados);
+  ChamaReprocesso(*janela,
+                  QString::fromUtf8("Aguarde, reprocessando impostos de ") + DoisDigitos(selecionados) +
+                      QString::fromUtf8(" ítens de Notas Fiscais de Entrada..."),
+                  tax, nova, selecionados);
 }
 
 void TF_Parametros_Imposto_Entrada::OfereceReprocessoPendente(Tax tax) {
@@ -189,7 +196,7 @@ void TF_Parametros_Imposto_Entrada::OfereceReprocessoPendente(Tax tax) {
   const std::vector<taxrules::ItemPendente> pendentes =
       taxrules::PendentesDaRegra(taxrules::PendenciasDeReprocesso(tax), id.AsFloat());
   if (pendentes.empty()) return;
-  const char* imposto = tax == Tax::ICMS ? "ICMS" : tax == Tax::IPI ? "IPI" : "PIS/COFINS";
+  const QString imposto = QString::fromUtf8(taxrules::TaxName(tax));
   const QString pergunta =
       QString::fromUtf8("Existem ") + DoisDigitos(static_cast<std::int64_t>(pendentes.size())) +
       QString::fromUtf8(" itens de Notas Fiscais de Entrada gravados com uma regra de ") + imposto +
@@ -206,11 +213,10 @@ void TF_Parametros_Imposto_Entrada::OfereceReprocessoPendente(Tax tax) {
     const int quantos = static_cast<int>(grupo.registros.size());
     const std::unique_ptr<TF_Parametros_Imposto_Entrada_Reprocesso> janela(
         new TF_Parametros_Imposto_Entrada_Reprocesso(this, {&itens, &atualizacao, grupo.registros, {}}));
-    janela->ChamaTela(QString::fromUtf8("Aguarde, reprocessando impostos de ") + DoisDigitos(quantos) +
-                          QString::fromUtf8(" itens de Notas Fiscais de Entrada..."),
-                      QString::fromUtf8("Reprocessamento das Notas Fiscais de Entrada concluído."),
-                      true, tax == Tax::ICMS ? grupo.cobre : 0, tax == Tax::IPI ? grupo.cobre : 0,
-                      tax == Tax::PISCOFINS ? grupo.cobre : 0, quantos);
+    ChamaReprocesso(*janela,
+                    QString::fromUtf8("Aguarde, reprocessando impostos de ") + DoisDigitos(quantos) +
+                        QString::fromUtf8(" itens de Notas Fiscais de Entrada..."),
+                    tax, grupo.cobre, quantos);
     // What a stopped run left is offered again the next time.
     if (janela->NotasConcluidas() < janela->NotasTotal()) break;
   }

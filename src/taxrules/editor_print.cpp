@@ -17,7 +17,7 @@ void TF_Parametros_Imposto_Entrada::ImprimeRegras(Tax tax) {
   widgets::BandedGrid* grid = View(tax);
   // What the cell's editor holds is part of the rule shown.
   if (!grid->CommitEditor()) return;
-  const QString imposto = QString::fromUtf8(taxrules::Profile(tax).tab_caption).trimmed();
+  const QString imposto = QString::fromUtf8(taxrules::TaxName(tax));
   const QString titulo = QString::fromUtf8("Parâmetros dos Impostos de Entrada - ") + imposto;
   const QString empresa = TF_Parametros_Imposto_Entrada_Impressao::Empresa();
   QString arquivo = "regras_" + imposto.toLower();

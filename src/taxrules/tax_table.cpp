@@ -364,6 +364,13 @@ const TaxProfile& Profile(Tax tax) {
   return specs[static_cast<int>(tax)];
 }
 
+std::string_view TaxName(Tax tax) {
+  std::string_view nome = Profile(tax).tab_caption;
+  while (!nome.empty() && nome.front() == ' ') nome.remove_prefix(1);
+  while (!nome.empty() && nome.back() == ' ') nome.remove_suffix(1);
+  return nome;
+}
+
 QString Named(const char* prefix, Tax tax) {
   return QString::fromLatin1(prefix) + QString::fromLatin1(Profile(tax).suffix);
 }

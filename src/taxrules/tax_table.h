@@ -5,6 +5,7 @@
 // here and, for the rule columns and their roles, from rule_schema.h.
 #include <QString>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/widgets/banded_model.h"
@@ -124,6 +125,8 @@ std::string ListaEnquadramentosSQL(Tax tax, const char* vazio);
 std::string DescricaoEnquadramentoSQL(Tax tax, const std::string& coluna, const char* vazio);
 
 const TaxProfile& Profile(Tax tax);
+// The tax's name as users read it: "ICMS", "IPI", "PIS/COFINS".
+std::string_view TaxName(Tax tax);
 QString Named(const char* prefix, Tax tax);  // Named("b_add_", Tax::IPI) == "b_add_IPI"
 
 }  // namespace taxrules

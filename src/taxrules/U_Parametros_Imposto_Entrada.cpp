@@ -79,15 +79,19 @@ TF_Parametros_Imposto_Entrada::TF_Parametros_Imposto_Entrada(QWidget* parent)
   }
 
   // Scripts find the grids' datasets through the grids; the rest by name.
-  for (db::Dataset* d : std::initializer_list<db::Dataset*>{
-           &Q_Config, &Q_RegraExistente_ICMS, &Q_RegraExistente_IPI, &Q_RegraExistente_PISCOFINS,
-           &MemOriginal_ICMS, &MemOriginal_IPI, &MemOriginal_PISCOFINS, &MemAlteracao_ICMS,
-           &MemAlteracao_IPI, &MemAlteracao_PISCOFINS})
-    ui::ExposeDataset(this, *d);
+  ui::ExposeDataset(this, dados_.Q_Config);
+  for (Tax tax : taxrules::kTaxes) ui::ExposeDataset(this, dados_.RegraExistente(tax));
+  for (Tax tax : taxrules::kTaxes) ui::ExposeDataset(this, dados_.MemOriginal(tax));
+  for (Tax tax : taxrules::kTaxes) ui::ExposeDataset(this, dados_.MemAlteracao(tax));
 
   ActiveControl = view_ICMS;
   resize(1187, 553);
   FormCreate();
+}
+
+double& TF_Parametros_Imposto_Entrada::vSequencial(Tax tax) {
+  double* const sequenciais[] = {&vSequencial_ICMS, &vSequencial_IPI, &vSequencial_PISCOFINS};
+  return *sequenciais[static_cast<int>(tax)];
 }
 
 TF_Parametros_Imposto_Entrada::~TF_Parametros_Imposto_Entrada() {
@@ -169,12 +173,12 @@ bool TF_Parametros_Imposto_Entrada::AbaAtiva(Tax& tax) const {
 void TF_Parametros_Imposto_Entrada::FormShow() {
   TF_DetailGrid5::FormShow();
   LeDireitosRegras();
-  ReabreFormaCalculoDIFAL();
-  for (db::Dataset* list : ShowLists()) {
+  dados_.ReabreFormaCalculoDIFAL();
+  for (db::Dataset* list : dados_.ShowLists()) {
     list->Close();
     list->Open();
   }
-  de_DataAtivacao->SetValue(DataAtivacao());
+  de_DataAtivacao->SetValue(dados_.DataAtivacao());
   {
     // Only the refresh below reads the rule query.
     const QSignalBlocker quiet(pgImpostos);
@@ -192,14 +196,14 @@ void TF_Parametros_Imposto_Entrada::B_NovoClick() {
 }
 
 bool TF_Parametros_Imposto_Entrada::DescartaEdicao(Tax tax) {
-  if (!Regras(tax).Editing()) return true;
+  if (!dados_.Regras(tax).Editing()) return true;
   if (ui::MessageConfirmation(QString::fromUtf8(kDescartar)) != ui::Result::Yes) return false;
   CancelaRegra(tax);
   return true;
 }
 
 void TF_Parametros_Imposto_Entrada::Atualiza(Tax tax) {
-  db::Query& q = Regras(tax);
+  db::Query& q = dados_.Regras(tax);
   // Re-reading ends an edit: through the cancel path, so nothing of a
   // failed write (its retry flag, its cached change) outlives it.
   if (q.Editing()) CancelaRegra(tax);
@@ -228,7 +232,7 @@ void TF_Parametros_Imposto_Entrada::FormClose(TCloseAction& Action) {
       Action = TCloseAction::caNone;
       return;
     }
-    editando = editando || Regras(tax).Editing();
+    editando = editando || dados_.Regras(tax).Editing();
   }
   if (!editando) return;
   if (ui::MessageConfirmation(QString::fromUtf8(kDescartar)) != ui::Result::Yes) {

@@ -38,7 +38,7 @@ class DateEdit;
 class SpeedButton;
 }  // namespace widgets
 
-class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::RuleData {
+class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5 {
   Q_OBJECT
 
  public:
@@ -46,6 +46,23 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
 
   explicit TF_Parametros_Imposto_Entrada(QWidget* parent = nullptr);
   ~TF_Parametros_Imposto_Entrada() override;
+
+  // The rule queries, lookup lists and records the window shows and edits
+  // (component names as scripts see them: Q_ICMS, MemOriginal_IPI, ...).
+  taxrules::RuleData& Dados() { return dados_; }
+
+  // ---- state the editor's steps share ----
+  bool vSelecao = false;
+  bool PulaCGC = false;
+  bool vAtualiza = false;
+  int RecordPosition = 0;
+  int vAcaoEscolhida = 0;
+  db::Variant vDataInicioCriacaoNovaRegra;
+  // Per tax: the rule whose posted items were counted, then the new version.
+  double vSequencial_ICMS = 0;
+  double vSequencial_IPI = 0;
+  double vSequencial_PISCOFINS = 0;
+  double& vSequencial(Tax tax);
 
   // ---- components ----
   widgets::SpeedButton* b_Copiar;
@@ -288,6 +305,8 @@ class TF_Parametros_Imposto_Entrada : public TF_DetailGrid5, public taxrules::Ru
   // order, with the steps of the rule query detached and nothing written.
   void PercorreSelecao(Tax tax, const std::function<int(int current)>& novo_valor);
 
+  // Before the pages and observers, so it outlives everything that points into it.
+  taxrules::RuleData dados_;
   std::array<Page, 3> pages_;
   std::array<db::ObserverLink, 3> observers_;
   // A new rule whose write failed: it went back into edit, but its next

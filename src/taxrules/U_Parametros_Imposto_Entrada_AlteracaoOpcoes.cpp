@@ -23,7 +23,7 @@
 #include "platform/widgets/banded_grid.h"
 #include "platform/widgets/date_edit.h"
 #include "platform/widgets/header_bar.h"
-#include "taxrules/U_Parametros_Imposto_Entrada.h"
+#include "platform/db/memtable.h"
 #include "taxrules/rule_reprocessing.h"
 #include "taxrules/comparison_rows.h"
 #include "taxrules/existing_rule.h"
@@ -274,8 +274,12 @@ QRadioButton* BotaoOpcao(QWidget* parent, const char* name, const char* text) {
 // ---- construction ------------------------------------------------------------------------
 
 TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::TF_Parametros_Imposto_Entrada_AlteracaoOpcoes(
-    TF_Parametros_Imposto_Entrada* editor, Tax tax)
-    : ui::Guarded<QDialog>(editor), editor_(editor), tax_(tax) {
+    QWidget* parent, Tax tax, const db::Query& regra, db::MemTable& comparacao, double sequencial)
+    : ui::Guarded<QDialog>(parent),
+      tax_(tax),
+      regra_(regra),
+      comparacao_(comparacao),
+      sequencial_(sequencial) {
   setObjectName("F_Parametros_Imposto_Entrada_AlteracaoOpcoes");
   setWindowTitle(QString::fromUtf8("Impacto das alterações da regra"));
   setFont(QFont("Tahoma", 8));
@@ -491,25 +495,25 @@ void TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::showEvent(QShowEvent* event)
 void TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::FormShow() {
   const Tax tax = Imposto();
   QWidget* const abas[] = {tsICMS, tsIPI, tsPISCOFINS};
+  Grade(tax)->SetDataset(&comparacao_);
   for (Tax t : taxrules::kTaxes) {
-    Grade(t)->SetDataset(&editor_->MemOriginal(t));
     QWidget* aba = abas[static_cast<int>(t)];
     pgTipoImposto->setTabVisible(pgTipoImposto->indexOf(aba), t == tax);
   }
   pgTipoImposto->setCurrentWidget(abas[static_cast<int>(tax)]);
   view_ItensEntrada->SetColumnVisible(view_ItensEntrada->ColumnOfField("SELECIONADO"), false);
   Cabecalho(tax)->SetText(
-      2, editor_->Regras(tax).State() == db::DatasetState::Insert ? "Novo Registro" : "Alterado");
+      2, regra_.State() == db::DatasetState::Insert ? "Novo Registro" : "Alterado");
   AbreItens();
 }
 
 void TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::AbreItens() {
   const Tax tax = Imposto();
-  const db::Query& regra = editor_->Regras(tax);
+  const db::Query& regra = regra_;
   db::Query* const modelos[] = {&Q_SQL_ICMS, &Q_SQL_IPI, &Q_SQL_PISCOFINS};
   Q_Item_Entrada.Close();
   Q_Item_Entrada.SQL().SetText(modelos[static_cast<int>(tax)]->SQL().Text());
-  Q_Item_Entrada.ParamByName("SEQUENCIAL").SetFloat(editor_->vSequencial(tax));
+  Q_Item_Entrada.ParamByName("SEQUENCIAL").SetFloat(sequencial_);
   taxrules::DefinePeriodo(Q_Item_Entrada, regra.FieldByName("DATA_INICIAL").Value(),
                           regra.FieldByName("DATA_FINAL").Value());
   taxrules::SetKeyTemplateParams(Q_Item_Entrada, tax, regra);
@@ -706,7 +710,7 @@ std::vector<std::string> TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::MesesFec
 bool TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::AceitaInicio(const db::DateTime& inicio) {
   if (fechada_ == 0) return true;
   const std::string recusa = taxrules::RecusaInicioVersao(
-      tax_, fechada_, editor_->Regras(tax_).FieldByName("DATA_FINAL").Value(), inicio);
+      tax_, fechada_, regra_.FieldByName("DATA_FINAL").Value(), inicio);
   if (recusa.empty()) return true;
   ui::MessageWarning(QString::fromStdString(recusa));
   return false;
@@ -748,7 +752,7 @@ void TF_Parametros_Imposto_Entrada_AlteracaoOpcoes::btn_ProcessarClick() {
         "where trunc(n.data_entrada) >= :DATA_ENTRADA\n"
         "and i." + coluna + " = :SEQUENCIAL");
     q.ParamByName("DATA_ENTRADA").SetDate(deDataInicioVigenciaFutura->Value().AsDateTime());
-    q.ParamByName("SEQUENCIAL").SetFloat(editor_->vSequencial(tax));
+    q.ParamByName("SEQUENCIAL").SetFloat(sequencial_);
     q.Open();
     if (q.FieldByName("N").AsInteger() > 0) {
       ui::MessageWarning(QString::fromUtf8(

@@ -22,8 +22,10 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class TF_Parametros_Imposto_Entrada;
 
+namespace db {
+class MemTable;
+}
 namespace widgets {
 class BandedGrid;
 class DateEdit;
@@ -52,9 +54,13 @@ class TF_Parametros_Imposto_Entrada_AlteracaoOpcoes : public ui::Guarded<QDialog
   Q_OBJECT
 
  public:
-  // The impact of the change of `tax`'s rule being saved in `editor`.
-  TF_Parametros_Imposto_Entrada_AlteracaoOpcoes(TF_Parametros_Imposto_Entrada* editor,
-                                                taxrules::Tax tax);
+  // The impact of the change of `tax`'s rule being saved: `regra` is the
+  // tax's rule query on the record being saved (read while the dialog is
+  // open), `comparacao` the tax's comparison record, `sequencial` the stored
+  // rule whose posted items were counted. All three outlive the dialog.
+  TF_Parametros_Imposto_Entrada_AlteracaoOpcoes(QWidget* parent, taxrules::Tax tax,
+                                                const db::Query& regra, db::MemTable& comparacao,
+                                                double sequencial);
   ~TF_Parametros_Imposto_Entrada_AlteracaoOpcoes() override;
 
   // ---- components ----
@@ -123,8 +129,10 @@ class TF_Parametros_Imposto_Entrada_AlteracaoOpcoes : public ui::Guarded<QDialog
   void Opcao(int opcao);
   bool DesenhaValor(const widgets::RecordGrid& grid, const widgets::RecordGrid::DrawCell& c);
 
-  TF_Parametros_Imposto_Entrada* editor_;
   taxrules::Tax tax_;
+  const db::Query& regra_;
+  db::MemTable& comparacao_;
+  double sequencial_;
   // Warns and returns false when a version from `inicio` cannot be made.
   bool AceitaInicio(const db::DateTime& inicio);
 

@@ -11,7 +11,6 @@
 #include "platform/db/memtable.h"
 #include "platform/db/text.h"
 #include "platform/widgets/header_bar.h"
-#include "taxrules/U_Parametros_Imposto_Entrada.h"
 #include "taxrules/comparison_rows.h"
 
 using taxrules::Tax;
@@ -56,8 +55,8 @@ bool Contem(std::string_view haystack, std::string_view needle) {
 }  // namespace
 
 TF_Parametros_Imposto_Entrada_ConflitosCopia::TF_Parametros_Imposto_Entrada_ConflitosCopia(
-    TF_Parametros_Imposto_Entrada* editor, std::optional<Tax> tax)
-    : ui::Guarded<QDialog>(editor), editor_(editor), tax_(tax) {
+    QWidget* parent, std::optional<Tax> tax, db::MemTable* registro)
+    : ui::Guarded<QDialog>(parent), tax_(tax), registro_(tax ? registro : nullptr) {
   setObjectName("F_Parametros_Imposto_Entrada_ConflitosCopia");
   setWindowTitle(QString::fromUtf8("Parâmetros dos Impostos de Entrada - Registros em conflito"));
   setFont(QFont("Tahoma", 8));
@@ -162,7 +161,7 @@ widgets::HeaderBar* TF_Parametros_Imposto_Entrada_ConflitosCopia::Cabecalho(Tax 
 }
 
 db::MemTable* TF_Parametros_Imposto_Entrada_ConflitosCopia::RegistroAtivo() const {
-  return tax_ ? &editor_->MemOriginal(*tax_) : nullptr;
+  return registro_;
 }
 
 // ---- show, step, close -------------------------------------------------------------------
@@ -173,7 +172,7 @@ void TF_Parametros_Imposto_Entrada_ConflitosCopia::showEvent(QShowEvent* event) 
 }
 
 void TF_Parametros_Imposto_Entrada_ConflitosCopia::FormShow() {
-  for (Tax tax : taxrules::kTaxes) Grade(tax)->SetDataset(&editor_->MemOriginal(tax));
+  if (registro_ != nullptr) Grade(*tax_)->SetDataset(registro_);
   const std::pair<QWidget*, Tax> abas[] = {
       {tsICMS, Tax::ICMS}, {tsIPI, Tax::IPI}, {tsPISCOFINS, Tax::PISCOFINS}};
   for (const auto& [aba, imposto] : abas) {

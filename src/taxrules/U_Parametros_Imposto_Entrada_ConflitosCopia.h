@@ -1,6 +1,6 @@
 #pragma once
-// The conflict review window: the comparison record of the editor's active
-// tax as a vertical grid, one record at a time, with the stored rule, the
+// The conflict review window: the comparison record of one tax as a
+// vertical grid, one record at a time, with the stored rule, the
 // rule that would be stored and the stored rule that blocked it side by
 // side, and the cells that make the conflict marked.
 //
@@ -18,7 +18,6 @@
 class QLabel;
 class QPushButton;
 class QTabWidget;
-class TF_Parametros_Imposto_Entrada;
 
 namespace db {
 class MemTable;
@@ -31,10 +30,10 @@ class TF_Parametros_Imposto_Entrada_ConflitosCopia : public ui::Guarded<QDialog>
   Q_OBJECT
 
  public:
-  // The editor owns the window and holds the records it shows; `tax`: the
-  // tax whose comparison record is reviewed (none: nothing to show).
-  TF_Parametros_Imposto_Entrada_ConflitosCopia(TF_Parametros_Imposto_Entrada* editor,
-                                               std::optional<taxrules::Tax> tax);
+  // `tax`: the tax whose comparison record `registro` is reviewed (none:
+  // nothing to show, `registro` unused). The record outlives the window.
+  TF_Parametros_Imposto_Entrada_ConflitosCopia(QWidget* parent, std::optional<taxrules::Tax> tax,
+                                               db::MemTable* registro);
   ~TF_Parametros_Imposto_Entrada_ConflitosCopia() override;
 
   // ---- set before the window is shown ----
@@ -85,9 +84,9 @@ class TF_Parametros_Imposto_Entrada_ConflitosCopia : public ui::Guarded<QDialog>
   // One step back (-1) or forward (1) through the active tax's record.
   void Passo(int direcao);
   bool DesenhaValor(const widgets::RecordGrid& grid, const widgets::RecordGrid::DrawCell& c);
-  // The comparison record of the editor's active tax, or nullptr on another tab.
+  // The comparison record reviewed, or nullptr when there is none.
   db::MemTable* RegistroAtivo() const;
 
-  TF_Parametros_Imposto_Entrada* editor_;
   std::optional<taxrules::Tax> tax_;
+  db::MemTable* registro_;
 };

@@ -78,7 +78,7 @@ void TF_Parametros_Imposto_Entrada::PreencheRegraNova_ICMS(
     const std::string& categoria, const std::string& uf_origem, const std::string& uf_destino,
     const std::string& /*id_ncm: the ICMS side keeps the code only*/, const std::string& codigo_ncm,
     const std::string& natureza, const std::string& enquadramento) {
-  PreencheRegraNova(*this, Tax::ICMS,
+  PreencheRegraNova(dados_, Tax::ICMS,
                     {{"SEQUENCIAL_CATEGORIA_ENTRADA_NEW", &categoria},
                      {"UF_ORIGEM_NEW", &uf_origem},
                      {"UF_DESTINO_NEW", &uf_destino},
@@ -90,7 +90,7 @@ void TF_Parametros_Imposto_Entrada::PreencheRegraNova_ICMS(
 void TF_Parametros_Imposto_Entrada::PreencheRegraNova_IPI(
     const std::string& categoria, const std::string& fornecedor, const std::string& razao_social,
     const std::string& cgc, const std::string& id_ncm, const std::string& codigo_ncm) {
-  PreencheRegraNova(*this, Tax::IPI,
+  PreencheRegraNova(dados_, Tax::IPI,
                     {{"SEQUENCIAL_CATEGORIA_ENTRADA_NEW", &categoria},
                      {"ID_ENTIDADE_NEW", &fornecedor},
                      {"RAZAO_SOCIAL_NEW", &razao_social},
@@ -105,9 +105,9 @@ void TF_Parametros_Imposto_Entrada::PreencheRegraNova_PISCOFINS(
     const std::string& enquadramento) {
   // The regime shows through its description; the rule's own description,
   // when it has one, replaces the argument.
-  const db::Field& propria = Regras(Tax::PISCOFINS).FieldByName("DESCRICAO_ENQUADRAMENTO");
+  const db::Field& propria = dados_.Regras(Tax::PISCOFINS).FieldByName("DESCRICAO_ENQUADRAMENTO");
   const std::string descricao = propria.IsNull() ? enquadramento : propria.AsString();
-  PreencheRegraNova(*this, Tax::PISCOFINS,
+  PreencheRegraNova(dados_, Tax::PISCOFINS,
                     {{"SEQUENCIAL_CATEGORIA_ENTRADA_NEW", &categoria},
                      {"ID_ENTIDADE_NEW", &fornecedor},
                      {"RAZAO_SOCIAL_NEW", &razao_social},
@@ -143,12 +143,12 @@ void TF_Parametros_Imposto_Entrada::PreencheComChave(Tax tax, const RegraNova& r
 // ---- the checks -------------------------------------------------------------------------
 
 void TF_Parametros_Imposto_Entrada::VerificaConflitoRegra(Tax tax) {
-  const RegraNova nova = taxrules::LeRegraNova(tax, Regras(tax));
-  db::Query& existente = RegraExistente(tax);
+  const RegraNova nova = taxrules::LeRegraNova(tax, dados_.Regras(tax));
+  db::Query& existente = dados_.RegraExistente(tax);
   taxrules::AbreRegraExistente(existente, tax, Busca::Conflito, nova);
   if (existente.IsEmpty()) return;
 
-  CarregaOriginal(MemOriginal(tax), existente);
+  CarregaOriginal(dados_.MemOriginal(tax), existente);
   PreencheComChave(tax, nova);
   if (ui::MessageWarning(QString::fromUtf8("Esta regra está em conflito com uma regra já existente.\n"
                                            "Deseja visualizar os detalhes do conflito?"),
@@ -159,10 +159,10 @@ void TF_Parametros_Imposto_Entrada::VerificaConflitoRegra(Tax tax) {
 }
 
 void TF_Parametros_Imposto_Entrada::VerificaSobreposicaoRegra(Tax tax) {
-  const RegraNova nova = taxrules::LeRegraNova(tax, Regras(tax));
-  db::Query& existente = RegraExistente(tax);
+  const RegraNova nova = taxrules::LeRegraNova(tax, dados_.Regras(tax));
+  db::Query& existente = dados_.RegraExistente(tax);
   taxrules::AbreRegraExistente(existente, tax, Busca::Sobreposicao, nova);
-  CarregaOriginal(MemOriginal(tax), existente);
+  CarregaOriginal(dados_.MemOriginal(tax), existente);
   PreencheComChave(tax, nova);
   VerificaImpactoAlteracao(tax);
 }
@@ -181,7 +181,8 @@ void TF_Parametros_Imposto_Entrada::MostraConflitos(std::optional<Tax> tax,
                                                     const std::string& campos, bool duplicidade) {
   // Owned by the editor, released on every path once it has closed.
   const std::unique_ptr<TF_Parametros_Imposto_Entrada_ConflitosCopia> janela(
-      new TF_Parametros_Imposto_Entrada_ConflitosCopia(this, tax));
+      new TF_Parametros_Imposto_Entrada_ConflitosCopia(
+          this, tax, tax ? &dados_.MemOriginal(*tax) : nullptr));
   if (!destino.empty()) janela->lbDestinoEscolhido->setText(QString::fromStdString(destino));
   janela->vDestinoFieldName = campos;
   janela->vDuplicidade = duplicidade;

@@ -113,8 +113,8 @@ void Conclui(TF_Parametros_Imposto_Entrada& w, db::Query& q,
 }  // namespace
 
 void TF_Parametros_Imposto_Entrada::PreencheRegraLocalizada(Tax tax) {
-  db::MemTable& mem = MemOriginal(tax);
-  const db::Query& existente = RegraExistente(tax);
+  db::MemTable& mem = dados_.MemOriginal(tax);
+  const db::Query& existente = dados_.RegraExistente(tax);
   // Every _LOC field of the record, from the namesake of the stored rule.
   static const std::string kSufixo = "_LOC";
   mem.Edit();
@@ -162,9 +162,9 @@ void TF_Parametros_Imposto_Entrada::CopiaRegras(Tax tax) {
       legenda = std::string("\"") + info.nome + "\" = " + escolha.valor;
       campo = info.campo;
 
-      db::Query& q = Regras(tax);
+      db::Query& q = dados_.Regras(tax);
       widgets::BandedGrid* view = View(tax);
-      db::MemTable& mem = MemOriginal(tax);
+      db::MemTable& mem = dados_.MemOriginal(tax);
       db::Connection& conexao = q.GetConnection();
       q.DisableControls();
       const int posicao = q.RecNo();
@@ -208,10 +208,10 @@ void TF_Parametros_Imposto_Entrada::CopiaRegras(Tax tax) {
             RegraNova chave{taxrules::ReadRuleKey(tax, q), {}, {}, {}, {}, {}};
             try {
               chave = copia.Chave(q);
-              if (copia.Bloqueada(RegraExistente(tax), chave)) {
-                if (copia.JaCopiada(RegraExistente(tax), q, chave.chave)) {
+              if (copia.Bloqueada(dados_.RegraExistente(tax), chave)) {
+                if (copia.JaCopiada(dados_.RegraExistente(tax), q, chave.chave)) {
                   ja_copiada =
-                      RegraExistente(tax).FieldByName(taxrules::Profile(tax).id_field).AsFloat();
+                      dados_.RegraExistente(tax).FieldByName(taxrules::Profile(tax).id_field).AsFloat();
                 } else {
                   bloqueada = true;
                   PreencheRegraLocalizada(tax);

@@ -22,7 +22,7 @@ void TF_Parametros_Imposto_Entrada::b_QualRegraClick() {
 }
 
 bool TF_Parametros_Imposto_Entrada::MostraRegra(Tax tax, std::int64_t id) {
-  db::Query& q = Regras(tax);
+  db::Query& q = dados_.Regras(tax);
   if (q.Editing()) {
     ui::MessageInformation(
         QString::fromUtf8("Grave ou cancele a regra em edição antes de ir para outra regra."));

@@ -48,7 +48,7 @@ QString DoisDigitos(std::int64_t n) { return QString("%1").arg(n, 2, 10, QChar('
 }  // namespace
 
 void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
-  db::Query& regra = Regras(tax);
+  db::Query& regra = dados_.Regras(tax);
   vDataInicioCriacaoNovaRegra = {};
 
   // A new rule is one in every step, also when its first write failed and
@@ -61,7 +61,7 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
   const taxrules::TaxProfile& perfil = taxrules::Profile(tax);
   taxrules::ItensRelacionados contagem;
   if (inserindo) {
-    const db::Field& comparada = MemOriginal(tax).FieldByName(perfil.id_field);
+    const db::Field& comparada = dados_.MemOriginal(tax).FieldByName(perfil.id_field);
     if (!comparada.IsNull())
       contagem = taxrules::ContaItensDaRegra(tax, regra, comparada.AsFloat());
   } else {
@@ -85,7 +85,8 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
 
   vAcaoEscolhida = 0;
   const std::unique_ptr<TF_Parametros_Imposto_Entrada_AlteracaoOpcoes> opcoes(
-      new TF_Parametros_Imposto_Entrada_AlteracaoOpcoes(this, tax));
+      new TF_Parametros_Imposto_Entrada_AlteracaoOpcoes(this, tax, regra, dados_.MemOriginal(tax),
+                                                        regra_contada));
   // The stored rule that would end: the one edited, or for a new rule the
   // compared one, whose items were counted.
   const double fechada =
@@ -109,7 +110,7 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
   const taxrules::TaxProfile& profile = taxrules::Profile(tax);
 
   // The changed values, kept in the change record.
-  db::MemTable& alteracao = MemAlteracao(tax);
+  db::MemTable& alteracao = dados_.MemAlteracao(tax);
   alteracao.Close();
   alteracao.Open();
   alteracao.Insert();
@@ -117,7 +118,7 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
   alteracao.Post();
 
   const db::DateTime fim_anterior(inicio.DateOnly().days - 1);
-  const db::Variant ativacao = DataAtivacao();
+  const db::Variant ativacao = dados_.DataAtivacao();
   const double nova = ProximoSequencial(profile.sequence);
 
   {
@@ -146,7 +147,7 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
           // Also drops the cached insert of a first write that failed.
           w->CancelaRegra(tax);
           w->Atualiza(tax);
-          w->Regras(tax).Locate(taxrules::Profile(tax).id_field, db::Variant(id));
+          w->dados_.Regras(tax).Locate(taxrules::Profile(tax).id_field, db::Variant(id));
         } catch (...) {
         }
       }
@@ -159,7 +160,7 @@ void TF_Parametros_Imposto_Entrada::VerificaImpactoAlteracao(Tax tax) {
   // before the new version; the post writes what the update above wrote.
   // A comparison record of another rule would overwrite this one with a
   // stranger's values: then the values as read are the stored ones.
-  db::MemTable& original = MemOriginal(tax);
+  db::MemTable& original = dados_.MemOriginal(tax);
   if (!original.IsEmpty() &&
       original.FieldByName(profile.id_field).Value() == regra.FieldByName(profile.id_field).Value()) {
     for (int i = 0; i < original.FieldCount(); ++i) {
@@ -189,7 +190,7 @@ void TF_Parametros_Imposto_Entrada::Reprocessa(Tax tax,
 }
 
 void TF_Parametros_Imposto_Entrada::OfereceReprocessoPendente(Tax tax) {
-  db::Query& regra = Regras(tax);
+  db::Query& regra = dados_.Regras(tax);
   if (!regra.Active() || regra.IsEmpty()) return;
   const db::Field& id = regra.FieldByName(taxrules::Profile(tax).id_field);
   if (id.IsNull()) return;

@@ -69,7 +69,7 @@ FornecedorLido LeFornecedor(bool por_cnpj, double value) {
 // ---- pickers ------------------------------------------------------------------------
 
 void TF_Parametros_Imposto_Entrada::PesquisaCategoria(Tax tax) {
-  db::Query& q = Regras(tax);
+  db::Query& q = dados_.Regras(tax);
   if (!q.Editing()) return;
   const db::Variant codigo = F_PesquisaGlobal5->Open(kCategorias, 2, 1, 1, framework::LookupStyle::WordSearch, "");
   if (codigo.IsNull()) return;
@@ -81,7 +81,7 @@ void TF_Parametros_Imposto_Entrada::PesquisaCategoria(Tax tax) {
 }
 
 void TF_Parametros_Imposto_Entrada::PesquisaFornecedor(Tax tax) {
-  db::Query& q = Regras(tax);
+  db::Query& q = dados_.Regras(tax);
   if (!Profile(tax).has_supplier || !q.Editing()) return;
   const db::Variant codigo = F_PesquisaGlobal5->Open(kFornecedores, 2, 1, 1, framework::LookupStyle::WordSearch, "");
   if (codigo.IsNull()) return;
@@ -115,7 +115,7 @@ void TF_Parametros_Imposto_Entrada::FechaLista(Tax tax, int column) {
 // ---- leaving a column -------------------------------------------------------------------
 
 void TF_Parametros_Imposto_Entrada::ValidaCategoriaDevolucao(Tax tax) {
-  db::Query& q = Regras(tax);
+  db::Query& q = dados_.Regras(tax);
   db::Query devolucao;
   Prepara(devolucao, "Q_Devolucao",
       "select DEVOLUCAO from kovra_mat.categoria_nota_entrada\n"
@@ -142,7 +142,7 @@ void TF_Parametros_Imposto_Entrada::SaiuDaColuna(Tax tax, int previous) {
     }
   } clear{this, profile.has_supplier};
 
-  db::Query& q = Regras(tax);
+  db::Query& q = dados_.Regras(tax);
   widgets::BandedGrid* view = View(tax);
   if (!q.Editing() || previous < 0 || previous >= view->ColumnCount()) return;
   const std::string field = view->Column(previous).field;

@@ -119,7 +119,7 @@ void TF_Parametros_Imposto_Entrada::BuildGrid(Tax tax, Page& p) {
     if (c.hint != nullptr) g.hint = QString::fromUtf8(c.hint);
     if (c.display_format != nullptr) g.display_format = c.display_format;
     if (c.list != nullptr) {
-      g.list = ListByName(c.list);
+      g.list = dados_.ListByName(c.list);
       g.list_key = c.list_key;
       g.list_columns = c.list_columns;
       g.list_header = c.list_header;
@@ -137,7 +137,7 @@ void TF_Parametros_Imposto_Entrada::BuildGrid(Tax tax, Page& p) {
   p.view->SetHeaderSort(true);
   p.view->SetCountCaption(QString::fromUtf8("%1 de %2 regras"));
   p.view->SetImmediatePost(true);
-  p.view->SetDataset(&Regras(tax));
+  p.view->SetDataset(&dados_.Regras(tax));
 }
 
 void TF_Parametros_Imposto_Entrada::ConnectPage(Tax tax, Page& p) {
@@ -152,7 +152,7 @@ void TF_Parametros_Imposto_Entrada::ConnectPage(Tax tax, Page& p) {
   // which the user may have declined by keeping an edit).
   ui::Connect(B_Novo, &QToolButton::clicked, this, [this, tax] {
     Tax active;
-    if (AbaAtiva(active) && active == tax && !Regras(tax).Editing()) View(tax)->ClearUserSort();
+    if (AbaAtiva(active) && active == tax && !dados_.Regras(tax).Editing()) View(tax)->ClearUserSort();
   });
 
   widgets::BandedGrid* view = p.view;
@@ -172,7 +172,7 @@ void TF_Parametros_Imposto_Entrada::ConnectPage(Tax tax, Page& p) {
   });
 
   observers_[static_cast<std::size_t>(tax)] =
-      db::ObserverLink(Regras(tax), [this, tax](db::DataEvent event, int) {
+      db::ObserverLink(dados_.Regras(tax), [this, tax](db::DataEvent event, int) {
         if (event == db::DataEvent::StateChanged || event == db::DataEvent::DatasetChanged)
           ui::Guard([&] { EstadoAlterado(tax); });
       });
@@ -181,7 +181,7 @@ void TF_Parametros_Imposto_Entrada::ConnectPage(Tax tax, Page& p) {
 // ---- states -----------------------------------------------------------------------
 
 void TF_Parametros_Imposto_Entrada::EstadoAlterado(Tax tax) {
-  const db::Query& q = Regras(tax);
+  const db::Query& q = dados_.Regras(tax);
   const Page& p = PageOf(tax);
   const bool browse = q.State() == db::DatasetState::Browse;
   p.b_add->setEnabled(browse);
@@ -197,7 +197,7 @@ void TF_Parametros_Imposto_Entrada::EstadoAlterado(Tax tax) {
 }
 
 void TF_Parametros_Imposto_Entrada::AjustaColunas(Tax tax) {
-  const db::Query& q = Regras(tax);
+  const db::Query& q = dados_.Regras(tax);
   const bool editing = q.Editing();
   const bool inserting = q.State() == db::DatasetState::Insert;
   widgets::BandedGrid* view = View(tax);
@@ -224,7 +224,7 @@ void TF_Parametros_Imposto_Entrada::FocaColuna(Tax tax, const char* field) {
 }
 
 void TF_Parametros_Imposto_Entrada::NovaRegra(Tax tax) {
-  db::Query& q = Regras(tax);
+  db::Query& q = dados_.Regras(tax);
   if (q.Editing()) return;
   ExigeDireito(taxrules::Direito::Incluir);
   q.Insert();
@@ -232,7 +232,7 @@ void TF_Parametros_Imposto_Entrada::NovaRegra(Tax tax) {
 }
 
 void TF_Parametros_Imposto_Entrada::EditaRegra(Tax tax) {
-  db::Query& q = Regras(tax);
+  db::Query& q = dados_.Regras(tax);
   if (q.Editing()) return;
   ExigeDireito(taxrules::Direito::Alterar);
   OfereceReprocessoPendente(tax);

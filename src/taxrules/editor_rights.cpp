@@ -62,7 +62,7 @@ bool TF_Parametros_Imposto_Entrada::BloqueadaPorDireito(Tax tax,
                                                         const taxrules::ColumnProfile& column) {
   // The selection is no change of a rule; a new rule is typed in whole.
   return NO_Update && std::string(column.field) != "SELECIONADO" &&
-         Regras(tax).State() != db::DatasetState::Insert;
+         dados_.Regras(tax).State() != db::DatasetState::Insert;
 }
 
 // ---- other sessions ---------------------------------------------------------------------
@@ -71,11 +71,11 @@ void TF_Parametros_Imposto_Entrada::ConfereRegraFechada(Tax tax, double id) {
   using M = RegraRecusada::Motivo;
   if (NO_Update)
     throw RegraRecusada(M::SemDireito, taxrules::SemDireito(Direito::Alterar));
-  data::LockRuleChanges(Regras(tax).GetConnection());
+  data::LockRuleChanges(dados_.Regras(tax).GetConnection());
   // The rule as the user read it: the edit's snapshot, or the stored rule
   // the overlap check compared. Without one, only its existence counts.
   std::unordered_map<std::string, db::Variant> lida;
-  const db::MemTable& original = MemOriginal(tax);
+  const db::MemTable& original = dados_.MemOriginal(tax);
   const db::Field* id_original =
       original.Active() && !original.IsEmpty() ? original.FindField(Profile(tax).id_field) : nullptr;
   if (id_original != nullptr && !id_original->IsNull() && id_original->AsFloat() == id)

@@ -54,7 +54,7 @@ void GravaCache(db::Query& query, const Tax* tax, db::Variant* novo_id = nullptr
 }  // namespace
 
 void TF_Parametros_Imposto_Entrada::AttachSaving(Tax tax) {
-  db::Query& q = Regras(tax);
+  db::Query& q = dados_.Regras(tax);
   q.OnNewRecord = [this, tax](db::Dataset&) { NovoRegistro(tax); };
   q.AfterInsert = [this, tax](db::Dataset&) { AposInserir(tax); };
   q.BeforeEdit = [this, tax](db::Dataset&) { AntesEditar(tax); };
@@ -90,7 +90,7 @@ void TF_Parametros_Imposto_Entrada::PostagemImediata(Tax tax, bool on) {
 
 void TF_Parametros_Imposto_Entrada::NovoRegistro(Tax tax) {
   const taxrules::TaxProfile& profile = Profile(tax);
-  db::Query& q = Regras(tax);
+  db::Query& q = dados_.Regras(tax);
   q.FieldByName("USUARIO_CRIACAO").SetAsString(UsuarioAtual());
   q.FieldByName("DATA_CRIACAO").SetAsDateTime(DataServidor());
   for (const taxrules::FieldDefault& d : profile.defaults) {
@@ -111,17 +111,17 @@ void TF_Parametros_Imposto_Entrada::AposInserir(Tax tax) {
 }
 
 void TF_Parametros_Imposto_Entrada::AntesEditar(Tax tax) {
-  db::MemTable& original = MemOriginal(tax);
+  db::MemTable& original = dados_.MemOriginal(tax);
   original.Close();
   original.Open();
   original.Insert();
-  original.CopyFieldsFrom(Regras(tax));
+  original.CopyFieldsFrom(dados_.Regras(tax));
   original.Post();
   AjustaColunas(tax);
 }
 
 void TF_Parametros_Imposto_Entrada::AposEditar(Tax tax) {
-  db::Query& q = Regras(tax);
+  db::Query& q = dados_.Regras(tax);
   q.FieldByName("USUARIO_ALTERACAO").SetAsString(UsuarioAtual());
   q.FieldByName("DATA_ALTERACAO").SetAsDateTime(DataServidor());
   PostagemImediata(tax, false);
@@ -133,7 +133,7 @@ void TF_Parametros_Imposto_Entrada::AposGravar(Tax tax) {
     ~Clear() { w->vSelecao = w->vAtualiza = false; }
   } clear{this};
   if (vSelecao) return;
-  db::Query& rules = Regras(tax);
+  db::Query& rules = dados_.Regras(tax);
   try {
     AplicaAtualizacoes(rules);
   } catch (...) {
@@ -165,7 +165,7 @@ void TF_Parametros_Imposto_Entrada::AntesExcluir(Tax tax) {
   usados.SetDatabaseName("Data_Base");
   usados.SQL().SetText("select count(*) total from kovra_mat.item_entrada where " + column +
                        " = :id");
-  usados.ParamByName("id").SetFloat(Regras(tax).FieldByName(column).AsFloat());
+  usados.ParamByName("id").SetFloat(dados_.Regras(tax).FieldByName(column).AsFloat());
   usados.Open();
   if (usados.FieldByName("total").AsFloat() <= 0) return;
   ui::MessageWarning(QString::fromStdString(
@@ -174,7 +174,7 @@ void TF_Parametros_Imposto_Entrada::AntesExcluir(Tax tax) {
 }
 
 void TF_Parametros_Imposto_Entrada::AposExcluir(Tax tax) {
-  db::Query& q = Regras(tax);
+  db::Query& q = dados_.Regras(tax);
   try {
     GravaCache(q, &tax);
   } catch (const taxrules::RegraRecusada& recusa) {
@@ -201,7 +201,7 @@ void TF_Parametros_Imposto_Entrada::AposExcluir(Tax tax) {
 void TF_Parametros_Imposto_Entrada::AplicaAtualizacoes(db::Query& query) {
   const Tax* tax = nullptr;
   for (const Tax& t : taxrules::kTaxes)
-    if (&Regras(t) == &query) tax = &t;
+    if (&dados_.Regras(t) == &query) tax = &t;
   // Back into edit with the values as posted, so saving again retries the
   // same change; the snapshot and the stamp of the edit stay as they are.
   const auto volta_para_edicao = [&query] {
@@ -236,7 +236,7 @@ void TF_Parametros_Imposto_Entrada::AplicaAtualizacoes(db::Query& query) {
 // ---- buttons --------------------------------------------------------------------------
 
 void TF_Parametros_Imposto_Entrada::GravaRegra(Tax tax) {
-  db::Query& q = Regras(tax);
+  db::Query& q = dados_.Regras(tax);
   // The button takes no focus: what is still in the cell's editor is
   // taken first, as leaving the cell would.
   if (!View(tax)->CommitEditor()) return;
@@ -244,7 +244,7 @@ void TF_Parametros_Imposto_Entrada::GravaRegra(Tax tax) {
 }
 
 void TF_Parametros_Imposto_Entrada::CancelaRegra(Tax tax) {
-  db::Query& q = Regras(tax);
+  db::Query& q = dados_.Regras(tax);
   View(tax)->CloseEditor(false);
   if (!q.Editing()) return;
   q.Cancel();
@@ -255,7 +255,7 @@ void TF_Parametros_Imposto_Entrada::CancelaRegra(Tax tax) {
 }
 
 void TF_Parametros_Imposto_Entrada::ExcluiRegras(Tax tax) {
-  db::Query& q = Regras(tax);
+  db::Query& q = dados_.Regras(tax);
   if (!q.Active() || q.Editing()) return;
   ExigeDireito(taxrules::Direito::Excluir);
   if (ContaSelecionados(tax) == 0) {

@@ -19,7 +19,7 @@ bool Marcado(const db::Variant& v) {
 }  // namespace
 
 void TF_Parametros_Imposto_Entrada::SelecaoAlterada(Tax tax) {
-  db::Query& q = Regras(tax);
+  db::Query& q = dados_.Regras(tax);
   if (!q.Editing()) return;
   const bool nothing_pending = !q.UpdatesPending();
   if (nothing_pending) {
@@ -42,7 +42,7 @@ void TF_Parametros_Imposto_Entrada::SelecaoAlterada(Tax tax) {
 
 void TF_Parametros_Imposto_Entrada::PercorreSelecao(Tax tax,
                                                     const std::function<int(int)>& novo_valor) {
-  db::Query& q = Regras(tax);
+  db::Query& q = dados_.Regras(tax);
   widgets::BandedGrid* view = View(tax);
   // A rule being typed in would be posted unchecked by moving away from it.
   if (!q.Active() || q.Editing()) return;
@@ -93,7 +93,7 @@ void TF_Parametros_Imposto_Entrada::InverteSelecao(Tax tax) {
 }
 
 int TF_Parametros_Imposto_Entrada::ContaSelecionados(Tax tax) {
-  db::Query& q = Regras(tax);
+  db::Query& q = dados_.Regras(tax);
   widgets::BandedGrid* view = View(tax);
   if (!q.Active()) return 0;
   const int field = q.FieldByName(kSelecionado).Index();
@@ -106,7 +106,7 @@ int TF_Parametros_Imposto_Entrada::ContaSelecionados(Tax tax) {
 }
 
 std::vector<db::Variant> TF_Parametros_Imposto_Entrada::IdsSelecionados(Tax tax) {
-  db::Query& q = Regras(tax);
+  db::Query& q = dados_.Regras(tax);
   widgets::BandedGrid* view = View(tax);
   std::vector<db::Variant> ids;
   if (!q.Active()) return ids;

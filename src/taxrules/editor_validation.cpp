@@ -20,7 +20,7 @@ bool TaxaDifal(const std::string& field) { return field == kOrigem || field == k
 }  // namespace
 
 void TF_Parametros_Imposto_Entrada::AntesGravar(Tax tax) {
-  db::Query& q = Regras(tax);
+  db::Query& q = dados_.Regras(tax);
   vAtualiza = false;
   if (vSelecao) {
     // The mark alone, nothing to check; the stamp the edit step put on the
@@ -54,7 +54,7 @@ void TF_Parametros_Imposto_Entrada::AntesGravar(Tax tax) {
 }
 
 void TF_Parametros_Imposto_Entrada::VerificaObrigatorios(Tax tax) {
-  const db::Query& q = Regras(tax);
+  const db::Query& q = dados_.Regras(tax);
   for (const taxrules::RequiredField& r : Profile(tax).required) {
     if (r.field == nullptr) {
       ValidaCategoriaDevolucao(tax);
@@ -69,10 +69,10 @@ void TF_Parametros_Imposto_Entrada::VerificaObrigatorios(Tax tax) {
 }
 
 void TF_Parametros_Imposto_Entrada::VerificaVigencia(Tax tax) {
-  db::Query& q = Regras(tax);
+  db::Query& q = dados_.Regras(tax);
   db::Field& inicial = q.FieldByName("DATA_INICIAL");
   const db::Field& final = q.FieldByName("DATA_FINAL");
-  if (inicial.IsNull()) inicial.SetValue(DataAtivacao());
+  if (inicial.IsNull()) inicial.SetValue(dados_.DataAtivacao());
   if (inicial.IsNull() || final.IsNull() || inicial.AsDateTime() <= final.AsDateTime()) return;
   ui::MessageWarning(
       QString::fromUtf8("A \"Data Final\" da Vigência não pode ser maior que a \"Data Inicial\""));
@@ -82,8 +82,8 @@ void TF_Parametros_Imposto_Entrada::VerificaVigencia(Tax tax) {
 
 void TF_Parametros_Imposto_Entrada::PreencheLadoNovo(Tax tax) {
   const taxrules::TaxProfile& profile = Profile(tax);
-  const db::Query& q = Regras(tax);
-  db::MemTable& original = MemOriginal(tax);
+  const db::Query& q = dados_.Regras(tax);
+  db::MemTable& original = dados_.MemOriginal(tax);
   if (!original.Active()) original.Open();
   if (original.IsEmpty()) {
     original.Insert();
@@ -106,7 +106,7 @@ void TF_Parametros_Imposto_Entrada::PreencheLadoNovo(Tax tax) {
   }
   if (profile.has_difal) {
     original.FieldByName("DESCRICAO_DIFAL_FORMA_CALC_NEW")
-        .SetAsString(DescricaoFormaCalculoDIFAL(q.FieldByName("DIFAL_FORMA_CALCULO").AsString()));
+        .SetAsString(dados_.DescricaoFormaCalculoDIFAL(q.FieldByName("DIFAL_FORMA_CALCULO").AsString()));
   }
   original.Post();
 }
@@ -134,7 +134,7 @@ bool TF_Parametros_Imposto_Entrada::ValidaAliquotaDifal(Tax tax, int column, QSt
 
 void TF_Parametros_Imposto_Entrada::RecalculaDiferencial(Tax tax, int column) {
   if (!TaxaDifal(View(tax)->Column(column).field)) return;
-  const db::Query& q = Regras(tax);
+  const db::Query& q = dados_.Regras(tax);
   CalculaDiferencialAliquota(q.FieldByName(kInterno).AsFloat(), q.FieldByName(kOrigem).AsFloat());
 }
 
@@ -148,7 +148,7 @@ void TF_Parametros_Imposto_Entrada::CalculaDiferencialAliquota(double aliquota_i
   diferencial.ParamByName("aliquota_icms_interno").SetFloat(aliquota_icms_interno);
   diferencial.ParamByName("aliquota_origem").SetFloat(aliquota_origem);
   diferencial.Open();
-  db::Query& q = Q_ICMS;
+  db::Query& q = dados_.Q_ICMS;
   if (!q.Editing()) q.Edit();
   q.FieldByName("ALIQUOTA_DIFERENCIAL").SetValue(diferencial.FieldByName("valor").Value());
 }

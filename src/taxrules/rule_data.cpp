@@ -23,16 +23,14 @@ struct Membros {
   db::Query RuleData::*existente;
   db::MemTable RuleData::*original;
   db::MemTable RuleData::*alteracao;
-  double RuleData::*sequencial;
 };
 const Membros kMembros[] = {
     {&RuleData::Q_ICMS, &RuleData::Upd_ICMS, &RuleData::Q_RegraExistente_ICMS,
-     &RuleData::MemOriginal_ICMS, &RuleData::MemAlteracao_ICMS, &RuleData::vSequencial_ICMS},
+     &RuleData::MemOriginal_ICMS, &RuleData::MemAlteracao_ICMS},
     {&RuleData::Q_IPI, &RuleData::Upd_IPI, &RuleData::Q_RegraExistente_IPI,
-     &RuleData::MemOriginal_IPI, &RuleData::MemAlteracao_IPI, &RuleData::vSequencial_IPI},
+     &RuleData::MemOriginal_IPI, &RuleData::MemAlteracao_IPI},
     {&RuleData::Q_PISCOFINS, &RuleData::Upd_PISCOFINS, &RuleData::Q_RegraExistente_PISCOFINS,
-     &RuleData::MemOriginal_PISCOFINS, &RuleData::MemAlteracao_PISCOFINS,
-     &RuleData::vSequencial_PISCOFINS},
+     &RuleData::MemOriginal_PISCOFINS, &RuleData::MemAlteracao_PISCOFINS},
 };
 const Membros& De(Tax tax) { return kMembros[static_cast<int>(tax)]; }
 
@@ -201,7 +199,7 @@ RuleData::RuleData() {
 }
 
 RuleData::~RuleData() {
-  // The rule queries' events point into the window that derives from this.
+  // The rule queries' events point into the window that owns this.
   for (Tax tax : kTaxes) {
     db::Query& q = Regras(tax);
     q.OnNewRecord = q.AfterInsert = q.BeforeEdit = q.AfterEdit = q.BeforePost = q.AfterPost =
@@ -275,7 +273,6 @@ db::UpdateSQL& RuleData::Upd(Tax tax) { return this->*De(tax).upd; }
 db::Query& RuleData::RegraExistente(Tax tax) { return this->*De(tax).existente; }
 db::MemTable& RuleData::MemOriginal(Tax tax) { return this->*De(tax).original; }
 db::MemTable& RuleData::MemAlteracao(Tax tax) { return this->*De(tax).alteracao; }
-double& RuleData::vSequencial(Tax tax) { return this->*De(tax).sequencial; }
 
 std::vector<db::Dataset*> RuleData::ShowLists() {
   std::vector<db::Dataset*> out;

@@ -1,9 +1,9 @@
 #pragma once
 // The data of the rule editor: the three rule queries with their write
 // statements, the lookup lists of the grids, the configuration row, the
-// existing-rule work queries, the comparison and change records, and the
-// window state the editor's steps share. No widgets here: the window
-// derives from this, and tests use it alone.
+// existing-rule work queries, and the comparison and change records. No
+// widgets and no window state here: the editor window owns one, and tests
+// use it alone.
 #include <string>
 
 #include "platform/db/memtable.h"
@@ -43,24 +43,12 @@ class RuleData {
   db::MemTable MemOriginal_ICMS, MemOriginal_IPI, MemOriginal_PISCOFINS;
   db::MemTable MemAlteracao_ICMS, MemAlteracao_IPI, MemAlteracao_PISCOFINS;
 
-  // ---- window state, in declaration order ----
-  bool vSelecao = false;
-  bool PulaCGC = false;
-  bool vAtualiza = false;
-  int RecordPosition = 0;
-  int vAcaoEscolhida = 0;
-  db::Variant vDataInicioCriacaoNovaRegra;
-  double vSequencial_ICMS = 0;
-  double vSequencial_IPI = 0;
-  double vSequencial_PISCOFINS = 0;
-
   // ---- per tax ----
   db::Query& Regras(Tax tax);
   db::UpdateSQL& Upd(Tax tax);
   db::Query& RegraExistente(Tax tax);
   db::MemTable& MemOriginal(Tax tax);
   db::MemTable& MemAlteracao(Tax tax);
-  double& vSequencial(Tax tax);
 
   // A lookup list by its component name (nullptr when unknown).
   db::Dataset* ListByName(const std::string& name);

@@ -54,7 +54,7 @@ class ConflictTest : public testhost::EditorFixture {
   // The rule being saved: a new record of the tax's query with `values`.
   db::Query& Nova(Tax tax, Values values) {
     w->pgImpostos->setCurrentIndex(static_cast<int>(tax));
-    db::Query& q = w->Regras(tax);
+    db::Query& q = w->Dados().Regras(tax);
     q.Insert();
     q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(kCategoria);
     q.FieldByName("DESCRICAO_CATEGORIA_ENTRADA").SetAsString("Categoria de Teste");
@@ -227,7 +227,7 @@ TEST_F(ConflictTest, ConflictCheckMatchesKeysAndPeriodsPerTax) {
     if (c.conflict) script.ExpectWarning(QString::fromUtf8(kPergunta), ui::Buttons::YesNo, ui::Result::No);
     EXPECT_EQ(Conflito(c.tax), c.conflict);
     if (c.conflict) {
-      EXPECT_EQ(w->MemOriginal(c.tax).FieldByName(taxrules::Profile(c.tax).id_field).AsInteger(), 900);
+      EXPECT_EQ(w->Dados().MemOriginal(c.tax).FieldByName(taxrules::Profile(c.tax).id_field).AsInteger(), 900);
     }
     EXPECT_EQ(q.State(), db::DatasetState::Insert);
     q.Cancel();
@@ -240,8 +240,8 @@ TEST_F(ConflictTest, OnlyOneOfSeveralConflictingRulesIsFetched) {
   Nova(Tax::IPI, {{"DATA_INICIAL", Data("01/03/2026")}});
   script.ExpectWarning(QString::fromUtf8(kPergunta), ui::Buttons::YesNo, ui::Result::No);
   EXPECT_TRUE(Conflito(Tax::IPI));
-  EXPECT_EQ(w->RegraExistente(Tax::IPI).RecordCount(), 1);
-  EXPECT_EQ(w->MemOriginal_IPI.RecordCount(), 1);
+  EXPECT_EQ(w->Dados().RegraExistente(Tax::IPI).RecordCount(), 1);
+  EXPECT_EQ(w->Dados().MemOriginal_IPI.RecordCount(), 1);
 }
 
 // Quotes and LIKE wildcards in the text keys reach the database as values:
@@ -264,11 +264,11 @@ TEST_F(ConflictTest, TextKeysAreBoundNotWrittenIntoTheStatement) {
     if (c.conflict_id) script.ExpectWarning(QString::fromUtf8(kPergunta), ui::Buttons::YesNo, ui::Result::No);
     EXPECT_EQ(Conflito(Tax::ICMS), c.conflict_id != 0);
     // The same keys given, the same text, whatever their values.
-    const std::string sql = w->RegraExistente(Tax::ICMS).SQL().Text();
+    const std::string sql = w->Dados().RegraExistente(Tax::ICMS).SQL().Text();
     if (texto.empty()) texto = sql;
     EXPECT_EQ(sql, texto);
     if (c.conflict_id) {
-      EXPECT_EQ(w->MemOriginal_ICMS.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").AsInteger(), c.conflict_id);
+      EXPECT_EQ(w->Dados().MemOriginal_ICMS.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").AsInteger(), c.conflict_id);
     }
     q.Cancel();
   }
@@ -291,7 +291,7 @@ TEST_F(ConflictTest, RefusedRuleKeepsItsValuesAndTheFocusGoesToTheCategory) {
   EXPECT_EQ(view->Column(view->FocusedColumn()).field, "SEQUENCIAL_CATEGORIA_ENTRADA");
 
   // The comparison record: the stored rule plain, the new one on _NEW.
-  db::MemTable& m = w->MemOriginal_ICMS;
+  db::MemTable& m = w->Dados().MemOriginal_ICMS;
   ASSERT_EQ(m.RecordCount(), 1);
   auto s = [&](const char* f) { return m.FieldByName(f).AsString(); };
   EXPECT_EQ(s("ID_PARAMETRO_IMP_ENT_ICMS"), "900");
@@ -317,10 +317,10 @@ TEST_F(ConflictTest, RefusedRuleKeepsItsValuesAndTheFocusGoesToTheCategory) {
 
 TEST_F(ConflictTest, NoConflictLeavesTheComparisonRecordAlone) {
   Nova(Tax::PISCOFINS, {{"DATA_INICIAL", Data("01/03/2026")}, {"ENQUADRAMENTO_ESTABELECIMENTO", 1}});
-  const int antes = w->MemOriginal_PISCOFINS.RecordCount();
+  const int antes = w->Dados().MemOriginal_PISCOFINS.RecordCount();
   EXPECT_FALSE(Conflito(Tax::PISCOFINS));
-  EXPECT_EQ(w->MemOriginal_PISCOFINS.RecordCount(), antes);
-  w->Regras(Tax::PISCOFINS).Cancel();
+  EXPECT_EQ(w->Dados().MemOriginal_PISCOFINS.RecordCount(), antes);
+  w->Dados().Regras(Tax::PISCOFINS).Cancel();
 }
 
 // ---- the overlap check -----------------------------------------------------------------
@@ -329,7 +329,7 @@ TEST_F(ConflictTest, NoConflictLeavesTheComparisonRecordAlone) {
 // whose products have NCMs 79 to 81; rule 4, the same with NCM 83.
 TEST_F(ConflictTest, OverlapLoadsTheStoredRuleGoverningItemsOfTheNewNcm) {
   w->pgImpostos->setCurrentIndex(1);
-  db::Query& q = w->Regras(Tax::IPI);
+  db::Query& q = w->Dados().Regras(Tax::IPI);
   const std::string ncm_item = host.Column(
       "select min(pr.id_classificacao_fiscal) from \"KOVRA_MAT.ITEM_ENTRADA\" i join "
       "\"KOVRA_VEN.PRODUTO\" pr using (codigo_material) where i.id_parametro_imp_ent_ipi = 3")[0];
@@ -350,7 +350,7 @@ TEST_F(ConflictTest, OverlapLoadsTheStoredRuleGoverningItemsOfTheNewNcm) {
   // leaves the new rule open.
   script.ExpectWarning(ImpactoPergunta("IPI", "01"), ui::Buttons::YesNo, ui::Result::No);
   EXPECT_THROW(w->VerificaSobreposicaoRegra_IPI(), db::Abort);
-  db::MemTable& m = w->MemOriginal_IPI;
+  db::MemTable& m = w->Dados().MemOriginal_IPI;
   ASSERT_EQ(m.RecordCount(), 1);
   EXPECT_EQ(m.FieldByName("ID_PARAMETRO_IMP_ENT_IPI").AsString(), "3");
   EXPECT_EQ(m.FieldByName("CODIGO_NCM").AsString(), codigo);  // the new rule's NCM
@@ -380,7 +380,7 @@ TEST_F(ConflictTest, OverlapWithoutNcmComparesNoProductAndSkipsRulesWithoutItems
   db::Query& q = Nova(Tax::ICMS, {{"UF_ORIGEM", "SP"}, {"UF_DESTINO", "PR"},
                                   {"DATA_INICIAL", Data("01/03/2026")}});
   w->VerificaSobreposicaoRegra_ICMS();
-  EXPECT_TRUE(w->MemOriginal_ICMS.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").IsNull());
+  EXPECT_TRUE(w->Dados().MemOriginal_ICMS.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").IsNull());
 
   // Demo rule 1 (category 1, SP to PR) governs posted items.
   q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(1);
@@ -388,8 +388,8 @@ TEST_F(ConflictTest, OverlapWithoutNcmComparesNoProductAndSkipsRulesWithoutItems
   // leaves the new rule open.
   script.ExpectWarning(ImpactoPergunta("ICMS", "04"), ui::Buttons::YesNo, ui::Result::No);
   EXPECT_THROW(w->VerificaSobreposicaoRegra_ICMS(), db::Abort);
-  EXPECT_EQ(w->MemOriginal_ICMS.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").AsString(), "1");
-  EXPECT_TRUE(w->MemOriginal_ICMS.FieldByName("CODIGO_NCM").IsNull());
+  EXPECT_EQ(w->Dados().MemOriginal_ICMS.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").AsString(), "1");
+  EXPECT_TRUE(w->Dados().MemOriginal_ICMS.FieldByName("CODIGO_NCM").IsNull());
   q.Cancel();
 }
 

@@ -38,7 +38,7 @@ class ConflictWindowTest : public testhost::EditorFixture {
   // The tax's comparison record emptied and filled with one record per
   // entry, left on the last one (as the copy leaves it).
   db::MemTable& Registros(Tax tax, const std::vector<Values>& records) {
-    db::MemTable& m = w->MemOriginal(tax);
+    db::MemTable& m = w->Dados().MemOriginal(tax);
     m.Close();
     m.Open();
     for (const Values& r : records) {
@@ -184,7 +184,7 @@ TEST_F(ConflictWindowTest, MarksTheDestinationOrTheKeyCellsByMode) {
     Values record = {{"ID_PARAMETRO_IMP_ENT_ICMS", 1}};
     record.insert(record.end(), c.record.begin(), c.record.end());
     Registros(Tax::ICMS, {record});
-    Janela j(w.get(), Tax::ICMS);
+    Janela j(w.get(), Tax::ICMS, &w->Dados().MemOriginal_ICMS);
     j.vDuplicidade = c.duplicate;
     j.vDestinoFieldName = c.destination;
     j.FormShow();
@@ -201,7 +201,7 @@ TEST_F(ConflictWindowTest, MarksTheDestinationOrTheKeyCellsByMode) {
 // new IPI rule without supplier.
 TEST_F(ConflictWindowTest, ConflictOnSavingOpensTheDuplicateModeOnItsRecord) {
   w->pgImpostos->setCurrentIndex(1);
-  db::Query& q = w->Regras(Tax::IPI);
+  db::Query& q = w->Dados().Regras(Tax::IPI);
   q.Insert();
   q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(1);  // demo IPI rule 1: no NCM, no supplier
   q.FieldByName("DESCRICAO_CATEGORIA_ENTRADA").SetAsString("Compra para Revenda");
@@ -232,7 +232,7 @@ TEST_F(ConflictWindowTest, ConflictOnSavingOpensTheDuplicateModeOnItsRecord) {
   }).Click("btnFechar");
   EXPECT_THROW(w->VerificaConflitoRegra_IPI(), db::Abort);
   EXPECT_EQ(q.State(), db::DatasetState::Insert);
-  EXPECT_FALSE(w->MemOriginal_IPI.Filtered());
+  EXPECT_FALSE(w->Dados().MemOriginal_IPI.Filtered());
   q.Cancel();
 }
 

@@ -203,7 +203,7 @@ class CopyTest : public testhost::LibraryFixture {
   void Seleciona(Tax tax, const std::vector<int>& ids) {
     w->pgImpostos->setCurrentIndex(static_cast<int>(tax));
     w->B_NovoClick();
-    db::Query& q = w->Regras(tax);
+    db::Query& q = w->Dados().Regras(tax);
     for (int id : ids) {
       ASSERT_TRUE(q.Locate(IdCol(tax), db::Variant(id))) << id;
       q.Edit();
@@ -288,10 +288,10 @@ TEST_F(CopyTest, TwoRulesCopiedToAnotherDestinationUf) {
                         Tabela(Tax::ICMS) + " where id_parametro_imp_ent_icms in (900, 901)"),
             before);
   EXPECT_EQ(w->ContaSelecionados(Tax::ICMS), 0);
-  EXPECT_TRUE(w->Regras(Tax::ICMS).Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(ids.front())
+  EXPECT_TRUE(w->Dados().Regras(Tax::ICMS).Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(ids.front())
                                                                         .AsFloat()));
   EXPECT_FALSE(Database().InTransaction()) << "committed";
-  EXPECT_EQ(w->MemOriginal_ICMS.RecordCount(), 0);
+  EXPECT_EQ(w->Dados().MemOriginal_ICMS.RecordCount(), 0);
 }
 
 // Selected A, B and C, B blocked: A is copied, B and C are not (C although
@@ -310,14 +310,14 @@ TEST_F(CopyTest, ABlockedRuleStopsTheRestAndOpensTheReview) {
   script.ExpectWarning(Q(kAviso), ui::Buttons::Ok, ui::Result::Ok);
   script.ExpectModal("F_Parametros_Imposto_Entrada_ConflitosCopia")
       .Run([&](QWidget* win) {
-        EXPECT_EQ(w->MemOriginal_ICMS.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").AsInteger(), 901)
+        EXPECT_EQ(w->Dados().MemOriginal_ICMS.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").AsInteger(), 901)
             << "opens on B";
         EXPECT_TRUE(win->findChild<QWidget*>("lbDestinoEscolhido") != nullptr);
       })
       .Click("btnFechar");
   w->b_CopiarClick();
 
-  db::MemTable& mem = w->MemOriginal_ICMS;
+  db::MemTable& mem = w->Dados().MemOriginal_ICMS;
   mem.First();
   EXPECT_EQ(mem.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").AsInteger(), 901);
   EXPECT_EQ(mem.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS_LOC").AsInteger(), 950);
@@ -347,7 +347,7 @@ TEST_F(CopyTest, ACopyOfTheSameRunBlocksTheNext) {
       host.Column("select id_entidade from " + Tabela(Tax::IPI) +
                   " where id_classificacao_fiscal = 43 and sequencial_categoria_entrada = 50");
   EXPECT_EQ(copias, (std::vector<std::string>{"5003"}));
-  db::MemTable& mem = w->MemOriginal_IPI;
+  db::MemTable& mem = w->Dados().MemOriginal_IPI;
   ASSERT_EQ(mem.RecordCount(), 1);
   EXPECT_EQ(mem.FieldByName("ID_PARAMETRO_IMP_ENT_IPI_LOC").AsString(),
             std::to_string(static_cast<long long>(w->vSequencial_IPI)));
@@ -463,7 +463,7 @@ TEST_F(CopyTest, NaturezaDestinationMatchesOnlyThatNatureza) {
   script.ExpectWarning(Q(kAviso), ui::Buttons::Ok, ui::Result::Ok);
   script.ExpectModal("F_Parametros_Imposto_Entrada_ConflitosCopia").Click("btnFechar");
   w->b_CopiarClick();
-  db::MemTable& mem = w->MemOriginal_ICMS;
+  db::MemTable& mem = w->Dados().MemOriginal_ICMS;
   ASSERT_EQ(mem.RecordCount(), 1);
   EXPECT_EQ(mem.FieldByName("DESCRICAO_NATUREZA_NEW").AsString(), "Fabricante");
   EXPECT_EQ(mem.FieldByName("DESCRICAO_NATUREZA_LOC").AsString(), "Fabricante");
@@ -517,7 +517,7 @@ TEST_F(CopyTest, AFailingCopyKeepsTheEarlierCopies) {
                           " where sequencial_categoria_entrada = 51 order by 1"),
               (std::vector<std::string>{"00", "01"}));
     EXPECT_FALSE(Database().InTransaction()) << "the earlier copies were committed";
-    db::MemTable& mem = w->MemOriginal(tax);
+    db::MemTable& mem = w->Dados().MemOriginal(tax);
     ASSERT_EQ(mem.RecordCount(), 1);
     EXPECT_EQ(mem.FieldByName(IdCol(tax)).AsInteger(), 902);
     host.Exec("drop trigger falha_copia");

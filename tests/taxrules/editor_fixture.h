@@ -46,7 +46,7 @@ class EditorFixture : public testhost::EditorFixture {
       : testhost::EditorFixture(database) {}
 
   widgets::BandedGrid& View(Tax tax) { return *w->View(tax); }
-  db::Query& Q(Tax tax) { return w->Regras(tax); }
+  db::Query& Q(Tax tax) { return w->Dados().Regras(tax); }
   int Col(Tax tax, const char* field) { return View(tax).ColumnOfField(field); }
   std::string Focused(Tax tax) {
     const int c = View(tax).FocusedColumn();

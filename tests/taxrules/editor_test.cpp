@@ -340,14 +340,14 @@ TEST_F(EditorTest, NatureDropDownListsItsEntriesByDescription) {
 TEST_F(EditorTest, OpeningADropDownReReadsItsList) {
   host.Exec("insert into \"KOVRA_MAT.NATUREZA_OPERACAO\" (codigo_natureza_operacao, nome) "
             "values (1999, 'Nova natureza')");
-  const int before = w->Q_CFOP.RecordCount();
+  const int before = w->Dados().Q_CFOP.RecordCount();
   View(Tax::ICMS).EmitDropDownOpening(Col(Tax::ICMS, "CODIGO_NATUREZA_OPERACAO"));
-  EXPECT_EQ(w->Q_CFOP.RecordCount(), before + 1);
+  EXPECT_EQ(w->Dados().Q_CFOP.RecordCount(), before + 1);
   // A list that is not re-read keeps what it read at show.
   host.Exec("insert into \"KOVRA_MAT.ESTADO\" (uf, nome) values ('ZZ', 'Teste')");
-  const int ufs = w->Q_Uf.RecordCount();
+  const int ufs = w->Dados().Q_Uf.RecordCount();
   View(Tax::ICMS).EmitDropDownOpening(Col(Tax::ICMS, "UF_ORIGEM"));
-  EXPECT_EQ(w->Q_Uf.RecordCount(), ufs);
+  EXPECT_EQ(w->Dados().Q_Uf.RecordCount(), ufs);
 }
 
 // ---- pickers and leaving a column ---------------------------------------------------------

@@ -86,10 +86,10 @@ class ImpactTest : public testhost::LibraryFixture {
   // before-edit and before-post steps fill it, after `altera` ran.
   db::Query& Edita(Tax tax, int id, const std::function<void(db::Query&)>& altera) {
     w->pgImpostos->setCurrentIndex(static_cast<int>(tax));
-    db::Query& q = w->Regras(tax);
+    db::Query& q = w->Dados().Regras(tax);
     if (!q.Active()) q.Open();
     EXPECT_TRUE(q.Locate(taxrules::Profile(tax).id_field, db::Variant(id)));
-    db::MemTable& mem = w->MemOriginal(tax);
+    db::MemTable& mem = w->Dados().MemOriginal(tax);
     mem.Close();
     mem.Open();
     mem.Insert();
@@ -102,7 +102,7 @@ class ImpactTest : public testhost::LibraryFixture {
   }
   void PreencheNovo(Tax tax) {
     const std::string v;
-    const db::Query& q = w->Regras(tax);
+    const db::Query& q = w->Dados().Regras(tax);
     if (tax == Tax::ICMS)
       w->PreencheRegraNova_ICMS(q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsString(),
                                 q.FieldByName("UF_ORIGEM").AsString(),
@@ -247,7 +247,7 @@ std::map<double, std::int64_t> GruposDaChave(Tax tax, const db::Query& regra) {
 TEST_F(ImpactTest, CountIsOneOfTheKeysGroupsTheEditedRulesOwnFirst) {
   int com_itens = 0;
   for (Tax tax : {Tax::ICMS, Tax::IPI, Tax::PISCOFINS}) {
-    db::Query& q = w->Regras(tax);
+    db::Query& q = w->Dados().Regras(tax);
     if (!q.Active()) q.Open();
     for (q.First(); !q.Eof(); q.Next()) {
       const double id = q.FieldByName(taxrules::Profile(tax).id_field).AsFloat();
@@ -302,7 +302,7 @@ TEST_F(ImpactTest, EditedRuleCountsItsOwnItemsWhenItsKeyMatchesAnotherRuleWithIt
             "WHERE SEQUENCIAL_ITEM_ENTRADA IN (SELECT SEQUENCIAL_ITEM_ENTRADA FROM "
             "\"KOVRA_MAT.ITEM_ENTRADA\" WHERE ID_PARAMETRO_IMP_ENT_ICMS = 17 "
             "ORDER BY SEQUENCIAL_ITEM_ENTRADA LIMIT 2)");
-  w->Regras(Tax::ICMS).Close();
+  w->Dados().Regras(Tax::ICMS).Close();
   struct Caso {
     int regra;
     const char* itens;
@@ -441,7 +441,7 @@ TEST_F(ImpactTest, FailedVersionInsertLeavesTheRuleTableAndTheEditAsTheyWere) {
 
 TEST_F(ImpactTest, EditedRuleIsRestoredFromItsOwnValuesWhenTheComparisonHoldsAnother) {
   db::Query& q = Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
-  db::MemTable& mem = w->MemOriginal_ICMS;
+  db::MemTable& mem = w->Dados().MemOriginal_ICMS;
   mem.Edit();
   mem.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").SetAsInteger(5);
   mem.FieldByName("UF_ORIGEM").SetAsString("MG");
@@ -952,7 +952,7 @@ TEST_F(ReprocessTest, OnlyTheChangedTaxIsTakenFromTheNewVersion) {
 
 TEST_F(ImpactTest, NewRuleTakingOverItemsClosesTheStoredRuleAndIsStoredOnce) {
   w->pgImpostos->setCurrentIndex(0);
-  db::Query& q = w->Regras(Tax::ICMS);
+  db::Query& q = w->Dados().Regras(Tax::ICMS);
   const std::string regras_antes = Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"");
   const db::DateTime amanha(DataServidor().DateOnly().days + 1);
   q.Insert();
@@ -996,7 +996,7 @@ TEST_F(ImpactTest, NewRuleTakingOverItemsClosesTheStoredRuleAndIsStoredOnce) {
 TEST_F(ImpactTest, NewRuleOverlappingNoStoredRuleClosesNothingAndAsksNothing) {
   ASSERT_NE(Itens(Tax::PISCOFINS, 1), "0");
   w->pgImpostos->setCurrentIndex(static_cast<int>(Tax::PISCOFINS));
-  db::Query& q = w->Regras(Tax::PISCOFINS);
+  db::Query& q = w->Dados().Regras(Tax::PISCOFINS);
   const std::string regras_antes =
       Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\"");
   q.Insert();
@@ -1006,7 +1006,7 @@ TEST_F(ImpactTest, NewRuleOverlappingNoStoredRuleClosesNothingAndAsksNothing) {
   q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("50");
   q.FieldByName("ALIQUOTA_PIS").SetAsFloat(1.65);
   EXPECT_NO_THROW(w->VerificaSobreposicaoRegra_PISCOFINS());
-  EXPECT_TRUE(w->MemOriginal_PISCOFINS.FieldByName("ID_PARAMETRO_IMP_ENT_PISCOFINS").IsNull());
+  EXPECT_TRUE(w->Dados().MemOriginal_PISCOFINS.FieldByName("ID_PARAMETRO_IMP_ENT_PISCOFINS").IsNull());
   EXPECT_EQ(q.State(), db::DatasetState::Insert);
   EXPECT_EQ(w->vSequencial_PISCOFINS, 0);
   EXPECT_EQ(Regra(Tax::PISCOFINS, "data_final", "1"), "NULL");
@@ -1020,7 +1020,7 @@ TEST_F(ImpactTest, NewRuleOverlappingNoStoredRuleClosesNothingAndAsksNothing) {
 // insert is dropped (the version is the rule's only copy).
 TEST_F(ImpactTest, RetriedNewRuleIsAnInsertInEveryStep) {
   w->pgImpostos->setCurrentIndex(0);
-  db::Query& q = w->Regras(Tax::ICMS);
+  db::Query& q = w->Dados().Regras(Tax::ICMS);
   const std::string chave = Um("select sequencial_categoria_entrada || '|' || uf_origem || '|' || "
                                "uf_destino from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" where "
                                "id_parametro_imp_ent_icms = 17");
@@ -1077,8 +1077,8 @@ class DialogTest : public ReprocessTest {
   // The dialog over rule 17 in edit with ICMS 9 %, shown without a modal loop.
   std::unique_ptr<Dialog> Abre() {
     Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
-    w->vSequencial_ICMS = 17;
-    std::unique_ptr<Dialog> d(new Dialog(w.get(), Tax::ICMS));
+    std::unique_ptr<Dialog> d(
+        new Dialog(w.get(), Tax::ICMS, w->Dados().Q_ICMS, w->Dados().MemOriginal_ICMS, 17));
     d->show();
     return d;
   }
@@ -1124,7 +1124,7 @@ TEST_F(DialogTest, CheckingAnItemSelectsThatDayAndLaterUncheckingClearsAll) {
 
 TEST_F(DialogTest, OnlyChangedValuesAreHighlightedNeverTheRuleId) {
   std::unique_ptr<Dialog> d = Abre();
-  db::MemTable& mem = w->MemOriginal_ICMS;
+  db::MemTable& mem = w->Dados().MemOriginal_ICMS;
   mem.Edit();
   mem.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS_NEW").SetAsInteger(999);
   mem.FieldByName("UF_ORIGEM_NEW").SetAsString(" SC ");  // the same apart from blanks
@@ -1165,7 +1165,7 @@ TEST_F(DialogTest, ItemsStatementGoesToThePrivateTemporaryFolder) {
   ASSERT_EQ(::mkdir(privada.c_str(), 0755), 0);
   script.SetTempFolder(outra.path() + "/");
   d.reset();
-  w->Regras(Tax::ICMS).Cancel();
+  w->Dados().Regras(Tax::ICMS).Cancel();
   d = Abre();
   EXPECT_EQ(d->view_ItensEntrada->ViewRowCount(), 7);
 }
@@ -1221,7 +1221,7 @@ namespace {
 // nothing is asked and nothing closed; the general rule keeps its period.
 TEST_F(ImpactTest, RegimeRuleBesideTheGeneralRuleClosesNothing) {
   w->pgImpostos->setCurrentIndex(2);
-  db::Query& q = w->Regras(Tax::PISCOFINS);
+  db::Query& q = w->Dados().Regras(Tax::PISCOFINS);
   const std::string regras = Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\"");
   q.Insert();
   q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(1);
@@ -1256,7 +1256,7 @@ TEST_F(ImpactTest, RetriedNewRuleVersionsTheRuleItTakesOver) {
             "when new.uf_destino = 'AM' begin select raise(abort, 'ORA-00054: resource "
             "busy and acquire with NOWAIT specified'); end");
   w->pgImpostos->setCurrentIndex(0);
-  db::Query& q = w->Regras(Tax::ICMS);
+  db::Query& q = w->Dados().Regras(Tax::ICMS);
   const std::string regras = Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"");
   w->b_add_ICMS->click();
   q.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(2);

@@ -329,8 +329,8 @@ TEST_F(KeyboardTest, ValuesWithinTheRulesAndCodesOfTheListAreTaken) {
   ClickCell(Tax::ICMS, "NATUREZA_ESTABELECIMENTO");
   Type("Fabricante");
   Key(Qt::Key_Tab);
-  ASSERT_TRUE(w->Q_Natureza.Locate("DESCRICAO", db::Variant("Fabricante")));
-  EXPECT_EQ(Text(Tax::ICMS, "NATUREZA_ESTABELECIMENTO"), w->Q_Natureza.FieldByName("ID").AsString());
+  ASSERT_TRUE(w->Dados().Q_Natureza.Locate("DESCRICAO", db::Variant("Fabricante")));
+  EXPECT_EQ(Text(Tax::ICMS, "NATUREZA_ESTABELECIMENTO"), w->Dados().Q_Natureza.FieldByName("ID").AsString());
   ClickButton("b_cancela_", Tax::ICMS);
 }
 

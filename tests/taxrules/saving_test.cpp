@@ -287,7 +287,7 @@ TEST_F(SavingTest, EditKeepsTheStoredRuleAsOriginalAndStampsTheChange) {
   const std::string id = q.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").AsString();
   const double aliquota = q.FieldByName("ALIQUOTA").AsFloat();
   w->b_modifica_ICMS->click();
-  db::MemTable& original = w->MemOriginal_ICMS;
+  db::MemTable& original = w->Dados().MemOriginal_ICMS;
   ASSERT_EQ(original.RecordCount(), 1);
   EXPECT_EQ(original.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").AsString(), id);
   EXPECT_DOUBLE_EQ(original.FieldByName("ALIQUOTA").AsFloat(), aliquota);
@@ -517,13 +517,13 @@ TEST_F(SavingTest, RefusedSaveKeepsTheUsersValuesAndRetries) {
   const std::string stored = One("select aliquota || '|' || ifnull(usuario_alteracao, '-') from " +
                                  Table(Tax::IPI) + " where id_parametro_imp_ent_ipi = " + id);
   w->b_modifica_IPI->click();
-  const double original = w->MemOriginal_IPI.FieldByName("ALIQUOTA").AsFloat();
+  const double original = w->Dados().MemOriginal_IPI.FieldByName("ALIQUOTA").AsFloat();
   q.FieldByName("ALIQUOTA").SetAsFloat(77);
   const QString shown = SaveRefused(Tax::IPI);
   EXPECT_TRUE(shown.contains("alíquota 77 recusada")) << shown.toStdString();
   EXPECT_EQ(q.State(), db::DatasetState::Edit);
   EXPECT_DOUBLE_EQ(q.FieldByName("ALIQUOTA").AsFloat(), 77);
-  EXPECT_DOUBLE_EQ(w->MemOriginal_IPI.FieldByName("ALIQUOTA").AsFloat(), original);
+  EXPECT_DOUBLE_EQ(w->Dados().MemOriginal_IPI.FieldByName("ALIQUOTA").AsFloat(), original);
   EXPECT_FALSE(Database().InTransaction());
   EXPECT_EQ(One("select aliquota || '|' || ifnull(usuario_alteracao, '-') from " + Table(Tax::IPI) +
                 " where id_parametro_imp_ent_ipi = " + id),
@@ -602,8 +602,8 @@ TEST_F(LockedDatabaseTest, SaveWhileAnotherProgramHoldsTheWriteLock) {
   w->sb_grava_ICMS->click();  // still a new rule: stored once, with its id
   EXPECT_EQ(q.State(), db::DatasetState::Browse);
   // Saved as an insert: no edit of a stored rule was compared.
-  EXPECT_TRUE(!w->MemOriginal_ICMS.Active() || w->MemOriginal_ICMS.IsEmpty() ||
-              w->MemOriginal_ICMS.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").IsNull());
+  EXPECT_TRUE(!w->Dados().MemOriginal_ICMS.Active() || w->Dados().MemOriginal_ICMS.IsEmpty() ||
+              w->Dados().MemOriginal_ICMS.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").IsNull());
   EXPECT_EQ(Rules(Tax::ICMS), before + 1);
   EXPECT_EQ(One("select count(*) || '|' || min(id_parametro_imp_ent_icms) from " + Table(Tax::ICMS) +
                 " where uf_origem = 'TO'"),

@@ -181,8 +181,8 @@ void TF_Parametros_Imposto_Entrada::MostraConflitos(std::optional<Tax> tax,
                                                     const std::string& campos, bool duplicidade) {
   // Owned by the editor, released on every path once it has closed.
   const std::unique_ptr<TF_Parametros_Imposto_Entrada_ConflitosCopia> janela(
-      new TF_Parametros_Imposto_Entrada_ConflitosCopia(
-          this, tax, tax ? &dados_.MemOriginal(*tax) : nullptr));
+      new TF_Parametros_Imposto_Entrada_ConflitosCopia(this, tax,
+                                                       tax ? &dados_.MemOriginal(*tax) : nullptr));
   if (!destino.empty()) janela->lbDestinoEscolhido->setText(QString::fromStdString(destino));
   janela->vDestinoFieldName = campos;
   janela->vDuplicidade = duplicidade;

@@ -210,8 +210,9 @@ void TF_Parametros_Imposto_Entrada::CopiaRegras(Tax tax) {
               chave = copia.Chave(q);
               if (copia.Bloqueada(dados_.RegraExistente(tax), chave)) {
                 if (copia.JaCopiada(dados_.RegraExistente(tax), q, chave.chave)) {
-                  ja_copiada =
-                      dados_.RegraExistente(tax).FieldByName(taxrules::Profile(tax).id_field).AsFloat();
+                  ja_copiada = dados_.RegraExistente(tax)
+                                   .FieldByName(taxrules::Profile(tax).id_field)
+                                   .AsFloat();
                 } else {
                   bloqueada = true;
                   PreencheRegraLocalizada(tax);

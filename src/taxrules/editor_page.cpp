@@ -152,7 +152,8 @@ void TF_Parametros_Imposto_Entrada::ConnectPage(Tax tax, Page& p) {
   // which the user may have declined by keeping an edit).
   ui::Connect(B_Novo, &QToolButton::clicked, this, [this, tax] {
     Tax active;
-    if (AbaAtiva(active) && active == tax && !dados_.Regras(tax).Editing()) View(tax)->ClearUserSort();
+    if (AbaAtiva(active) && active == tax && !dados_.Regras(tax).Editing())
+      View(tax)->ClearUserSort();
   });
 
   widgets::BandedGrid* view = p.view;

@@ -106,7 +106,8 @@ void TF_Parametros_Imposto_Entrada::PreencheLadoNovo(Tax tax) {
   }
   if (profile.has_difal) {
     original.FieldByName("DESCRICAO_DIFAL_FORMA_CALC_NEW")
-        .SetAsString(dados_.DescricaoFormaCalculoDIFAL(q.FieldByName("DIFAL_FORMA_CALCULO").AsString()));
+        .SetAsString(
+            dados_.DescricaoFormaCalculoDIFAL(q.FieldByName("DIFAL_FORMA_CALCULO").AsString()));
   }
   original.Post();
 }

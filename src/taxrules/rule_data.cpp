@@ -72,28 +72,21 @@ std::string RuleSelect(Tax tax) {
       sql += ", i." + col;
     }
   }
-  sql += "\n, c.descricao descricao_categoria_entrada";
-  switch (tax) {
-    case Tax::ICMS:
-      sql += "\n, " + ComputedColumn(tax, "DESCRICAO_NATUREZA", "i") + "\n, " +
-             ComputedColumn(tax, "DESCRICAO_ENQUADRAMENTO", "i") + "\n, cf.codigo_ncm\n, " +
-             ComputedColumn(tax, "DESCRICAO_DIFAL_FORMA_CALCULO", "i");
-      break;
-    case Tax::PISCOFINS:
-      sql += "\n, " + ComputedColumn(tax, "DESCRICAO_ENQUADRAMENTO", "i");
-      [[fallthrough]];
-    case Tax::IPI:
-      sql += "\n, f.razao_social, f.cgc, cf.codigo_ncm";
-      break;
+  // The joined columns in the query's order: computed from the rule's own,
+  // or read from a joined table (named after it when the names differ).
+  for (const RuleColumn& c : JoinedColumns(tax)) {
+    if (c.computed != nullptr) {
+      sql += "\n, " + ComputedColumn(tax, c.name, "i");
+      continue;
+    }
+    if (c.joined_from == nullptr)
+      throw std::logic_error(std::string("joined column without a source: ") + c.name);
+    const std::string from = c.joined_from;
+    const std::string col = Lower(c.name);
+    sql += "\n, " + from;
+    if (from.substr(from.find('.') + 1) != col) sql += " " + col;
   }
-  sql += std::string("\nfrom ") + Profile(tax).table + " i" +
-         "\ninner join kovra_mat.categoria_nota_entrada c"
-         " on c.sequencial_categoria_entrada = i.sequencial_categoria_entrada";
-  if (tax != Tax::ICMS)
-    sql += "\nleft outer join kovra_mat.fornecedor f on f.id_entidade = i.id_entidade";
-  sql +=
-      "\nleft outer join kovra_fis.classificacao_fiscal cf"
-      " on cf.id_classificacao_fiscal = i.id_classificacao_fiscal";
+  sql += std::string("\nfrom ") + Profile(tax).table + " i" + RuleJoinsSQL(tax, "i");
   // The grid's own order (its ranked columns, empty first), then the id: the
   // first record is the grid's first row and ties fall the same way on every
   // engine. The ranked texts are codes of capitals (UF, DIFAL form), which

@@ -61,10 +61,15 @@ void Auditoria(std::vector<RuleColumn>& c, int lugar, bool usuarios_juntos = fal
   c.push_back({.name = "DATA_ALTERACAO", .type = D, .role = Role::Alteration,
                .record = lugar + 3, .change = lugar + 3});
 }
-RuleColumn Juntada(const char* name, int size, int review = 0, const char* caption = nullptr,
-                   bool mark = false, const char* computed = nullptr) {
+// A joined column: read from `from` ("alias.column" of a joined table) or
+// computed by `computed`.
+RuleColumn Juntada(const char* name, int size, int review, const char* caption, bool mark,
+                   const char* from, const char* computed = nullptr) {
   return {.name = name, .type = T, .size = size, .review = review, .caption = caption,
-          .conflict_mark = mark, .computed = computed};
+          .conflict_mark = mark, .computed = computed, .joined_from = from};
+}
+RuleColumn DescricaoCategoria() {
+  return Juntada("DESCRICAO_CATEGORIA_ENTRADA", 40, 3, "Categoria", true, "c.descricao");
 }
 // `c` at `record` in the comparison record and `change` in the change
 // record; `sides`: its comparison fields together there.
@@ -180,11 +185,11 @@ constexpr const char* kFormaCalculoDifal =
     "decode(@.difal_forma_calculo,'D','Base Dupla (Por Dentro)','Base Única (Por Fora)')";
 
 std::vector<RuleColumn> IcmsJuntadas() {
-  return {Em(23, 23, Juntada("DESCRICAO_CATEGORIA_ENTRADA", 40, 3, "Categoria", true)),
-          Em(24, 0, Juntada("DESCRICAO_NATUREZA", 18, 7, "Natureza", true, kNatureza)),
-          Em(25, 0, Juntada("DESCRICAO_ENQUADRAMENTO", 16, 8, "Enquadramento", true,
+  return {Em(23, 23, DescricaoCategoria()),
+          Em(24, 0, Juntada("DESCRICAO_NATUREZA", 18, 7, "Natureza", true, nullptr, kNatureza)),
+          Em(25, 0, Juntada("DESCRICAO_ENQUADRAMENTO", 16, 8, "Enquadramento", true, nullptr,
                             DescricaoEnquadramento(Tax::ICMS))),
-          Em(26, 25, Juntada("CODIGO_NCM", 20, 6, "NCM", true)),
+          Em(26, 25, Juntada("CODIGO_NCM", 20, 6, "NCM", true, "cf.codigo_ncm")),
           Em(28, 0,
              {.name = "DESCRICAO_DIFAL_FORMA_CALCULO", .type = T, .size = 50, .review = 22,
               .caption = "Forma Cálculo", .review_new = "DESCRICAO_DIFAL_FORMA_CALC_NEW",
@@ -192,19 +197,19 @@ std::vector<RuleColumn> IcmsJuntadas() {
              "|_NEW|_LOC")};
 }
 std::vector<RuleColumn> IpiJuntadas() {
-  return {Em(13, 13, Juntada("DESCRICAO_CATEGORIA_ENTRADA", 40, 3, "Categoria", true)),
-          Em(14, 14, Juntada("RAZAO_SOCIAL", 100, 7, "Razão Social", true)),
-          Em(15, 16, Juntada("CGC", 19, 6, "CNPJ", true)),
-          Em(16, 15, Juntada("CODIGO_NCM", 20, 4, "NCM", true))};
+  return {Em(13, 13, DescricaoCategoria()),
+          Em(14, 14, Juntada("RAZAO_SOCIAL", 100, 7, "Razão Social", true, "f.razao_social")),
+          Em(15, 16, Juntada("CGC", 19, 6, "CNPJ", true, "f.cgc")),
+          Em(16, 15, Juntada("CODIGO_NCM", 20, 4, "NCM", true, "cf.codigo_ncm"))};
 }
 std::vector<RuleColumn> PisCofinsJuntadas() {
   // The review marks the regime's code here, not its description.
-  return {Em(18, 18, Juntada("DESCRICAO_ENQUADRAMENTO", 16, 8, "Enquadramento", false,
+  return {Em(18, 18, Juntada("DESCRICAO_ENQUADRAMENTO", 16, 8, "Enquadramento", false, nullptr,
                              DescricaoEnquadramento(Tax::PISCOFINS))),
-          Em(19, 19, Juntada("DESCRICAO_CATEGORIA_ENTRADA", 40, 3, "Categoria", true)),
-          Em(20, 20, Juntada("RAZAO_SOCIAL", 100, 7, "Razão Social", true)),
-          Em(21, 22, Juntada("CGC", 19, 6, "CNPJ", true)),
-          Em(22, 21, Juntada("CODIGO_NCM", 20, 4, "NCM", true))};
+          Em(19, 19, DescricaoCategoria()),
+          Em(20, 20, Juntada("RAZAO_SOCIAL", 100, 7, "Razão Social", true, "f.razao_social")),
+          Em(21, 22, Juntada("CGC", 19, 6, "CNPJ", true, "f.cgc")),
+          Em(22, 21, Juntada("CODIGO_NCM", 20, 4, "NCM", true, "cf.codigo_ncm"))};
 }
 
 // The change record's fields that are not the rule's: the operation's
@@ -213,6 +218,16 @@ std::vector<RuleColumn> SoAlteracao(Tax tax) {
   if (tax != Tax::ICMS) return {};
   return {{.name = "DESCRICAO_CFOP", .type = T, .size = 40, .change = 24},
           {.name = "MSG", .type = T, .size = 500, .change = 26}};
+}
+
+// `text` with each "@" replaced by `alias`.
+std::string ComAlias(const char* text, const std::string& alias) {
+  std::string out;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p == '@') out += alias;
+    else out += *p;
+  }
+  return out;
 }
 
 template <class T>
@@ -237,14 +252,35 @@ std::string ComputedColumn(Tax tax, const std::string& column, const std::string
   const RuleColumn* c = FindRuleColumn(tax, column);
   if (c == nullptr || c->computed == nullptr)
     throw std::logic_error(column + " is not a computed rule column");
-  std::string out;
-  for (const char* p = c->computed; *p != '\0'; ++p) {
-    if (*p == '@') out += alias;
-    else out += *p;
-  }
   std::string nome(c->name);
   for (char& ch : nome) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return out + " " + nome;
+  return ComAlias(c->computed, alias) + " " + nome;
+}
+
+std::string RuleJoinsSQL(Tax tax, const std::string& alias) {
+  // Each join under the alias its joined columns name; "@": the rule table.
+  struct Juncao {
+    const char* alias;
+    const char* sql;
+  };
+  static const Juncao juncoes[] = {
+      {"c",
+       "inner join kovra_mat.categoria_nota_entrada c"
+       " on c.sequencial_categoria_entrada = @.sequencial_categoria_entrada"},
+      {"f", "left outer join kovra_mat.fornecedor f on f.id_entidade = @.id_entidade"},
+      {"cf",
+       "left outer join kovra_fis.classificacao_fiscal cf"
+       " on cf.id_classificacao_fiscal = @.id_classificacao_fiscal"},
+  };
+  const auto lida = [tax](const std::string& a) {
+    for (const RuleColumn& c : JoinedColumns(tax))
+      if (c.joined_from != nullptr && std::string(c.joined_from).starts_with(a + ".")) return true;
+    return false;
+  };
+  std::string out;
+  for (const Juncao& j : juncoes)
+    if (j.alias == std::string("c") || lida(j.alias)) out += "\n" + ComAlias(j.sql, alias);
+  return out;
 }
 
 const RuleColumn* FindRuleColumn(Tax tax, const std::string& name) {

@@ -61,6 +61,9 @@ struct RuleColumn {
   // A joined column computed from the rule's own columns: the expression,
   // "@" standing for the rule table's alias.
   const char* computed = nullptr;
+  // A joined column read from a table the rule query joins: "alias.column",
+  // the alias one of RuleJoinsSQL's.
+  const char* joined_from = nullptr;
   // The in-memory records (ComparisonRecord, ChangeRecord): the field's
   // place in each (0: none). A table column that is not a setting is in
   // both, after the placed fields when it has no place; a joined column is
@@ -82,6 +85,10 @@ const std::vector<RuleColumn>& JoinedColumns(Tax tax);
 // aliased `alias`, followed by " <column name>" (std::logic_error when the
 // column is not computed).
 std::string ComputedColumn(Tax tax, const std::string& column, const std::string& alias);
+// The joins of the rule query of `tax` over its table aliased `alias`: the
+// category first (always: a rule of a missing category is not listed), then
+// each table one of the tax's joined columns reads from, in a fixed order.
+std::string RuleJoinsSQL(Tax tax, const std::string& alias);
 // The table column (or joined column) named `name`; nullptr when none.
 const RuleColumn* FindRuleColumn(Tax tax, const std::string& name);
 

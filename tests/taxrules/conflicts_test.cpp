@@ -227,7 +227,9 @@ TEST_F(ConflictTest, ConflictCheckMatchesKeysAndPeriodsPerTax) {
     if (c.conflict) script.ExpectWarning(QString::fromUtf8(kPergunta), ui::Buttons::YesNo, ui::Result::No);
     EXPECT_EQ(Conflito(c.tax), c.conflict);
     if (c.conflict) {
-      EXPECT_EQ(w->Dados().MemOriginal(c.tax).FieldByName(taxrules::Profile(c.tax).id_field).AsInteger(), 900);
+      EXPECT_EQ(
+          w->Dados().MemOriginal(c.tax).FieldByName(taxrules::Profile(c.tax).id_field).AsInteger(),
+          900);
     }
     EXPECT_EQ(q.State(), db::DatasetState::Insert);
     q.Cancel();
@@ -268,7 +270,8 @@ TEST_F(ConflictTest, TextKeysAreBoundNotWrittenIntoTheStatement) {
     if (texto.empty()) texto = sql;
     EXPECT_EQ(sql, texto);
     if (c.conflict_id) {
-      EXPECT_EQ(w->Dados().MemOriginal_ICMS.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").AsInteger(), c.conflict_id);
+      EXPECT_EQ(w->Dados().MemOriginal_ICMS.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").AsInteger(),
+                c.conflict_id);
     }
     q.Cancel();
   }

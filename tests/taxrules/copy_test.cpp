@@ -288,8 +288,8 @@ TEST_F(CopyTest, TwoRulesCopiedToAnotherDestinationUf) {
                         Tabela(Tax::ICMS) + " where id_parametro_imp_ent_icms in (900, 901)"),
             before);
   EXPECT_EQ(w->ContaSelecionados(Tax::ICMS), 0);
-  EXPECT_TRUE(w->Dados().Regras(Tax::ICMS).Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(ids.front())
-                                                                        .AsFloat()));
+  EXPECT_TRUE(w->Dados().Regras(Tax::ICMS).Locate("ID_PARAMETRO_IMP_ENT_ICMS",
+                                                  db::Variant(ids.front()).AsFloat()));
   EXPECT_FALSE(Database().InTransaction()) << "committed";
   EXPECT_EQ(w->Dados().MemOriginal_ICMS.RecordCount(), 0);
 }
@@ -310,7 +310,8 @@ TEST_F(CopyTest, ABlockedRuleStopsTheRestAndOpensTheReview) {
   script.ExpectWarning(Q(kAviso), ui::Buttons::Ok, ui::Result::Ok);
   script.ExpectModal("F_Parametros_Imposto_Entrada_ConflitosCopia")
       .Run([&](QWidget* win) {
-        EXPECT_EQ(w->Dados().MemOriginal_ICMS.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").AsInteger(), 901)
+        EXPECT_EQ(
+            w->Dados().MemOriginal_ICMS.FieldByName("ID_PARAMETRO_IMP_ENT_ICMS").AsInteger(), 901)
             << "opens on B";
         EXPECT_TRUE(win->findChild<QWidget*>("lbDestinoEscolhido") != nullptr);
       })

@@ -1006,7 +1006,8 @@ TEST_F(ImpactTest, NewRuleOverlappingNoStoredRuleClosesNothingAndAsksNothing) {
   q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("50");
   q.FieldByName("ALIQUOTA_PIS").SetAsFloat(1.65);
   EXPECT_NO_THROW(w->VerificaSobreposicaoRegra_PISCOFINS());
-  EXPECT_TRUE(w->Dados().MemOriginal_PISCOFINS.FieldByName("ID_PARAMETRO_IMP_ENT_PISCOFINS").IsNull());
+  EXPECT_TRUE(
+      w->Dados().MemOriginal_PISCOFINS.FieldByName("ID_PARAMETRO_IMP_ENT_PISCOFINS").IsNull());
   EXPECT_EQ(q.State(), db::DatasetState::Insert);
   EXPECT_EQ(w->vSequencial_PISCOFINS, 0);
   EXPECT_EQ(Regra(Tax::PISCOFINS, "data_final", "1"), "NULL");

@@ -330,7 +330,8 @@ TEST_F(KeyboardTest, ValuesWithinTheRulesAndCodesOfTheListAreTaken) {
   Type("Fabricante");
   Key(Qt::Key_Tab);
   ASSERT_TRUE(w->Dados().Q_Natureza.Locate("DESCRICAO", db::Variant("Fabricante")));
-  EXPECT_EQ(Text(Tax::ICMS, "NATUREZA_ESTABELECIMENTO"), w->Dados().Q_Natureza.FieldByName("ID").AsString());
+  EXPECT_EQ(Text(Tax::ICMS, "NATUREZA_ESTABELECIMENTO"),
+            w->Dados().Q_Natureza.FieldByName("ID").AsString());
   ClickButton("b_cancela_", Tax::ICMS);
 }
 

@@ -158,6 +158,46 @@ TEST_F(RuleDataTest, WriteStatementsNameEveryColumnOfTheirTable) {
   }
 }
 
+TEST_F(RuleDataTest, RuleQueriesJoinTheTablesTheirColumnsRead) {
+  const std::string categoria =
+      "inner join kovra_mat.categoria_nota_entrada c"
+      " on c.sequencial_categoria_entrada = i.sequencial_categoria_entrada";
+  const std::string fornecedor =
+      "left outer join kovra_mat.fornecedor f on f.id_entidade = i.id_entidade";
+  const std::string ncm =
+      "left outer join kovra_fis.classificacao_fiscal cf"
+      " on cf.id_classificacao_fiscal = i.id_classificacao_fiscal";
+  struct Case {
+    Tax tax;
+    std::vector<std::string> joins;
+    std::vector<std::string> joined;  // items of the select list read from the joins
+  };
+  const std::vector<std::string> todos = {"c.descricao descricao_categoria_entrada",
+                                          "f.razao_social", "f.cgc", "cf.codigo_ncm"};
+  const Case cases[] = {
+      {Tax::ICMS, {categoria, ncm}, {"c.descricao descricao_categoria_entrada", "cf.codigo_ncm"}},
+      {Tax::IPI, {categoria, fornecedor, ncm}, todos},
+      {Tax::PISCOFINS, {categoria, fornecedor, ncm}, todos},
+  };
+  for (const Case& c : cases) {
+    const std::string sql = taxrules::RuleSelect(c.tax);
+    SCOPED_TRACE(sql);
+    std::vector<std::string> joins, items;
+    std::size_t from = 0;
+    for (std::size_t end; from < sql.size(); from = end + 1) {
+      end = std::min(sql.find('\n', from), sql.size());
+      const std::string line = sql.substr(from, end - from);
+      if (line.find(" join ") != std::string::npos) joins.push_back(line);
+      if (line.rfind(", ", 0) == 0) items.push_back(line.substr(2));
+    }
+    EXPECT_EQ(joins, c.joins);
+    for (const std::string& item : todos)
+      EXPECT_EQ(std::count(items.begin(), items.end(), item),
+                std::count(c.joined.begin(), c.joined.end(), item))
+          << item;
+  }
+}
+
 TEST_F(RuleDataTest, LookupListsReadInTheirOrder) {
   for (db::Dataset* list : data.ShowLists()) {
     SCOPED_TRACE(list->Name());

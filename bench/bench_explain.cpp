@@ -5,7 +5,8 @@
 // Promise: the explainer within 50 ms for one item.
 //
 // ERP_BENCH_ITEMS_DB may name a database made beforehand with
-// `erp-db init FILE --rules 100000 --items 1000000`; without it one is
+// `erp-db init FILE --rules 100000 --items 1000000`, or a server database
+// (postgresql://..., made with the same options); without it one is
 // generated into a temporary file on first use.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -21,6 +22,7 @@
 #include <string>
 
 #include "bench_data.h"
+#include "host_session.h"
 #include "host/db/erp_hostdb.h"
 #include "library/library.h"
 #include "taxrules/coverage_report.h"
@@ -44,28 +46,34 @@ std::string Database() {
   return path;
 }
 
-std::int64_t One(sqlite3* db, const char* sql) {
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-    throw std::runtime_error(sqlite3_errmsg(db));
-  std::int64_t v = 0;
-  if (sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int64(st, 0);
-  sqlite3_finalize(st);
-  return v;
+// First value of `sql` (Oracle shape, through the library's connection) as
+// an integer.
+std::int64_t One(const std::string& sql) {
+  const std::string v = bench::Scalar(sql);
+  if (v.empty()) throw std::runtime_error("no value: " + sql);
+  return std::stoll(v);
+}
+
+// The first and last entry days.
+std::pair<db::DateTime, db::DateTime> Entradas() {
+  db::Query q;
+  q.SetDatabaseName("Data_Base");
+  q.SQL().SetText("select min(data_entrada) de, max(data_entrada) ate from kovra_mat.nota_entrada");
+  q.Open();
+  return {q.FieldByName("DE").AsDateTime().DateOnly(), q.FieldByName("ATE").AsDateTime().DateOnly()};
 }
 
 struct Session {
-  sqlite3* db = nullptr;
+  std::unique_ptr<bench::HostSession> host;
   Session() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     library::Startup();
-    db = bench::OpenDatabase(Database());
-    library::DBSync(db);
+    host = std::make_unique<bench::HostSession>(Database());
   }
   ~Session() {
     library::LibExit();
     library::Shutdown();
-    bench::CloseDatabase(db);
+    host.reset();
   }
 };
 
@@ -80,13 +88,14 @@ Session& TheSession() {
 }
 
 void ExplainItem(benchmark::State& state) {
-  Session& s = TheSession();
+  TheSession();
   // An item of the busiest ICMS rule: its key has the most rules to judge.
-  const std::int64_t item = One(
-      s.db,
-      "select min(SEQUENCIAL_ITEM_ENTRADA) from \"KOVRA_MAT.ITEM_ENTRADA\" where "
-      "ID_PARAMETRO_IMP_ENT_ICMS = (select ID_PARAMETRO_IMP_ENT_ICMS from "
-      "\"KOVRA_MAT.ITEM_ENTRADA\" group by 1 order by count(*) desc limit 1)");
+  const std::int64_t regra =
+      One("select id_parametro_imp_ent_icms from (select id_parametro_imp_ent_icms, count(*) n "
+          "from kovra_mat.item_entrada group by id_parametro_imp_ent_icms) c order by n desc, "
+          "id_parametro_imp_ent_icms fetch first 1 rows only");
+  const std::int64_t item = One("select min(sequencial_item_entrada) from kovra_mat.item_entrada "
+                                "where id_parametro_imp_ent_icms = " + std::to_string(regra));
   std::size_t regras = 0;
   for (auto _ : state) {
     const auto lido = taxrules::LeItemLancado(item);
@@ -104,12 +113,10 @@ void ExplainItem(benchmark::State& state) {
 BENCHMARK(ExplainItem)->Unit(benchmark::kMillisecond);
 
 void CoverageOneMonth(benchmark::State& state) {
-  Session& s = TheSession();
-  const std::int64_t empresa = One(s.db, "select min(CODIGO_EMPRESA) from \"KOVRA_FIS.EMPRESA\"");
+  TheSession();
+  const std::int64_t empresa = One("select min(codigo_empresa) from kovra_fis.empresa");
   // The first month of entries.
-  const db::DateTime de(static_cast<double>(
-      One(s.db, "select cast(julianday(min(DATA_ENTRADA)) - 2415018.5 as integer) from "
-                "\"KOVRA_MAT.NOTA_ENTRADA\"")));
+  const db::DateTime de = Entradas().first;
   taxrules::RelatorioCobertura r;
   for (auto _ : state) {
     r = taxrules::CalculaCobertura({empresa, de, db::DateTime(de.days + 30)});
@@ -124,15 +131,11 @@ BENCHMARK(CoverageOneMonth)->Unit(benchmark::kMillisecond)->Iterations(1);
 // span (the window reports one company at a time); `items` adds up to all
 // of them. `slowest_company_s` is the longest single report.
 void CoverageAllItems(benchmark::State& state) {
-  Session& s = TheSession();
-  const std::int64_t empresas = One(s.db, "select count(*) from \"KOVRA_FIS.EMPRESA\"");
-  const std::int64_t primeira = One(s.db, "select min(CODIGO_EMPRESA) from \"KOVRA_FIS.EMPRESA\"");
-  const db::DateTime de(static_cast<double>(
-      One(s.db, "select cast(julianday(min(DATA_ENTRADA)) - 2415018.5 as integer) from "
-                "\"KOVRA_MAT.NOTA_ENTRADA\"")));
-  const db::DateTime ate(static_cast<double>(
-      One(s.db, "select cast(julianday(max(DATA_ENTRADA)) - 2415018.5 as integer) + 1 from "
-                "\"KOVRA_MAT.NOTA_ENTRADA\"")));
+  TheSession();
+  const std::int64_t empresas = One("select count(*) from kovra_fis.empresa");
+  const std::int64_t primeira = One("select min(codigo_empresa) from kovra_fis.empresa");
+  const auto [de, ultima] = Entradas();
+  const db::DateTime ate(ultima.days + 1);
   int itens = 0;
   std::size_t linhas = 0;
   double mais_lenta = 0;

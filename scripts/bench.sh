@@ -5,7 +5,7 @@
 #   scripts/bench.sh [--db FILE|postgresql://...] [PROGRAM...] [-- BENCHMARK_OPTIONS...]
 #
 # With a postgresql:// address the programs that run on a server (editor,
-# conflicts, impact, reprocess, copy: all of them by default) run twice, on
+# conflicts, impact, reprocess, copy, explain: all of them by default) run twice, on
 # the default files and on that server database, so each server figure is
 # printed beside the embedded one. An empty server database is made first
 # with `erp-db init URI --rules 100000 --items 1000000 --seed 1` (it serves
@@ -55,7 +55,7 @@ server=""
 case "$db" in
   postgresql://* | postgres://*) server="$db"; db="${ERP_BENCH_DB:-$default_db}" ;;
 esac
-server_programs=(editor conflicts impact reprocess copy)
+server_programs=(editor conflicts impact reprocess copy explain)
 if [ -n "$server" ]; then
   [ ${#programs[@]} -gt 0 ] || programs=("${server_programs[@]}")
   for p in "${programs[@]}"; do

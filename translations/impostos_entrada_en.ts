@@ -1960,6 +1960,26 @@ Save again to review the impact of the change.</translation>
         <translation>%1 items without a single rule that applies today will not be reprocessed.</translation>
     </message>
     <message>
+        <source>Os itens listados já têm as regras que se aplicam hoje. Calcule o relatório novamente.</source>
+        <translation>The items listed already hold the rules that apply today. Calculate the report again.</translation>
+    </message>
+    <message>
+        <source>%1 itens não foram reprocessados: quando seriam gravados, não havia uma única regra que se aplicasse a eles.</source>
+        <translation>%1 items were not reprocessed: when they were to be written, no single rule applied to them.</translation>
+    </message>
+    <message>
+        <source>Item %1 da nota %2, %3: nenhuma regra se aplica.</source>
+        <translation>Item %1 of invoice %2, %3: no rule applies.</translation>
+    </message>
+    <message>
+        <source>Item %1 da nota %2, %3: as regras %4 se aplicam.</source>
+        <translation>Item %1 of invoice %2, %3: rules %4 apply.</translation>
+    </message>
+    <message>
+        <source>E mais %1.</source>
+        <translation>And %1 more.</translation>
+    </message>
+    <message>
         <source>Imprimir as regras da aba atual</source>
         <translation>Print the rules of the current tab</translation>
     </message>

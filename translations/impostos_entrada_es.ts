@@ -1960,6 +1960,26 @@ Grabe de nuevo para revisar el impacto del cambio.</translation>
         <translation>%1 ítems sin una única regla que se aplique hoy no serán reprocesados.</translation>
     </message>
     <message>
+        <source>Os itens listados já têm as regras que se aplicam hoje. Calcule o relatório novamente.</source>
+        <translation>Los ítems listados ya tienen las reglas que se aplican hoy. Calcule el informe nuevamente.</translation>
+    </message>
+    <message>
+        <source>%1 itens não foram reprocessados: quando seriam gravados, não havia uma única regra que se aplicasse a eles.</source>
+        <translation>%1 ítems no fueron reprocesados: cuando iban a ser grabados, no había una única regla que se les aplicara.</translation>
+    </message>
+    <message>
+        <source>Item %1 da nota %2, %3: nenhuma regra se aplica.</source>
+        <translation>Ítem %1 de la nota %2, %3: ninguna regla se aplica.</translation>
+    </message>
+    <message>
+        <source>Item %1 da nota %2, %3: as regras %4 se aplicam.</source>
+        <translation>Ítem %1 de la nota %2, %3: se aplican las reglas %4.</translation>
+    </message>
+    <message>
+        <source>E mais %1.</source>
+        <translation>Y %1 más.</translation>
+    </message>
+    <message>
         <source>Imprimir as regras da aba atual</source>
         <translation>Imprimir las reglas de la pestaña actual</translation>
     </message>

@@ -425,11 +425,6 @@ void TF_Parametros_Imposto_Entrada_Cobertura::btnReprocessarClick() {
     return;
   }
   const taxrules::ReprocessoCobertura alvo = taxrules::ItensParaReprocessar(relatorio_);
-  if (alvo.itens.empty()) {
-    ui::MessageInformation(Texto("Nenhum item pode ser reprocessado: não há uma única regra "
-                                 "que se aplique hoje aos itens listados."));
-    return;
-  }
   std::vector<std::int64_t> ids;
   for (const auto& par : alvo.itens) ids.push_back(par.first);
   db::Query itens;
@@ -443,9 +438,14 @@ void TF_Parametros_Imposto_Entrada_Cobertura::btnReprocessarClick() {
   }
   // Items of a closed accounting period cannot be rewritten: they stay out.
   const std::map<double, std::string> fechadas = taxrules::NotasEmPeriodoFechado(notas);
+  // The rules may have changed since the report was calculated: what the
+  // question counts is the host's choice now. The run chooses again as it
+  // writes each item.
+  taxrules::EscolhaDoHost escolha;
   taxrules::ItensReprocesso trabalho{&itens, &atualizacao, {}, {}};
   std::set<double> notas_trabalho;
-  int fora_periodo = 0;
+  int fora_periodo = 0, sem_regra_unica = 0;
+  bool abertos = false;
   for (const auto& [item, registro] : registros) {
     itens.SetRecNo(registro);
     const double nota = itens.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
@@ -453,8 +453,21 @@ void TF_Parametros_Imposto_Entrada_Cobertura::btnReprocessarClick() {
       ++fora_periodo;
       continue;
     }
+    abertos = true;
+    const std::array<bool, 3>& impostos = alvo.itens.at(item);
+    bool muda = false;
+    for (Tax tax : taxrules::kTaxes) {
+      if (!impostos[static_cast<int>(tax)]) continue;
+      const std::vector<std::int64_t> agora = escolha.Regras(tax, static_cast<double>(item));
+      if (agora.size() != 1)
+        ++sem_regra_unica;
+      else if (static_cast<double>(agora[0]) !=
+               itens.FieldByName(taxrules::Profile(tax).id_field).AsFloat())
+        muda = true;
+    }
+    if (!muda) continue;
     trabalho.registros.push_back(registro);
-    trabalho.regras[registro] = alvo.itens.at(item);
+    trabalho.pela_escolha[registro] = impostos;
     notas_trabalho.insert(nota);
   }
   std::vector<std::pair<int, int>> meses;  // year, month of the closed periods met
@@ -470,8 +483,17 @@ void TF_Parametros_Imposto_Entrada_Cobertura::btnReprocessarClick() {
   const QString periodos =
       meses.size() == 1 ? Texto("O período contábil %1 está fechado.").arg(lista)
                         : Texto("Os períodos contábeis %1 estão fechados.").arg(lista);
-  if (trabalho.registros.empty()) {
+  if (!abertos && fora_periodo > 0) {
     ui::MessageWarning(periodos + Texto("\nNenhum item pode ser reprocessado."));
+    return;
+  }
+  if (trabalho.registros.empty()) {
+    ui::MessageInformation(
+        sem_regra_unica > 0
+            ? Texto("Nenhum item pode ser reprocessado: não há uma única regra que se aplique "
+                    "hoje aos itens listados.")
+            : Texto("Os itens listados já têm as regras que se aplicam hoje. Calcule o "
+                    "relatório novamente."));
     return;
   }
   QString pergunta = Texto("Deseja reprocessar os %1 itens de %2 notas fiscais de entrada "
@@ -481,13 +503,14 @@ void TF_Parametros_Imposto_Entrada_Cobertura::btnReprocessarClick() {
   if (fora_periodo > 0)
     pergunta += "\n\n" + periodos +
                 Texto(" Seus %1 itens não serão reprocessados.").arg(DoisDigitos(fora_periodo));
-  if (alvo.sem_regra_unica > 0)
+  if (sem_regra_unica > 0)
     pergunta += "\n\n" + Texto("%1 itens sem uma única regra que se aplique hoje não serão "
                                  "reprocessados.")
-                               .arg(DoisDigitos(alvo.sem_regra_unica));
+                               .arg(DoisDigitos(sem_regra_unica));
   if (ui::MessageConfirmation(pergunta, ui::Buttons::YesNo) != ui::Result::Yes) return;
 
   const int total = static_cast<int>(trabalho.registros.size());
+  std::vector<taxrules::SemRegraUnica> deixados;
   {
     const auto janela =
         std::make_unique<TF_Parametros_Imposto_Entrada_Reprocesso>(this, std::move(trabalho));
@@ -495,9 +518,38 @@ void TF_Parametros_Imposto_Entrada_Cobertura::btnReprocessarClick() {
                           Texto(" ítens de Notas Fiscais de Entrada..."),
                       Texto("Reprocessamento das Notas Fiscais de Entrada concluído."), true, 0,
                       0, 0, total);
+    deixados = janela->SemRegraUnica();
   }
+  if (!deixados.empty()) InformaSemRegraUnica(deixados);
   // What the report says now.
   btnCalcularClick();
+}
+
+void TF_Parametros_Imposto_Entrada_Cobertura::InformaSemRegraUnica(
+    const std::vector<taxrules::SemRegraUnica>& deixados) {
+  // One line per item and tax, the first few; each line a text of its own.
+  constexpr std::size_t kMostrados = 10;
+  QString texto = Texto("%1 itens não foram reprocessados: quando seriam gravados, não havia uma "
+                        "única regra que se aplicasse a eles.")
+                      .arg(DoisDigitos(static_cast<int>(deixados.size())));
+  for (std::size_t i = 0; i < deixados.size() && i < kMostrados; ++i) {
+    const taxrules::SemRegraUnica& d = deixados[i];
+    const QString item = QString::number(static_cast<qint64>(d.item));
+    const QString nota = QString::fromStdString(d.documento);
+    const QString imposto = QString::fromStdString(Imposto(d.tax));
+    if (d.regras.empty()) {
+      texto += "\n" + Texto("Item %1 da nota %2, %3: nenhuma regra se aplica.").arg(item, nota, imposto);
+      continue;
+    }
+    QString regras;
+    for (std::size_t r = 0; r < d.regras.size(); ++r)
+      regras += (r == 0 ? "" : ", ") + QString::number(static_cast<qint64>(d.regras[r]));
+    texto += "\n" + Texto("Item %1 da nota %2, %3: as regras %4 se aplicam.")
+                        .arg(item, nota, imposto, regras);
+  }
+  if (deixados.size() > kMostrados)
+    texto += "\n" + Texto("E mais %1.").arg(static_cast<int>(deixados.size() - kMostrados));
+  ui::MessageInformation(texto);
 }
 
 void TF_Parametros_Imposto_Entrada_Cobertura::btnExportarClick() {

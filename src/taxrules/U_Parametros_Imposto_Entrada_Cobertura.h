@@ -8,6 +8,7 @@
 #include "platform/db/memtable.h"
 #include "platform/ui/application.h"
 #include "taxrules/coverage_report.h"
+#include "taxrules/rule_reprocessing.h"
 
 class QLineEdit;
 class QProgressBar;
@@ -55,7 +56,9 @@ class TF_Parametros_Imposto_Entrada_Cobertura : public ui::Guarded<QDialog> {
   void btnExportarClick();
   // Rewrites the items whose stored rule is out of its validity or is not
   // the rule of now under the rules of now, as the editor's reprocessing
-  // does (its right, its question, its window); then calculates again.
+  // does (its right, its question, its window): each item's rule is the
+  // host's choice when it is written; the taxes left without a single rule
+  // are named after the run. Then calculates again.
   void btnReprocessarClick();
   // The detail as the grid shows it, printed through the rule list's preview.
   void btnImprimirClick();
@@ -63,6 +66,8 @@ class TF_Parametros_Imposto_Entrada_Cobertura : public ui::Guarded<QDialog> {
  private:
   void Preenche();
   void HabilitaReprocessar();
+  // After a reprocessing: the item taxes it left for want of a single rule.
+  void InformaSemRegraUnica(const std::vector<taxrules::SemRegraUnica>& deixados);
   taxrules::RelatorioCobertura relatorio_;
   bool vCancelar = false;
   bool pode_alterar_ = true;

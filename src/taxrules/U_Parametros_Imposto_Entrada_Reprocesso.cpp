@@ -107,7 +107,8 @@ void TF_Parametros_Imposto_Entrada_Reprocesso::Avanca(int antes, bool sempre) {
   // more than writing the item; every 40 ms the bar still moves smoothly.
   constexpr qint64 kIntervaloMs = 40;
   if (!sempre && pintura_.isValid() && pintura_.elapsed() < kIntervaloMs) return;
-  ProgressBar->setValue(ProgressBar->minimum() + antes + progresso_.itens_gravados);
+  ProgressBar->setValue(ProgressBar->minimum() + antes + progresso_.itens_gravados +
+                        progresso_.itens_sem_alteracao);
   pnGeral->repaint();
   ui::ProcessMessages();
   pintura_.start();
@@ -144,7 +145,7 @@ void TF_Parametros_Imposto_Entrada_Reprocesso::ReprocessaImpostoItemNotaFiscal()
   } catch (...) {
     // The rule table is already consistent and the invoices recomputed
     // before the failure stay; the rest can be tried again from here.
-    notas_concluidas_ += progresso_.notas_recalculadas;
+    Acumula();
     taxrules::DescartaConcluidos(itens_, progresso_);
     std::vector<std::string> pendentes;
     std::set<double> vistas;
@@ -170,7 +171,13 @@ void TF_Parametros_Imposto_Entrada_Reprocesso::ReprocessaImpostoItemNotaFiscal()
     B_Sair->setEnabled(true);
     throw;
   }
-  notas_concluidas_ += progresso_.notas_recalculadas;
+  Acumula();
   B_Sair->setEnabled(true);
   lblTexto->setText(sMsgFinal);
+}
+
+void TF_Parametros_Imposto_Entrada_Reprocesso::Acumula() {
+  notas_concluidas_ += progresso_.notas_recalculadas + progresso_.notas_sem_alteracao;
+  for (taxrules::SemRegraUnica& s : progresso_.sem_regra_unica) sem_regra_unica_.push_back(std::move(s));
+  progresso_.sem_regra_unica.clear();
 }

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <string>
+#include <vector>
 
 #include "framework/C_Form5.h"
 #include "taxrules/rule_reprocessing.h"
@@ -49,6 +50,9 @@ class TF_Parametros_Imposto_Entrada_Reprocesso : public TF_Single_Form5 {
   // selection.
   int NotasConcluidas() const { return notas_concluidas_; }
   int NotasTotal() const { return notas_total_; }
+  // The item taxes every run left for want of a single rule of now (items
+  // whose rules the host's choice gives at the write).
+  const std::vector<taxrules::SemRegraUnica>& SemRegraUnica() const { return sem_regra_unica_; }
   void btnRepetirClick();
 
  private:
@@ -56,10 +60,13 @@ class TF_Parametros_Imposto_Entrada_Reprocesso : public TF_Single_Form5 {
   // few tens of milliseconds (`sempre`: now), not once per item.
   // `antes`: items written by earlier runs of the window.
   void Avanca(int antes, bool sempre = false);
+  // Adds the last run's committed invoices and items left to the window's.
+  void Acumula();
 
   taxrules::ItensReprocesso itens_;
   QElapsedTimer pintura_;
   taxrules::ProgressoReprocesso progresso_;
   int notas_concluidas_ = 0;
   int notas_total_ = 0;
+  std::vector<taxrules::SemRegraUnica> sem_regra_unica_;
 };

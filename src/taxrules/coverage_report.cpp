@@ -426,12 +426,7 @@ ReprocessoCobertura ItensParaReprocessar(const RelatorioCobertura& rel) {
     if (l.item == 0 ||
         (l.tipo != Cobertura::ForaDaVigencia && l.tipo != Cobertura::Divergente))
       continue;
-    if (l.agora.size() != 1) {
-      ++r.sem_regra_unica;
-      continue;
-    }
-    std::array<double, 3>& regras = r.itens.try_emplace(l.item, std::array<double, 3>{}).first->second;
-    regras[static_cast<int>(l.tax)] = static_cast<double>(l.agora.front());
+    r.itens.try_emplace(l.item, std::array<bool, 3>{}).first->second[static_cast<int>(l.tax)] = true;
   }
   return r;
 }

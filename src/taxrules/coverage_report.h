@@ -62,13 +62,11 @@ RelatorioCobertura CalculaCobertura(const FiltroCobertura& filtro,
 std::string CoberturaCsv(const RelatorioCobertura& relatorio);
 
 // The reprocessing of the report's items whose stored rule is out of its
-// validity or is not the rule of now: per item, the rule of each tax that
-// applies now (ICMS, IPI, PIS/COFINS; 0 leaves that tax as it is). An item
-// line whose tax has no rule, or several, that apply now is left out and
-// counted.
+// validity or is not the rule of now: per item, the taxes whose line lists
+// it (ICMS, IPI, PIS/COFINS). Which rule each takes is the host's choice
+// when it is written, not the report's: rules may have changed since.
 struct ReprocessoCobertura {
-  std::map<std::int64_t, std::array<double, 3>> itens;
-  int sem_regra_unica = 0;
+  std::map<std::int64_t, std::array<bool, 3>> itens;
 };
 ReprocessoCobertura ItensParaReprocessar(const RelatorioCobertura& relatorio);
 

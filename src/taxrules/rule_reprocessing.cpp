@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/rule_lock.h"
 #include "platform/db/text.h"
 #include "platform/db/transaction.h"
 #include "taxrules/rule_explainer.h"
@@ -111,14 +112,44 @@ void RecalculaNota(double nota) {
 
 }  // namespace
 
+EscolhaDoHost::EscolhaDoHost() : q_(std::make_unique<db::Query>()) {
+  q_->SetDatabaseName("Data_Base");
+  q_->SQL().SetText(
+      "select kovra_mat.pkg_tributacao_entrada.regras_item(:imposto, :item) regras from dual");
+}
+
+EscolhaDoHost::~EscolhaDoHost() = default;
+
+std::vector<std::int64_t> EscolhaDoHost::Regras(Tax tax, double item) {
+  q_->Close();
+  q_->ParamByName("imposto").SetString(Profile(tax).suffix);
+  q_->ParamByName("item").SetInteger(static_cast<std::int64_t>(item));
+  q_->Open();
+  // The winners' ids joined by commas, null for none.
+  const std::string texto = q_->IsEmpty() ? std::string() : q_->Fields(0).AsString();
+  q_->Close();
+  std::vector<std::int64_t> ids;
+  std::size_t inicio = 0;
+  while (inicio < texto.size()) {
+    std::size_t fim = texto.find(',', inicio);
+    if (fim == std::string::npos) fim = texto.size();
+    const std::string parte = texto.substr(inicio, fim - inicio);
+    if (!parte.empty()) ids.push_back(std::stoll(parte));
+    inicio = fim + 1;
+  }
+  return ids;
+}
+
 void ReprocessaItens(const std::array<double, 3>& ids, ItensReprocesso& r,
                      ProgressoReprocesso& progresso, const std::function<void()>& avanca) {
   db::Query& itens = *r.itens;
-  // The new rules, each read once: they do not change while the items are
-  // written.
-  std::map<std::pair<int, double>, std::unique_ptr<db::Query>> regras;
-  const auto regra = [&regras](Tax tax, double id) -> const db::Query& {
-    std::unique_ptr<db::Query>& q = regras[{static_cast<int>(tax), id}];
+  // The run's and the records' own rules, each read once: they do not
+  // change while the items are written. Rules the choice gives are read
+  // inside each invoice's transaction, once per invoice.
+  using Regras = std::map<std::pair<int, double>, std::unique_ptr<db::Query>>;
+  Regras regras, regras_da_nota;
+  const auto regra = [](Regras& cache, Tax tax, double id) -> const db::Query& {
+    std::unique_ptr<db::Query>& q = cache[{static_cast<int>(tax), id}];
     if (!q) {
       q = std::make_unique<db::Query>();
       q->SetDatabaseName("Data_Base");
@@ -129,7 +160,10 @@ void ReprocessaItens(const std::array<double, 3>& ids, ItensReprocesso& r,
     return *q;
   };
   for (Tax tax : kTaxes)
-    if (ids[static_cast<int>(tax)] != 0) regra(tax, ids[static_cast<int>(tax)]);
+    if (ids[static_cast<int>(tax)] != 0) regra(regras, tax, ids[static_cast<int>(tax)]);
+  const bool escolhe = !r.pela_escolha.empty();
+  std::optional<EscolhaDoHost> escolha;
+  if (escolhe) escolha.emplace();
 
   // The items query's own after-post step (the selection marks) stays out
   // of the writes; it and the displays are back on every path.
@@ -151,11 +185,17 @@ void ReprocessaItens(const std::array<double, 3>& ids, ItensReprocesso& r,
   std::optional<db::Transaction> nota_aberta;
   double ultima_nota = 0;
   std::size_t posicao = 0;
+  int gravados_na_nota = 0;
+  std::vector<SemRegraUnica> deixados_na_nota;
   const auto fecha_nota = [&] {
-    RecalculaNota(ultima_nota);
+    if (gravados_na_nota > 0) RecalculaNota(ultima_nota);
     nota_aberta->Commit();
     nota_aberta.reset();
-    ++progresso.notas_recalculadas;
+    regras_da_nota.clear();
+    ++(gravados_na_nota > 0 ? progresso.notas_recalculadas : progresso.notas_sem_alteracao);
+    gravados_na_nota = 0;
+    for (SemRegraUnica& d : deixados_na_nota) progresso.sem_regra_unica.push_back(std::move(d));
+    deixados_na_nota.clear();
     progresso.registros_concluidos = posicao;
   };
   for (; posicao < r.registros.size(); ++posicao) {
@@ -163,25 +203,64 @@ void ReprocessaItens(const std::array<double, 3>& ids, ItensReprocesso& r,
     itens.SetRecNo(registro);
     const double nota = itens.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
     if (ultima_nota > 0 && nota != ultima_nota) fecha_nota();
-    if (!nota_aberta) nota_aberta.emplace(conexao);
-    const auto proprias = r.regras.find(registro);
-    const std::array<double, 3>& alvo = proprias != r.regras.end() ? proprias->second : ids;
+    ultima_nota = nota;
+    if (!nota_aberta) {
+      nota_aberta.emplace(conexao);
+      // Rule changes wait for this invoice: the rules chosen below stay
+      // the host's choice until it is committed.
+      if (escolhe) data::LockRuleChanges(conexao);
+    }
+    std::array<double, 3> alvo = ids;
+    std::array<const db::Query*, 3> valores{};
+    if (const auto escolher = r.pela_escolha.find(registro); escolher != r.pela_escolha.end()) {
+      const double item = itens.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat();
+      for (Tax tax : kTaxes) {
+        const int t = static_cast<int>(tax);
+        alvo[t] = 0;
+        if (!escolher->second[t]) continue;
+        const std::vector<std::int64_t> agora = escolha->Regras(tax, item);
+        if (agora.size() != 1) {
+          deixados_na_nota.push_back(
+              {item, tax,
+               itens.FieldByName("NOTA_ENTRADA").AsString() + "/" +
+                   itens.FieldByName("SERIE").AsString(),
+               agora});
+          continue;
+        }
+        // Already on the rule of now: nothing to rewrite.
+        if (static_cast<double>(agora[0]) == itens.FieldByName(Profile(tax).id_field).AsFloat())
+          continue;
+        alvo[t] = static_cast<double>(agora[0]);
+        valores[t] = &regra(regras_da_nota, tax, alvo[t]);
+      }
+    } else if (const auto proprias = r.regras.find(registro); proprias != r.regras.end()) {
+      alvo = proprias->second;
+    }
+    for (Tax tax : kTaxes) {
+      const int t = static_cast<int>(tax);
+      if (alvo[t] != 0 && valores[t] == nullptr) valores[t] = &regra(regras, tax, alvo[t]);
+      // A rule deleted meanwhile leaves the tax as it is.
+      if (valores[t] != nullptr && valores[t]->IsEmpty()) valores[t] = nullptr;
+    }
+    if (std::all_of(valores.begin(), valores.end(), [](const db::Query* v) { return !v; }) &&
+        escolhe) {
+      ++progresso.itens_sem_alteracao;
+      if (avanca) avanca();
+      continue;
+    }
     itens.Edit();
     for (Tax tax : kTaxes) {
       const int t = static_cast<int>(tax);
-      if (alvo[t] == 0) continue;
-      const db::Query& nova = regra(tax, alvo[t]);
-      // A rule deleted meanwhile leaves the tax as it is.
-      if (nova.IsEmpty()) continue;
+      if (valores[t] == nullptr) continue;
       itens.FieldByName(Profile(tax).id_field).SetAsFloat(alvo[t]);
       for (const RuleColumn& c : RuleColumns(tax))
         if (c.item_field != nullptr)
-          itens.FieldByName(c.item_field).SetValue(nova.FieldByName(c.name).Value());
+          itens.FieldByName(c.item_field).SetValue(valores[t]->FieldByName(c.name).Value());
     }
     itens.Post();
     r.atualizacao->Apply(db::UpdateKind::Modify);
     ++progresso.itens_gravados;
-    ultima_nota = nota;
+    ++gravados_na_nota;
     if (avanca) avanca();
   }
   if (ultima_nota > 0) fecha_nota();

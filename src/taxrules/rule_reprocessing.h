@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +34,37 @@ struct ItensReprocesso {
   // IPI, PIS/COFINS; 0 leaves that tax as it is); a record not listed
   // takes the rules of the run.
   std::map<int, std::array<double, 3>> regras;
+  // Records whose rule of a tax (true) is the one the host's rule choice
+  // gives the item when it is written, inside its invoice's transaction and
+  // under the rule-change lock: a rule added, versioned or closed by another
+  // session up to then is seen. No rule, or several, leave that tax as it
+  // is (listed in the progress). A record listed here takes no other rule.
+  std::map<int, std::array<bool, 3>> pela_escolha{};
+};
+
+// The rules of `tax` the host's rule choice gives the posted item now (the
+// routine the posting uses, host/README.md): one id; none when no rule
+// applies; several, ascending, when they tie (an ambiguity). One prepared
+// statement on Data_Base, for callers that ask for many items.
+class EscolhaDoHost {
+ public:
+  EscolhaDoHost();
+  ~EscolhaDoHost();
+  EscolhaDoHost(const EscolhaDoHost&) = delete;
+  EscolhaDoHost& operator=(const EscolhaDoHost&) = delete;
+  std::vector<std::int64_t> Regras(Tax tax, double item);
+
+ private:
+  std::unique_ptr<db::Query> q_;
+};
+
+// An item's tax left as it was because no single rule applied to it when
+// it was to be written.
+struct SemRegraUnica {
+  double item = 0;
+  Tax tax = Tax::ICMS;
+  std::string documento;              // the invoice, "NOTA/SERIE"
+  std::vector<std::int64_t> regras;   // empty: none applied; several: they tie
 };
 
 // Opens `itens` (cached updates, `atualizacao` its update object, which
@@ -53,6 +85,12 @@ struct ProgressoReprocesso {
   int itens_gravados = 0;
   int notas_recalculadas = 0;
   std::size_t registros_concluidos = 0;
+  // Chosen records (`pela_escolha`): items gone through with nothing to
+  // write, invoices committed with nothing written (not recomputed), and
+  // the taxes left for want of a single rule; of committed invoices only.
+  int itens_sem_alteracao = 0;
+  int notas_sem_alteracao = 0;
+  std::vector<SemRegraUnica> sem_regra_unica{};
 };
 
 // Puts `r.registros` in entry-date order, an invoice's items together
@@ -101,7 +139,8 @@ std::vector<GrupoPendente> AbreItensPendentes(Tax tax, const std::vector<ItemPen
                                               db::Query& itens, db::UpdateSQL& atualizacao);
 
 // Rewrites the items of `r` under the rules `ids` (ICMS, IPI, PIS/COFINS;
-// 0: that tax is left as it is) or a record's own (`r.regras`), calling
+// 0: that tax is left as it is), a record's own (`r.regras`) or the ones
+// the host's choice gives it at the write (`r.pela_escolha`), calling
 // `avanca` after each item. Throws
 // on the first error, the failing invoice rolled back; `progresso` then
 // tells what was done.

@@ -12,6 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <ostream>
+
 #include "platform/db/query.h"
 #include "support/library_fixture.h"
 #include "taxrules/coverage_report.h"
@@ -104,10 +112,10 @@ TEST_F(CoverageTest, CancelStopsEarly) {
   EXPECT_TRUE(r.linhas.empty());
 }
 
-// What reprocessing from the report writes: item lines out of their
-// validity or not the rule of now, under the one rule of now of their tax;
-// keys, and items with no rule or several now, left out.
-TEST(CoverageReprocessTest, ItemsTakeTheSingleRuleOfNowOfEachTax) {
+// What reprocessing from the report takes: the items of lines out of their
+// validity or not on the rule of now, with the taxes of their lines (which
+// rule each gets is chosen when it is written); keys left out.
+TEST(CoverageReprocessTest, ItemsCarryTheTaxesOfTheirLines) {
   const auto linha = [](Tax tax, Cobertura tipo, std::int64_t item,
                         std::vector<std::int64_t> agora) {
     taxrules::LinhaCobertura l;
@@ -120,19 +128,18 @@ TEST(CoverageReprocessTest, ItemsTakeTheSingleRuleOfNowOfEachTax) {
   taxrules::RelatorioCobertura r;
   r.linhas = {
       linha(Tax::ICMS, Cobertura::SemRegra, 0, {}),                 // a key: not an item
-      linha(Tax::ICMS, Cobertura::ForaDaVigencia, 7, {}),           // no rule now: left out
+      linha(Tax::ICMS, Cobertura::ForaDaVigencia, 7, {}),           // no rule in the report
       linha(Tax::ICMS, Cobertura::Ambigua, 0, {3, 4}),              // a key
-      linha(Tax::IPI, Cobertura::ForaDaVigencia, 7, {31}),          // 7 gets IPI 31
+      linha(Tax::IPI, Cobertura::ForaDaVigencia, 7, {31}),          // 7: IPI too
       linha(Tax::IPI, Cobertura::Divergente, 7, {31}),              // the same, once
-      linha(Tax::PISCOFINS, Cobertura::Divergente, 7, {52}),        // and PIS/COFINS 52
+      linha(Tax::PISCOFINS, Cobertura::Divergente, 7, {52}),        // and PIS/COFINS
       linha(Tax::PISCOFINS, Cobertura::Divergente, 9, {53}),        // 9 only PIS/COFINS
-      linha(Tax::ICMS, Cobertura::Divergente, 11, {5, 6}),          // several now: left out
+      linha(Tax::ICMS, Cobertura::Divergente, 11, {5, 6}),          // several in the report
   };
   const taxrules::ReprocessoCobertura p = taxrules::ItensParaReprocessar(r);
-  const std::map<std::int64_t, std::array<double, 3>> esperado = {{7, {0, 31, 52}},
-                                                                   {9, {0, 0, 53}}};
+  const std::map<std::int64_t, std::array<bool, 3>> esperado = {
+      {7, {true, true, true}}, {9, {false, false, true}}, {11, {true, false, false}}};
   EXPECT_EQ(p.itens, esperado);
-  EXPECT_EQ(p.sem_regra_unica, 2);
   EXPECT_TRUE(taxrules::ItensParaReprocessar({}).itens.empty());
 }
 
@@ -174,11 +181,10 @@ TEST_F(CoverageTest, ReprocessedItemsHoldTheRuleOfNow) {
   const taxrules::ReprocessoCobertura p =
       taxrules::ItensParaReprocessar(taxrules::CalculaCobertura(periodo));
   EXPECT_EQ(p.itens.size(), abertos.size() + fechados.size());
-  EXPECT_EQ(p.sem_regra_unica, 0);
   std::vector<std::int64_t> ids;
-  for (const auto& [item, regras] : p.itens) {
+  for (const auto& [item, impostos] : p.itens) {
     ids.push_back(item);
-    EXPECT_EQ(regras, (std::array<double, 3>{0, 0, 960})) << item;
+    EXPECT_EQ(impostos, (std::array<bool, 3>{false, false, true})) << item;
   }
 
   db::Query itens;
@@ -201,7 +207,7 @@ TEST_F(CoverageTest, ReprocessedItemsHoldTheRuleOfNow) {
       continue;
     }
     r.registros.push_back(registro);
-    r.regras[registro] = p.itens.at(item);
+    r.pela_escolha[registro] = p.itens.at(item);
   }
   EXPECT_EQ(deixados, fechados.size());
   taxrules::ProgressoReprocesso progresso;
@@ -239,6 +245,242 @@ TEST_F(CoverageTest, ChartCountsEachItemOnceByCategory) {
   const taxrules::RelatorioCobertura r = taxrules::CalculaCobertura(Dia("10/07/2025"));
   const std::map<std::int64_t, std::array<int, 5>> esperado = {{1, {1, 1, 0, 0, 0}}};
   EXPECT_EQ(r.por_categoria, esperado);
+}
+
+// ---- reprocessing while another session changes rules ----------------------------------
+
+std::string NewDatabaseFile() {
+  static QTemporaryDir dir;
+  static int n = 0;
+  return QDir(dir.path()).filePath(QString("coverage_%1.db").arg(++n)).toStdString();
+}
+
+// Runs `action` once, at the next statement the connection starts whose
+// text contains `fragment`, before that statement runs.
+class NextStatement {
+ public:
+  NextStatement(sqlite3* db, std::string fragment, std::function<void()> action)
+      : db_(db), fragment_(std::move(fragment)), action_(std::move(action)) {
+    sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &NextStatement::Trace, this);
+  }
+  ~NextStatement() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+  NextStatement(const NextStatement&) = delete;
+  NextStatement& operator=(const NextStatement&) = delete;
+  bool fired() const { return fired_; }
+
+ private:
+  static int Trace(unsigned, void* self, void*, void* text) {
+    auto* h = static_cast<NextStatement*>(self);
+    const char* sql = static_cast<const char*>(text);
+    if (!h->fired_ && sql != nullptr && std::string(sql).find(h->fragment_) != std::string::npos) {
+      h->fired_ = true;
+      h->action_();
+    }
+    return 0;
+  }
+  sqlite3* db_;
+  std::string fragment_;
+  std::function<void()> action_;
+  bool fired_ = false;
+};
+
+// A copy of PIS/COFINS rule 1 (category 1, regime 0) as rule `id`, with
+// `ncm` and `fornecedor` (either may be "null"), its start, and rates.
+std::string PisCofins(int id, const std::string& inicio, const std::string& ncm,
+                             const std::string& fornecedor, double pis, double cofins) {
+  return "insert into \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\" (id_parametro_imp_ent_piscofins, "
+         "sequencial_categoria_entrada, enquadramento_estabelecimento, id_classificacao_fiscal, "
+         "id_entidade, data_inicial, codigo_base_credito, codigo_tipo_credito, "
+         "codigo_situacao_tributaria, aliquota_pis, aliquota_cofins, credito_presumido, "
+         "credita_pis, credita_cofins) select " + std::to_string(id) + ", 1, 0, " + ncm + ", " +
+         fornecedor + ", " + inicio + ", codigo_base_credito, codigo_tipo_credito, "
+         "codigo_situacao_tributaria, " + std::to_string(pis) + ", " + std::to_string(cofins) +
+         ", 0, credita_pis, credita_cofins from \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\" "
+         "where id_parametro_imp_ent_piscofins = 1";
+}
+
+// Company 2's guaraná (material 1007, NCM 41, supplier 5004) is item 39 of
+// invoice 13 (10481/1, 07/06/2025) and item 44 of invoice 16 (10592/1,
+// 27/07/2025), both on PIS/COFINS rule 1 of category 1. A rule for the
+// guaraná's NCM (960) makes both differ from the rule of now; the report is
+// calculated; then another session, on its own connection, changes rules
+// after the report or just before invoice 16's transaction starts (invoice
+// 13 committed). Each item must hold the rule the host's choice gives when
+// it is written.
+class CoverageSessionsTest : public testhost::LibraryFixture {
+ protected:
+  CoverageSessionsTest() : LibraryFixture(NewDatabaseFile()) {}
+  static void SetUpTestSuite() { setenv("ERP_DEMO_DATE", "2026-12-14", 1); }
+  static void TearDownTestSuite() { unsetenv("ERP_DEMO_DATE"); }
+
+  void SetUp() override {
+    LibraryFixture::SetUp();
+    other = std::make_unique<testhost::HostDb>(sqlite3_db_filename(host.handle(), "main"));
+    Other(GuaranaDoNcm());
+    relatorio = taxrules::CalculaCobertura({2, *db::DateTime::ParseBrazilian("01/06/2025"),
+                                            *db::DateTime::ParseBrazilian("31/07/2025")});
+  }
+  void TearDown() override {
+    other.reset();
+    LibraryFixture::TearDown();
+  }
+
+  void Other(const std::string& sql) { other->Exec(sql); }
+  static std::string GuaranaDoNcm() { return PisCofins(960, "data_inicial", "41", "null", 2.1, 9.6); }
+  // "rule:PIS rate" of item `item`.
+  std::string Item(int item) {
+    return host.Column("select id_parametro_imp_ent_piscofins || ':' || aliquota_percentual_pis "
+                       "from \"KOVRA_MAT.ITEM_ENTRADA\" where sequencial_item_entrada = " +
+                       std::to_string(item)).at(0);
+  }
+  std::string PisDaNota(int nota) {
+    return host.Column("select valor_pis from \"KOVRA_MAT.NOTA_ENTRADA\" where "
+                       "sequencial_nota_entrada = " + std::to_string(nota)).at(0);
+  }
+
+  // The work as the coverage window hands it over, every item's taxes
+  // chosen at the write.
+  void Prepara() {
+    const taxrules::ReprocessoCobertura p = taxrules::ItensParaReprocessar(relatorio);
+    std::vector<std::int64_t> ids;
+    for (const auto& par : p.itens) ids.push_back(par.first);
+    ASSERT_EQ(ids, (std::vector<std::int64_t>{39, 44}));
+    const std::map<std::int64_t, int> registros =
+        taxrules::AbreItensReprocesso(itens, atualizacao, ids);
+    trabalho = {&itens, &atualizacao, {}, {}};
+    for (const auto& [item, registro] : registros) {
+      trabalho.registros.push_back(registro);
+      trabalho.pela_escolha[registro] = p.itens.at(item);
+    }
+    taxrules::OrdenaPorEntrada(trabalho);
+  }
+  void Reprocessa(const std::function<void()>& avanca = {}) {
+    progresso = {};
+    taxrules::ReprocessaItens({0, 0, 0}, trabalho, progresso, avanca);
+  }
+  // Runs `action` at the start of the next transaction after the first
+  // item (39) is written: invoice 16's, invoice 13 committed.
+  std::function<void()> NaNota16(std::function<void()> action) {
+    return [this, action] {
+      if (!gancho) gancho = std::make_unique<NextStatement>(host.handle(), "BEGIN", action);
+    };
+  }
+
+  std::unique_ptr<testhost::HostDb> other;
+  taxrules::RelatorioCobertura relatorio;
+  db::Query itens;
+  db::UpdateSQL atualizacao;
+  taxrules::ItensReprocesso trabalho;
+  taxrules::ProgressoReprocesso progresso;
+  std::unique_ptr<NextStatement> gancho;
+};
+
+struct CasoSessao {
+  const char* nome;
+  bool durante;           // at invoice 16's transaction, else after the report
+  std::string sql;        // the other session's change
+  const char* item_44;    // "rule:PIS rate" afterwards
+  std::vector<std::int64_t> empate;  // item 44 left: the rules that tie
+};
+
+void PrintTo(const CasoSessao& c, std::ostream* os) { *os << c.nome; }
+
+class CoverageSessionsCase : public CoverageSessionsTest,
+                             public ::testing::WithParamInterface<CasoSessao> {};
+
+TEST_P(CoverageSessionsCase, EachItemTakesTheHostsChoiceWhenItIsWritten) {
+  const CasoSessao& c = GetParam();
+  // The report names rule 960 for both items.
+  std::vector<std::string> listados;
+  for (const taxrules::LinhaCobertura& l : relatorio.linhas)
+    listados.push_back(std::to_string(l.item) + ":" +
+                       (l.agora.size() == 1 ? std::to_string(l.agora[0]) : "?"));
+  ASSERT_EQ(listados, (std::vector<std::string>{"39:960", "44:960"}));
+  const std::string pis_nota_16 = PisDaNota(16);
+
+  Prepara();
+  if (!c.durante) Other(c.sql);
+  Reprocessa(c.durante ? NaNota16([&] { Other(c.sql); }) : std::function<void()>{});
+  if (c.durante) {
+    EXPECT_TRUE(gancho && gancho->fired());
+  }
+
+  EXPECT_EQ(Item(39), "960:2.1");
+  EXPECT_EQ(Item(44), c.item_44);
+  const bool escrito_44 = std::string(c.item_44) != "1:1.65";
+  EXPECT_EQ(progresso.itens_gravados, escrito_44 ? 2 : 1);
+  EXPECT_EQ(progresso.itens_sem_alteracao, escrito_44 ? 0 : 1);
+  EXPECT_EQ(progresso.notas_recalculadas, escrito_44 ? 2 : 1);
+  EXPECT_EQ(progresso.notas_sem_alteracao, escrito_44 ? 0 : 1);
+  // An invoice with nothing written is not recomputed.
+  if (!escrito_44) {
+    EXPECT_EQ(PisDaNota(16), pis_nota_16);
+  }
+  if (c.empate.empty()) {
+    EXPECT_TRUE(progresso.sem_regra_unica.empty());
+  } else {
+    ASSERT_EQ(progresso.sem_regra_unica.size(), 1u);
+    const taxrules::SemRegraUnica& d = progresso.sem_regra_unica[0];
+    EXPECT_EQ(d.item, 44);
+    EXPECT_EQ(d.tax, Tax::PISCOFINS);
+    EXPECT_EQ(d.documento, "10592/1");
+    EXPECT_EQ(d.regras, c.empate);
+  }
+  EXPECT_FALSE(Database().InTransaction());
+}
+
+// Rule 961: the guaraná's NCM and supplier from 01/07/2025 (more specific
+// than 960, for invoice 16 only); 962: the supplier alone from then (as
+// specific as 960: a tie).
+INSTANTIATE_TEST_SUITE_P(
+    Moments, CoverageSessionsCase,
+    ::testing::Values(
+        CasoSessao{"AddedAfterTheReport", false,
+                   PisCofins(961, "'2025-07-01 00:00:00'", "41", "5004", 3, 12),
+                   "961:3", {}},
+        CasoSessao{"AddedOnceTheFirstInvoiceIsDone", true,
+                   PisCofins(961, "'2025-07-01 00:00:00'", "41", "5004", 3, 12),
+                   "961:3", {}},
+        CasoSessao{"TyingRuleAddedThen", true,
+                   PisCofins(962, "'2025-07-01 00:00:00'", "null", "5004", 3, 12),
+                   "1:1.65", {960, 962}},
+        CasoSessao{"RuleOfTheReportClosedThen", true,
+                   "update \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\" set data_final = "
+                   "'2025-06-30 00:00:00' where id_parametro_imp_ent_piscofins = 960",
+                   "1:1.65", {}}),
+    [](const ::testing::TestParamInfo<CasoSessao>& info) { return std::string(info.param.nome); });
+
+// The other session closes invoice 16's accounting month once invoice 13 is
+// done: the run stops there, invoice 13 kept, invoice 16 untouched. While
+// the month is closed the other session adds rule 961; the retry of what is
+// left, once the month is open again, chooses again and writes it.
+TEST_F(CoverageSessionsTest, ALaterInvoiceFailsAndTheRetryChoosesAgain) {
+  const std::string pis_nota_16 = PisDaNota(16);
+  Prepara();
+  const std::string mes = "\"KOVRA_FIS.PERIODO_CONTABIL\" set situacao = '%' where "
+                          "codigo_empresa = 2 and ano = 2025 and mes = 7";
+  const auto periodo = [&](char situacao) {
+    std::string sql = "update " + mes;
+    sql[sql.find('%')] = situacao;
+    Other(sql);
+  };
+  EXPECT_ANY_THROW(Reprocessa(NaNota16([&] { periodo('F'); })));
+  EXPECT_EQ(Item(39), "960:2.1");
+  EXPECT_EQ(Item(44), "1:1.65");
+  EXPECT_EQ(PisDaNota(16), pis_nota_16);
+  EXPECT_EQ(progresso.notas_recalculadas, 1);
+  EXPECT_EQ(progresso.registros_concluidos, 1u);
+  EXPECT_FALSE(Database().InTransaction());
+
+  Other(PisCofins(961, "'2025-07-01 00:00:00'", "41", "5004", 3, 12));
+  periodo('A');
+  taxrules::DescartaConcluidos(trabalho, progresso);
+  ASSERT_EQ(trabalho.registros.size(), 1u);
+  Reprocessa();
+  EXPECT_EQ(Item(44), "961:3");
+  EXPECT_EQ(progresso.itens_gravados, 1);
+  EXPECT_EQ(progresso.notas_recalculadas, 1);
+  EXPECT_NE(PisDaNota(16), pis_nota_16);
 }
 
 }  // namespace

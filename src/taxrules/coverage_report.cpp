@@ -11,7 +11,9 @@
 #include "data/U_Funcoes_Banco.h"
 #include "platform/db/connection.h"
 #include "platform/db/errors.h"
+#include "platform/db/params.h"
 #include "platform/db/query.h"
+#include "platform/db/text.h"
 #include "taxrules/rule_schema.h"
 
 namespace taxrules {
@@ -134,6 +136,78 @@ std::vector<ItemLido> LeItens(const FiltroCobertura& f) {
   return ordenados;
 }
 
+// What the choice needs of a rule: its id, the optional keys it gives (in
+// KeyColumns order; 0 or null is open, as ReadRuleKey reads them) and its
+// period in days.
+struct RegraLeve {
+  std::int64_t id = 0;
+  std::array<std::int64_t, 4> opcionais{};
+  db::Variant inicio, fim;
+};
+
+// Reads the rules of a required key straight from the driver: only the
+// columns of the choice, which the key index holds, so no rule row is read
+// and no dataset is filled.
+class LeitorRegras : public db::RowSink {
+ public:
+  LeitorRegras(std::vector<RegraLeve>& regras, std::size_t opcionais)
+      : regras_(regras), opcionais_(opcionais) {}
+  void BeginColumns(const std::vector<db::ColumnDesc>&) override {}
+  void BeginRow() override { regras_.emplace_back(); }
+  void Null(int) override {}
+  void Integer(int c, std::int64_t v) override { Numero(c, v); }
+  void Float(int c, double v) override { Numero(c, static_cast<std::int64_t>(std::llround(v))); }
+  void Text(int c, std::string_view v) override { Data(c, db::Variant(std::string(v))); }
+  void Date(int c, db::DateTime v) override { Data(c, db::Variant(v)); }
+  void EndRow() override {}
+
+ private:
+  void Numero(int c, std::int64_t v) {
+    RegraLeve& r = regras_.back();
+    if (c == 0) r.id = v;
+    else if (static_cast<std::size_t>(c) <= opcionais_) r.opcionais[static_cast<std::size_t>(c - 1)] = v;
+  }
+  void Data(int c, db::Variant v) {
+    RegraLeve& r = regras_.back();
+    if (static_cast<std::size_t>(c) == opcionais_ + 1) r.inicio = std::move(v);
+    else if (static_cast<std::size_t>(c) == opcionais_ + 2) r.fim = std::move(v);
+  }
+  std::vector<RegraLeve>& regras_;
+  std::size_t opcionais_;
+};
+
+// The optional key columns of a tax, in KeyColumns order.
+std::vector<std::string_view> Opcionais(Tax tax) {
+  std::vector<std::string_view> nomes;
+  for (const RuleColumn* c : KeyColumns(tax))
+    if (RuleKey{}.Optional(c->name) != nullptr) nomes.emplace_back(c->name);
+  return nomes;
+}
+
+std::vector<RegraLeve> LeRegrasLeves(Tax tax, const ChaveItem& item) {
+  db::Connection* conexao = db::Connection::Find("Data_Base");
+  if (!conexao) throw db::DatabaseError("Database 'Data_Base' not found");
+  RuleKey obrigatoria;
+  obrigatoria.tax = tax;
+  obrigatoria.categoria = item.categoria;
+  obrigatoria.uf_origem = item.uf_origem;
+  obrigatoria.uf_destino = item.uf_destino;
+  BoundValues valores;
+  const std::string onde = KeyConditions(valores, obrigatoria, "p");
+  const std::vector<std::string_view> opcionais = Opcionais(tax);
+  std::string sql = "select p." + db::AsciiLower(Profile(tax).id_field);
+  for (const std::string_view c : opcionais) sql += ", p." + db::AsciiLower(std::string(c));
+  sql += ", p.data_inicial, p.data_final\nfrom " + std::string(Profile(tax).table) +
+         " p\nwhere " + onde;
+  db::Params p;
+  for (const auto& [nome, valor] : valores)
+    p.Add(nome, valor.text() ? db::ParamType::String : db::ParamType::Float).SetValue(valor);
+  std::vector<RegraLeve> regras;
+  LeitorRegras leitor(regras, opcionais.size());
+  conexao->Execute(sql, p, &leitor);
+  return regras;
+}
+
 // The rules of one required key, found by the optional keys they give: for
 // an item only the combinations of its own optional values (each given or
 // open) can apply, a handful of look-ups instead of judging every rule of
@@ -141,18 +215,16 @@ std::vector<ItemLido> LeItens(const FiltroCobertura& f) {
 // is an ambiguity) without the near misses the report does not show.
 class IndiceChave {
  public:
-  IndiceChave(Tax tax, std::vector<RegraAvaliada> regras, const db::Variant& ativacao)
-      : regras_(std::move(regras)) {
-    for (const RuleColumn* c : KeyColumns(tax))
-      if (RuleKey{}.Optional(c->name) != nullptr) opcionais_.push_back(c->name);
+  IndiceChave(Tax tax, std::vector<RegraLeve> regras, const db::Variant& ativacao)
+      : regras_(std::move(regras)), opcionais_(Opcionais(tax)) {
     const double ativ = ativacao.IsNull() ? -1e18 : std::floor(ativacao.AsDateTime().days);
     for (std::size_t i = 0; i < regras_.size(); ++i) {
-      const RegraAvaliada& r = regras_[i];
+      const RegraLeve& r = regras_[i];
       Padrao p;
       for (std::size_t k = 0; k < opcionais_.size(); ++k)
-        if (const std::optional<std::int64_t>& v = *r.chave.Optional(opcionais_[k]); v) {
+        if (const std::int64_t v = r.opcionais[k]; v != 0) {
           p.mascara |= 1u << k;
-          p.valores[k] = *v;
+          p.valores[k] = v;
         }
       por_padrao_[p].push_back(i);
       mascaras_ |= 1u << p.mascara;
@@ -226,7 +298,7 @@ class IndiceChave {
     return item.fornecedor;
   }
 
-  std::vector<RegraAvaliada> regras_;
+  std::vector<RegraLeve> regras_;
   std::vector<std::string_view> opcionais_;
   std::unordered_map<Padrao, std::vector<std::size_t>, HashPadrao> por_padrao_;
   std::uint32_t mascaras_ = 0;  // a bit per combination of optional keys in por_padrao_
@@ -326,7 +398,7 @@ RelatorioCobertura CalculaCobertura(const FiltroCobertura& filtro,
         ChaveObrigatoria(tax, it.chave, obrigatoria);
         std::unique_ptr<IndiceChave>& novo = indices[obrigatoria];
         if (!novo)
-          novo = std::make_unique<IndiceChave>(tax, LeRegrasDaChave(tax, it.chave), ativacao);
+          novo = std::make_unique<IndiceChave>(tax, LeRegrasLeves(tax, it.chave), ativacao);
         indice = novo.get();
       }
       anterior = &it.chave;

@@ -125,19 +125,23 @@ std::vector<RegraAvaliada> LeRegrasDaChave(Tax tax, const ChaveItem& item, bool 
   BoundValues valores;
   std::string onde = KeyConditions(valores, obrigatoria, "p");
   if (so_proximas) {
-    // A busy key holds tens of thousands of rules; the database counts the
-    // optional keys that differ, and only the rules the choice can show
-    // come through.
-    std::string diferem;
-    for (const RuleColumn* c : KeyColumns(tax)) {
-      if (obrigatoria.Optional(c->name) == nullptr) continue;
-      const std::string coluna = db::AsciiLower(c->name);
-      diferem += std::string(diferem.empty() ? "" : " + ") + "case when nvl(p." + coluna +
-                 ",0) in (0, :item_" + coluna + ") then 0 else 1 end";
-      valores.emplace_back("item_" + coluna,
-                           static_cast<double>(ValorItem(item, c->name).value_or(0)));
-    }
-    if (!diferem.empty()) onde += "\nand " + diferem + " <= 1";
+    // A busy key holds tens of thousands of rules; only the rules the
+    // choice can show come through: no two optional keys differ from the
+    // item's (an open key, null or 0, never differs). Written without
+    // functions or arithmetic, so the database judges each rule cheaply.
+    std::vector<std::pair<std::string, std::int64_t>> opcionais;
+    for (const RuleColumn* c : KeyColumns(tax))
+      if (obrigatoria.Optional(c->name) != nullptr)
+        opcionais.emplace_back(db::AsciiLower(c->name), ValorItem(item, c->name).value_or(0));
+    int n = 0;
+    const auto confere = [&](const std::pair<std::string, std::int64_t>& k) {
+      const std::string param = "item_" + std::to_string(n++);
+      valores.emplace_back(param, static_cast<double>(k.second));
+      return "p." + k.first + " is null or p." + k.first + " in (0, :" + param + ")";
+    };
+    for (std::size_t a = 0; a < opcionais.size(); ++a)
+      for (std::size_t b = a + 1; b < opcionais.size(); ++b)
+        onde += "\nand (" + confere(opcionais[a]) + " or " + confere(opcionais[b]) + ")";
   }
   db::Query q;
   q.SetDatabaseName("Data_Base");

@@ -177,7 +177,8 @@ TEST(Generator, SameSeedSameRowsOtherSeedOtherRows) {
         << t;
   }
   // Generated rule keys are distinct, and each item's ICMS rule matches its
-  // invoice's category and its material's NCM when the rule names one.
+  // invoice's category and its material's NCM when the rule names one (but
+  // in the last category, which holds the exceptions made on purpose).
   EXPECT_EQ(Scalar(a, "SELECT count(*) FROM (SELECT 1 FROM \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" "
                       "GROUP BY SEQUENCIAL_CATEGORIA_ENTRADA, UF_ORIGEM, UF_DESTINO, "
                       "NATUREZA_ESTABELECIMENTO, ENQUADRAMENTO_ESTABELECIMENTO, "
@@ -187,9 +188,10 @@ TEST(Generator, SameSeedSameRowsOtherSeedOtherRows) {
                       "\"KOVRA_MAT.NOTA_ENTRADA\" n USING (SEQUENCIAL_NOTA_ENTRADA) JOIN "
                       "\"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" p USING (ID_PARAMETRO_IMP_ENT_ICMS) "
                       "JOIN \"KOVRA_MAT.MATERIAL\" m USING (CODIGO_MATERIAL) WHERE "
-                      "p.SEQUENCIAL_CATEGORIA_ENTRADA <> n.SEQUENCIAL_CATEGORIA_ENTRADA OR "
+                      "(p.SEQUENCIAL_CATEGORIA_ENTRADA <> n.SEQUENCIAL_CATEGORIA_ENTRADA OR "
                       "(p.ID_CLASSIFICACAO_FISCAL IS NOT NULL AND p.ID_CLASSIFICACAO_FISCAL <> "
-                      "m.ID_CLASSIFICACAO_FISCAL)"),
+                      "m.ID_CLASSIFICACAO_FISCAL)) AND n.SEQUENCIAL_CATEGORIA_ENTRADA < (SELECT "
+                      "max(SEQUENCIAL_CATEGORIA_ENTRADA) FROM \"KOVRA_MAT.CATEGORIA_NOTA_ENTRADA\")"),
             "0");
   // Typed rules still get fresh ids after a generated set.
   ASSERT_TRUE(RunSql(a, "INSERT INTO \"KOVRA_FIS.PARAMETRO_IMP_ENT_IPI\" "
@@ -232,32 +234,61 @@ TEST(Generator, DataIsUnevenAndVariedAndHasStatistics) {
 }
 
 // On the demo database, each generated item holds per tax the one rule the
-// host's choice picks; only where the choice names no rule or several does
-// an item keep a drawn rule, and those are the exception.
+// host's choice picks. The exceptions are made on purpose: in the last
+// generated category only, items that meet two rules, none, or hold the
+// closed earlier version of the rule that applies; elsewhere a few items
+// that hold another rule than the one that applies. No other item meets
+// no rule or several.
 TEST(Generator, ItemsHoldTheRulesTheChoicePicks) {
   sqlite3* db = nullptr;
   ASSERT_EQ(erp_hostdb_open(":memory:", &db), 0);
   ASSERT_EQ(erp_hostdb_generate(db, 400, 3000, 5), 0) << erp_hostdb_last_error();
-  const std::string generated = "FROM \"KOVRA_MAT.ITEM_ENTRADA\" WHERE SEQUENCIAL_NOTA_ENTRADA > 48";
-  ASSERT_EQ(Scalar(db, "SELECT count(*) " + generated), "3000");
+  const std::string items = "FROM \"KOVRA_MAT.ITEM_ENTRADA\" i JOIN \"KOVRA_MAT.NOTA_ENTRADA\" n "
+                            "USING (SEQUENCIAL_NOTA_ENTRADA) WHERE n.SEQUENCIAL_NOTA_ENTRADA > 48";
+  const std::string in_exceptions =
+      " AND n.SEQUENCIAL_CATEGORIA_ENTRADA = (SELECT max(SEQUENCIAL_CATEGORIA_ENTRADA) FROM "
+      "\"KOVRA_MAT.CATEGORIA_NOTA_ENTRADA\")";
+  const std::string regular = " AND n.SEQUENCIAL_CATEGORIA_ENTRADA <> (SELECT "
+                              "max(SEQUENCIAL_CATEGORIA_ENTRADA) FROM "
+                              "\"KOVRA_MAT.CATEGORIA_NOTA_ENTRADA\")";
+  auto number = [&](const std::string& sql) { return std::stoi(Scalar(db, sql)); };
+  ASSERT_EQ(number("SELECT count(*) " + items), 3000);
+  const int in_category = number("SELECT count(*) " + items + in_exceptions);
+  EXPECT_GT(in_category, 0);
+  EXPECT_LT(in_category, 3000 / 20);
+  int differ_all_taxes = 0;
   for (const char* tax : {"ICMS", "IPI", "PISCOFINS"}) {
     SCOPED_TRACE(tax);
     const std::string chosen = std::string("\"KOVRA_MAT.PKG_TRIBUTACAO_ENTRADA.REGRAS_ITEM\"('") +
-                               tax + "', SEQUENCIAL_ITEM_ENTRADA)";
-    const std::string stored = std::string("ID_PARAMETRO_IMP_ENT_") + tax;
-    EXPECT_EQ(Scalar(db, "SELECT count(*) " + generated + " AND instr(" + chosen +
-                             ", ',') = 0 AND CAST(" + chosen + " AS INTEGER) <> " + stored),
-              "0");
-    const int exceptions = std::stoi(Scalar(
-        db, "SELECT count(*) " + generated + " AND (" + chosen + " IS NULL OR instr(" + chosen +
-                ", ',') > 0)"));
-    EXPECT_LT(exceptions, 3000 / 3);
+                               tax + "', i.SEQUENCIAL_ITEM_ENTRADA)";
+    const std::string stored = std::string("i.ID_PARAMETRO_IMP_ENT_") + tax;
+    const std::string single = " AND instr(" + chosen + ", ',') = 0";
+    const std::string none_or_several = " AND (" + chosen + " IS NULL OR instr(" + chosen + ", ',') > 0)";
+    // Regular items: one rule each; a few (1 in 200, when a less specific
+    // rule applies too) hold another.
+    EXPECT_EQ(number("SELECT count(*) " + items + regular + none_or_several), 0);
+    const int differ =
+        number("SELECT count(*) " + items + regular + single + " AND CAST(" + chosen +
+               " AS INTEGER) <> " + stored);
+    EXPECT_LT(differ, 3000 / 50);
+    differ_all_taxes += differ;
+    // The exceptions' items: each meets several rules, none, or one whose
+    // earlier, closed version it holds; every kind is there.
+    const std::string table = std::string("\"KOVRA_FIS.PARAMETRO_IMP_ENT_") + tax + "\"";
+    const std::string closed_version =
+        " AND CAST(" + chosen + " AS INTEGER) <> " + stored + " AND (SELECT r.DATA_FINAL FROM " +
+        table + " r WHERE r.ID_PARAMETRO_IMP_ENT_" + tax + " = " + stored + ") < n.DATA_ENTRADA";
+    const int several = number("SELECT count(*) " + items + in_exceptions + " AND instr(" + chosen +
+                               ", ',') > 0");
+    const int none = number("SELECT count(*) " + items + in_exceptions + " AND " + chosen + " IS NULL");
+    const int earlier = number("SELECT count(*) " + items + in_exceptions + single + closed_version);
+    EXPECT_GT(several, 0);
+    EXPECT_GT(none, 0);
+    EXPECT_GT(earlier, 0);
+    EXPECT_EQ(several + none + earlier, in_category);
   }
-  // Every ICMS rule an item was built on applies to it: the choice names one.
-  EXPECT_EQ(Scalar(db, "SELECT count(*) " + generated +
-                           " AND \"KOVRA_MAT.PKG_TRIBUTACAO_ENTRADA.REGRAS_ITEM\"('ICMS', "
-                           "SEQUENCIAL_ITEM_ENTRADA) IS NULL"),
-            "0");
+  // Few rules seldom leave a less specific one beside the rule that applies.
+  EXPECT_GT(differ_all_taxes, 0);
   erp_hostdb_close(db);
 }
 

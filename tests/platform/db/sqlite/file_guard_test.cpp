@@ -98,6 +98,26 @@ TEST_F(FileGuardTest, WritesWhileTheFileIsTheOneOpened) {
   EXPECT_EQ(Rows(), 2);
 }
 
+// Reads go through a memory map of the file; a second session on the same
+// file, mapped too, still sees each write once it is committed.
+TEST_F(FileGuardTest, MappedReadsSeeTheWritesOfAnotherSession) {
+  sqlite3_stmt* st = nullptr;
+  auto* db = static_cast<sqlite3*>(engine_->NativeHandle());
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA mmap_size", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_GE(sqlite3_column_int64(st, 0), 256 << 20);
+  sqlite3_finalize(st);
+  const std::unique_ptr<SqliteEngine> other = Open(path_);
+  EXPECT_EQ(Rows(), 0);
+  other->StartTransaction();
+  other->Execute("insert into t values (7)", Params{}, nullptr);
+  EXPECT_EQ(Rows(), 0);
+  other->Commit();
+  EXPECT_EQ(Rows(), 1);
+  Write("insert into t values (8)");
+  EXPECT_EQ(Rows(), 2);
+}
+
 TEST_F(FileGuardTest, RemovedFileIsReportedAndNothingIsWrittenIntoIt) {
   for (const char* suffix : {"", "-wal", "-shm"}) std::remove((path_ + suffix).c_str());
   EXPECT_EQ(Refusal(), "O arquivo do banco de dados '" + path_ +

@@ -128,7 +128,7 @@ void Check(benchmark::State& state, Tax tax, bool conflict) {
   s.editor->pgImpostos->setCurrentIndex(static_cast<int>(tax));
   const std::vector<const char*>& columns = KeyColumns(tax);
   const auto keys = Keys(tax, columns);
-  db::Query& q = s.editor->Regras(tax);
+  db::Query& q = s.editor->Dados().Regras(tax);
   std::size_t next = 0;
   int found = 0;
   double slowest = 0;
@@ -149,7 +149,7 @@ void Check(benchmark::State& state, Tax tax, bool conflict) {
     }
     slowest = std::max(slowest, std::chrono::duration<double, std::milli>(
                                     std::chrono::steady_clock::now() - start).count());
-    if (!conflict && !s.editor->MemOriginal(tax).FieldByName(taxrules::Profile(tax).id_field).IsNull())
+    if (!conflict && !s.editor->Dados().MemOriginal(tax).FieldByName(taxrules::Profile(tax).id_field).IsNull())
       ++found;
   }
   q.Cancel();

@@ -38,7 +38,7 @@ void BM_Copy_1000Rules(benchmark::State& state) {
   {
     auto w = std::make_unique<TF_Parametros_Imposto_Entrada>();
     w->show();
-    db::Query& q = w->Q_ICMS;
+    db::Query& q = w->Dados().Q_ICMS;
     widgets::BandedGrid* view = w->view_ICMS;
     // Rules of one category, the one with the most: their keys differ, so
     // their copies do not meet.
@@ -68,7 +68,7 @@ void BM_Copy_1000Rules(benchmark::State& state) {
       state.PauseTiming();
       copiadas = std::stoi(bench::Scalar("select count(*) from kovra_fis.parametro_imp_ent_icms where "
                                          "sequencial_categoria_entrada = " + destino));
-      recusadas = w->MemOriginal_ICMS.Active() ? w->MemOriginal_ICMS.RecordCount() : 0;
+      recusadas = w->Dados().MemOriginal_ICMS.Active() ? w->Dados().MemOriginal_ICMS.RecordCount() : 0;
       bench::Run("delete from kovra_fis.parametro_imp_ent_icms where sequencial_categoria_entrada = " +
                  destino);
       state.ResumeTiming();

@@ -109,7 +109,7 @@ void BM_Editor_IpiTab(benchmark::State& state) {
     editor += Seconds(t0);
     state.PauseTiming();
     w->pgImpostos->setCurrentIndex(0);
-    w->Q_IPI.Close();  // the next switch opens it afresh
+    w->Dados().Q_IPI.Close();  // the next switch opens it afresh
     raw += s.host->RawSeconds(raw_sql);
     state.ResumeTiming();
   }

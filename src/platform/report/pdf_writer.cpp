@@ -259,6 +259,7 @@ struct Segment {
     int font = 0;
     double dx = 0;  // pt from the text's left edge
     double dy = 0;  // pt from the text's top to the baseline
+    double size = 0;  // pt: the size Qt shaped at (its pixel size is rounded, so not quite the font's)
     QByteArray glyphs;  // "[<...> n <...>]"
 };
 
@@ -502,7 +503,6 @@ struct PdfWriter::Impl {
         Shaped shaped;
         shaped.width = textLine.naturalTextWidth() * kPtPerPx;
         shaped.height = textLine.height() * kPtPerPx;
-        const double size = texts.size;
         for (const QGlyphRun& run : layout.glyphRuns()) {
             const QList<quint32> glyphs = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
@@ -515,6 +515,8 @@ struct PdfWriter::Impl {
             segment.font = index;
             segment.dx = positions[0].x() * kPtPerPx;
             segment.dy = positions[0].y() * kPtPerPx;
+            const double size = run.rawFont().pixelSize() > 0 ? run.rawFont().pixelSize() * kPtPerPx : texts.size;
+            segment.size = size;
             segment.glyphs.append("[<");
             double expected = segment.dx;  // where the viewer puts the next glyph, pt
             for (qsizetype i = 0; i < glyphs.size(); ++i) {
@@ -588,8 +590,9 @@ struct PdfWriter::Impl {
         double currentSize = -1;
         const Font* currentKey = nullptr;
         FontTexts* texts = nullptr;
-        auto place = [&](const Shaped& shaped, double left, double top, double size) {
+        auto place = [&](const Shaped& shaped, double left, double top) {
             for (const Segment& seg : shaped.segments) {
+                const double size = seg.size;
                 if (seg.font != currentFont || size != currentSize) {
                     s.append('/');
                     s.append(fonts[static_cast<std::size_t>(seg.font)].resource);
@@ -637,7 +640,7 @@ struct PdfWriter::Impl {
                 s.append("BT\n");
                 const int savedFont = currentFont;
                 const double savedSize = currentSize;
-                place(shaped, left, top, texts->size);
+                place(shaped, left, top);
                 s.append("ET\nQ\n");
                 currentFont = savedFont;
                 currentSize = savedSize;
@@ -648,7 +651,7 @@ struct PdfWriter::Impl {
                 s.append("BT\n");
                 inText = true;
             }
-            place(shaped, left, top, texts->size);
+            place(shaped, left, top);
         }
         if (inText)
             s.append("ET\n");

@@ -128,41 +128,7 @@ quint32 readU32(const QByteArray& data, qsizetype at)
 
 using FontTables = std::map<QByteArray, QByteArray>;
 
-// The file fontconfig finds for the family and style of `font`. It may not be the file Qt draws
-// from (a family can come as Type 1 and OpenType files alike): glyphs are then matched by character.
-QString fontFile(const QRawFont& font, int* index)
-{
-    QString file;
-    FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr)
-        return file;
-    const QByteArray family = font.familyName().toUtf8();
-    const QByteArray style = font.styleName().toUtf8();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
-    FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style.constData()));
-    FcPatternAddString(pattern, FC_FONTFORMAT, reinterpret_cast<const FcChar8*>("CFF"));
-    FcPatternAddString(pattern, FC_FONTFORMAT, reinterpret_cast<const FcChar8*>("TrueType"));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-        FcChar8* path = nullptr;
-        FcChar8* matchedFamily = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch
-            && FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) == FcResultMatch
-            && QString::fromUtf8(reinterpret_cast<const char*>(matchedFamily))
-                       .compare(font.familyName(), Qt::CaseInsensitive)
-                   == 0) {
-            file = QString::fromUtf8(reinterpret_cast<const char*>(path));
-            FcPatternGetInteger(match, FC_INDEX, 0, index);
-        }
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    return file;
-}
-
-// The tables of an OpenType or TrueType font file (face `index` of a collection); the key "file"
+// The tables of an OpenType or TrueType font file (the first face of a collection); the key "file"
 // holds the whole file when its outlines are CFF.
 FontTables fontTables(const QString& path, int index)
 {
@@ -172,12 +138,15 @@ FontTables fontTables(const QString& path, int index)
         return tables;
     const QByteArray file = f.readAll();
     qsizetype at = 0;
-    if (file.startsWith("ttcf"))
-        at = static_cast<qsizetype>(readU32(file, 12 + 4 * static_cast<qsizetype>(index)));
-    else if (file.startsWith("OTTO"))
+    if (file.startsWith("ttcf")) {
+        if (index != 0)  // QRawFont, which gives the advances and the cmap, reads a collection's first face
+            return tables;
+        at = static_cast<qsizetype>(readU32(file, 12));
+    } else if (file.startsWith("OTTO")) {
         tables.emplace("file", file);
-    else if (readU32(file, 0) != 0x00010000 && !file.startsWith("true"))
+    } else if (readU32(file, 0) != 0x00010000 && !file.startsWith("true")) {
         return {};
+    }
     const quint16 count = readU16(file, at + 4);
     for (quint16 i = 0; i < count; ++i) {
         const qsizetype record = at + 12 + 16 * static_cast<qsizetype>(i);
@@ -186,6 +155,39 @@ FontTables fontTables(const QString& path, int index)
             return {};
         tables.emplace(file.mid(record, 4), file.mid(offset, length));
     }
+    return tables;
+}
+
+// The OpenType or TrueType file fontconfig lists for the family and style of `font`, with its
+// tables. It may not be the file Qt draws from (a family can come as Type 1 and OpenType files
+// alike): glyphs are then matched by character.
+FontTables embeddableFont(const QRawFont& font, QString* path)
+{
+    FontTables tables;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    if (pattern != nullptr && objects != nullptr) {
+        const QByteArray family = font.familyName().toUtf8();
+        const QByteArray style = font.styleName().toUtf8();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+        FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style.constData()));
+        if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
+            for (int i = 0; i < set->nfont && tables.empty(); ++i) {
+                FcChar8* file = nullptr;
+                int index = 0;
+                if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+                    continue;
+                FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+                *path = QString::fromUtf8(reinterpret_cast<const char*>(file));
+                tables = fontTables(*path, index);
+            }
+            FcFontSetDestroy(set);
+        }
+    }
+    if (objects != nullptr)
+        FcObjectSetDestroy(objects);
+    if (pattern != nullptr)
+        FcPatternDestroy(pattern);
     return tables;
 }
 
@@ -365,9 +367,8 @@ struct PdfWriter::Impl {
         for (int i = 1; i < 5; ++i)
             newObject();
         font.unitsPerEm = raw.unitsPerEm() > 0 ? raw.unitsPerEm() : 1000;
-        int index = 0;
-        const QString path = fontFile(raw, &index);
-        font.tables = fontTables(path, index);
+        QString path;
+        font.tables = embeddableFont(raw, &path);
         if (!font.tables.empty()) {
             font.file = QRawFont(path, 1000);
             if (!font.file.isValid()) {

@@ -80,7 +80,9 @@ void BM_Print_Pdf(benchmark::State& state) {
     const report::Document doc = lista.Relatorio().generate();
     layout += Seconds(t0);
     t0 = std::chrono::steady_clock::now();
-    pages = report::writePdf(doc, dir.filePath("regras.pdf"), [](int, int) { return true; });
+    // ERP_BENCH_PDF names a file to keep the PDF in, to look at its pages.
+    const QString kept = qEnvironmentVariable("ERP_BENCH_PDF");
+    pages = report::writePdf(doc, kept.isEmpty() ? dir.filePath("regras.pdf") : kept, [](int, int) { return true; });
     write += Seconds(t0);
   }
   const double n = static_cast<double>(state.iterations());

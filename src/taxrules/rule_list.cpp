@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <map>
 #include <unordered_map>
 
@@ -91,6 +93,14 @@ QString ChaveLista(const db::Variant& v) {
 
 struct TextosListados::Listas {
   std::unordered_map<int, QHash<QString, QString>> por_coluna;
+  // A number's text per column and value: a list repeats its rates, codes and dates on
+  // most rows, and formatting each again cost most of a CSV's time.
+  struct Numeros {
+    std::unordered_map<std::int64_t, QString> inteiros;
+    std::unordered_map<std::uint64_t, QString> reais;  // by bits: -0 and 0 may read apart
+    std::unordered_map<std::uint64_t, QString> datas;
+  };
+  std::unordered_map<int, Numeros> numeros;
 };
 
 TextosListados::TextosListados(const BandedGrid& grid) : grid_(grid), listas_(std::make_unique<Listas>()) {}
@@ -98,6 +108,39 @@ TextosListados::TextosListados(const BandedGrid& grid) : grid_(grid), listas_(st
 TextosListados::~TextosListados() = default;
 
 QString TextosListados::Texto(int display_row, int column) const {
+  // Bounds the memory of columns whose every value differs (ids, stamps).
+  constexpr std::size_t kMaxNumeros = 20000;
+  const db::Variant v = grid_.Model()->CellValue(display_row, column);
+  if (const std::int64_t* i = v.integer()) {
+    auto& cache = listas_->numeros[column].inteiros;
+    const auto found = cache.find(*i);
+    if (found != cache.end()) return found->second;
+    QString text = TextoDoValor(display_row, column);
+    if (cache.size() < kMaxNumeros) cache.emplace(*i, text);
+    return text;
+  }
+  if (const double* r = v.real()) {
+    auto& cache = listas_->numeros[column].reais;
+    const auto bits = std::bit_cast<std::uint64_t>(*r);
+    const auto found = cache.find(bits);
+    if (found != cache.end()) return found->second;
+    QString text = TextoDoValor(display_row, column);
+    if (cache.size() < kMaxNumeros) cache.emplace(bits, text);
+    return text;
+  }
+  if (const db::DateTime* d = v.date()) {
+    auto& cache = listas_->numeros[column].datas;
+    const auto bits = std::bit_cast<std::uint64_t>(d->days);
+    const auto found = cache.find(bits);
+    if (found != cache.end()) return found->second;
+    QString text = TextoDoValor(display_row, column);
+    if (cache.size() < kMaxNumeros) cache.emplace(bits, text);
+    return text;
+  }
+  return TextoDoValor(display_row, column);
+}
+
+QString TextosListados::TextoDoValor(int display_row, int column) const {
   const GridColumn& col = grid_.Column(column);
   if (col.editor != EditorKind::DropDown || col.list == nullptr || !col.list->Active() ||
       col.list_columns.empty())
@@ -150,13 +193,17 @@ QString DescricaoOrdem(const BandedGrid& grid) {
 }
 
 QByteArray CampoCsv(const QString& text, bool texto) {
-  QString t = text;
   // A spreadsheet would run these as formulas.
-  if (texto && !t.isEmpty() && QStringLiteral("=+-@\t\r").contains(t.front()))
-    t.prepend(QLatin1Char('\''));
-  const bool quote = t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')) ||
-                     t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r')) ||
-                     (!t.isEmpty() && (t.front().isSpace() || t.back().isSpace()));
+  const bool guard = texto && !text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text.front());
+  // Blanks at an end would be lost on reading (a guarded field starts with the quote mark).
+  bool quote = !text.isEmpty() && ((!guard && text.front().isSpace()) || text.back().isSpace());
+  for (qsizetype i = 0; !quote && i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    quote = c == u';' || c == u'"' || c == u'\n' || c == u'\r';
+  }
+  if (!guard && !quote) return text.toUtf8();
+  QString t = text;
+  if (guard) t.prepend(QLatin1Char('\''));
   if (quote) {
     t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     t = QLatin1Char('"') + t + QLatin1Char('"');

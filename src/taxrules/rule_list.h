@@ -36,6 +36,7 @@ class TextosListados {
   QString Texto(int display_row, int column) const;
 
  private:
+  QString TextoDoValor(int display_row, int column) const;
   struct Listas;
   const widgets::BandedGrid& grid_;
   std::unique_ptr<Listas> listas_;

@@ -3,11 +3,17 @@
 // columns grouped by band, and the CSV a Brazilian spreadsheet reads.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QSpinBox>
 #include <QStringList>
+#include <QToolButton>
 
 #include "platform/db/memtable.h"
 #include "platform/report/document.h"
 #include "platform/widgets/banded_grid.h"
+#include "taxrules/U_Parametros_Imposto_Entrada_Impressao.h"
 #include "taxrules/rule_list.h"
 
 namespace {
@@ -216,6 +222,62 @@ TEST_F(RuleListTest, LongListNumbersEveryPageOfTheTotal) {
     }
     EXPECT_EQ(a.rules.size(), b.rules.size());
   }
+}
+
+// A list too long to lay out before the preview opens is previewed a page at
+// a time: the window counts the whole list's pages, and every page it
+// navigates to is that page of the whole layout.
+TEST_F(RuleListTest, LongListPreviewNavigatesPagesLaidOutOneAtATime) {
+  for (int i = 0; i < 1947; ++i) Add({1000 + i, "Outra", "SP", 50, 1, 10, 0});
+  // The code the grid shows on a display row.
+  const auto code = [&](int row) { return QString::number(static_cast<int>(grid.RowValue(row, "COD").AsFloat())); };
+  auto preview = TF_Parametros_Imposto_Entrada_Impressao::Cria(nullptr, grid, QStringLiteral("Regras"),
+                                                               QStringLiteral("Empresa"), QStringLiteral("x"));
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->wholeDocument(), nullptr);  // nothing laid out beyond the page shown
+
+  // This fixture's page holds 39 rules of one line: 1,951 rules make 51 pages, the last with one.
+  constexpr int kPerPage = 39;
+  taxrules::ListaImpressa lista(grid, QStringLiteral("Regras"), QStringLiteral("Empresa"));
+  const report::Document doc = lista.Relatorio().generate();
+  ASSERT_EQ(doc.pageCount(), 51);
+  EXPECT_EQ(preview->pageCount(), 51);
+  EXPECT_EQ(preview->findChild<QLabel*>("lbPaginas")->text(), "de 51");
+  for (int p : {0, 1, 50}) {
+    const report::Page& page = doc.page(p);
+    std::vector<const report::Placement*> rows;
+    for (const report::Placement& b : page.bands)
+      if (b.kind == report::BandKind::Detail) rows.push_back(&b);
+    ASSERT_EQ(rows.size(), p < 50 ? 39u : 1u) << "page " << p + 1;
+    const auto first = [&](const report::Placement* r) { return TextsBetween(page, r->top, r->top + r->height).value(0); };
+    EXPECT_EQ(first(rows.front()), code(p * kPerPage));
+    EXPECT_EQ(first(rows.back()), code(std::min(p * kPerPage + kPerPage, 1951) - 1));
+  }
+
+  auto* zoom = preview->findChild<QComboBox*>("cbZoom");
+  zoom->setCurrentIndex(zoom->findData(100));
+  auto* number = preview->findChild<QSpinBox*>("sePagina");
+  const auto shows = [&](int p) {
+    SCOPED_TRACE(testing::Message() << "page " << p + 1);
+    EXPECT_EQ(preview->currentPage(), p);
+    EXPECT_EQ(number->value(), p + 1);
+    const QImage shown = preview->findChild<QLabel*>("lbPagina")->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage expected = doc.renderPage(p, preview->logicalDpiX()).convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(shown == expected);
+  };
+  shows(0);
+  EXPECT_FALSE(preview->findChild<QToolButton*>("btnPaginaAnterior")->isEnabled());
+  preview->findChild<QToolButton*>("btnProximaPagina")->click();
+  shows(1);
+  preview->findChild<QToolButton*>("btnUltimaPagina")->click();
+  shows(50);
+  EXPECT_FALSE(preview->findChild<QToolButton*>("btnProximaPagina")->isEnabled());
+  number->setValue(26);
+  shows(25);
+  preview->findChild<QToolButton*>("btnPaginaAnterior")->click();
+  shows(24);
+  preview->findChild<QToolButton*>("btnPrimeiraPagina")->click();
+  shows(0);
 }
 
 }  // namespace

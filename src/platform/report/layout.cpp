@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 #include <stdexcept>
 #include <string>
 
@@ -61,12 +63,15 @@ public:
 
     double lineHeight(const Font& font)
     {
-        const QString key = keyOf(font);
-        auto it = lineHeights_.constFind(key);
-        if (it != lineHeights_.cend())
-            return *it;
+        // Asked for every element of every row: a report has a handful of fonts, so a scan of
+        // them beats building a key each time.
+        for (const auto& [known, mm] : lineHeights_) {
+            if (known.pointSize == font.pointSize && known.bold == font.bold && known.italic == font.italic
+                && known.family == font.family)
+                return mm;
+        }
         const double mm = QFontMetricsF(toQFont(font), &device_).lineSpacing() * kMmPerInch / kReferenceDpi;
-        lineHeights_.insert(key, mm);
+        lineHeights_.emplace_back(font, mm);
         return mm;
     }
 
@@ -105,14 +110,8 @@ public:
     }
 
 private:
-    static QString keyOf(const Font& font)
-    {
-        return font.family + QLatin1Char('|') + QString::number(font.pointSize) + QLatin1Char('|')
-               + QLatin1Char(font.bold ? 'b' : '-') + QLatin1Char(font.italic ? 'i' : '-');
-    }
-
     QImage device_;
-    QHash<QString, double> lineHeights_;
+    std::vector<std::pair<Font, double>> lineHeights_;
 };
 
 // A band's items in band coordinates (mm from the band's top, x already on the page).

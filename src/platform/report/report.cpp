@@ -1,9 +1,9 @@
 #include "platform/report/report.h"
 
 #include "platform/report/document.h"
+#include "platform/report/pdf_writer.h"
 
 #include <QDir>
-#include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -177,12 +177,13 @@ int writePdf(const Document& document, const QString& fileName, const std::funct
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error(("report: cannot write PDF file \"" + fileName + "\": " + file.errorString())
                                      .toStdString());
-    {
-        QPdfWriter writer(&file);
-        writer.setTitle(document.documentName());
-        writer.setCreator(QStringLiteral("report"));
-        document.printTo(writer, progress);
+    PdfWriter writer(file, document.pageSetup(), document.documentName());
+    for (int i = 0; i < document.pageCount(); ++i) {
+        writer.addPage(document.page(i));
+        if (progress && !progress(i + 1, document.pageCount()))
+            throw Cancelled();
     }
+    writer.finish();
     if (!file.commit())
         throw std::runtime_error(("report: cannot write PDF file \"" + fileName + "\": " + file.errorString())
                                      .toStdString());

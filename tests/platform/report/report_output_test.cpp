@@ -1,6 +1,8 @@
 #include "report_fixture.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
@@ -80,6 +82,80 @@ TEST_F(ReportOutput, PdfFileHoldsEveryPage)
     const QByteArray pdf = readAll(path);
     ASSERT_TRUE(pdf.startsWith("%PDF")) << "not a PDF: " << path.toStdString();
     EXPECT_EQ(pdfPageCount(pdf), 3);
+}
+
+// The PDF read back by another program: its text as written (accents included) and its pages as
+// the painter draws them.
+TEST_F(ReportOutput, PdfReadsBackWithItsTextsAndLooksAsPainted)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftotext.isEmpty() || pdftoppm.isEmpty())
+        GTEST_SKIP() << "poppler's pdftotext and pdftoppm are not installed";
+    source.add({QStringLiteral("77"), QStringLiteral("Ação fiscal"), words(40)});
+    const QString path = dir.filePath(QStringLiteral("lido.pdf"));
+    ASSERT_EQ(report.exportPdf(path), 3);
+    const report::Document doc = report.generate();
+
+    const auto run = [](const QString& program, const QStringList& args) {
+        QProcess process;
+        process.start(program, args);
+        EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return process.readAllStandardOutput();
+    };
+    const QString first = QString::fromUtf8(run(pdftotext, {QStringLiteral("-f"), QStringLiteral("1"),
+                                                            QStringLiteral("-l"), QStringLiteral("1"), path,
+                                                            QStringLiteral("-")}));
+    for (const char* text : {"Relação Inconsistências Contabilização", "Empresa:", "EMPRESA DEMO", "Código",
+                             "Descrição", "row 1", "row 2", "Kovra - Sistemas Corporativos - RB", "Emissão:"})
+        EXPECT_TRUE(first.contains(QString::fromUtf8(text))) << text << "\n" << first.toStdString();
+    const QString last = QString::fromUtf8(run(pdftotext, {QStringLiteral("-f"), QStringLiteral("3"), path,
+                                                           QStringLiteral("-")}));
+    EXPECT_TRUE(last.contains(QString::fromUtf8("Ação fiscal"))) << last.toStdString();
+    EXPECT_TRUE(last.contains(QStringLiteral("w0 w1 w2"))) << last.toStdString();
+
+    // Every page drawn by poppler against the painter's image: ink on the same lines (give or take antialiasing) and about as
+    // much of it. (The painter at a screen's resolution spaces glyphs a little wider than the layout
+    // measured them, so pixels are not compared one by one.)
+    const double dpi = 100;
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(testing::Message() << "page " << p + 1);
+        const QString prefix = dir.filePath(QStringLiteral("pagina%1").arg(p + 1));
+        run(pdftoppm, {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-f"),
+                       QString::number(p + 1), QStringLiteral("-l"), QString::number(p + 1),
+                       QStringLiteral("-singlefile"), path, prefix});
+        const QImage read(prefix + QStringLiteral(".pgm"));
+        const QImage painted = doc.renderPage(p, dpi);
+        // The two round the paper's size to pixels each its own way.
+        ASSERT_LE(std::abs(read.width() - painted.width()), 1);
+        ASSERT_LE(std::abs(read.height() - painted.height()), 1);
+        const int width = std::min(read.width(), painted.width()), height = std::min(read.height(), painted.height());
+        const auto inkedLines = [&](const QImage& image, int* ink) {
+            std::vector<bool> lines(static_cast<std::size_t>(height));
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (qGray(image.pixel(x, y)) < 128) {
+                        lines[static_cast<std::size_t>(y)] = true;
+                        ++*ink;
+                    }
+            return lines;
+        };
+        int readInk = 0, paintedInk = 0;
+        const std::vector<bool> readLines = inkedLines(read, &readInk), paintedLines = inkedLines(painted, &paintedInk);
+        ASSERT_GT(paintedInk, 500);
+        EXPECT_NEAR(readInk, paintedInk, paintedInk / 8);
+        const auto near = [&](const std::vector<bool>& lines, int y) {
+            for (int v = std::max(0, y - 2); v <= std::min(height - 1, y + 2); ++v)
+                if (lines[static_cast<std::size_t>(v)])
+                    return true;
+            return false;
+        };
+        for (int y = 0; y < height; ++y) {
+            EXPECT_TRUE(!readLines[static_cast<std::size_t>(y)] || near(paintedLines, y)) << "stray ink at pixel row " << y;
+            EXPECT_TRUE(!paintedLines[static_cast<std::size_t>(y)] || near(readLines, y)) << "no ink at pixel row " << y;
+        }
+    }
 }
 
 TEST_F(ReportOutput, OutputFileNameSendsPrintToPdf)

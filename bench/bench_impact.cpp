@@ -80,7 +80,7 @@ struct Session {
   // The rule `id` of `tax` current in its list, in edit with its comparison
   // record filled as the save fills it (ICMS, whose dialog is measured).
   db::Query& Rule(Tax tax, double id) {
-    db::Query& q = w->Regras(tax);
+    db::Query& q = w->Dados().Regras(tax);
     if (q.Editing()) q.Cancel();
     if (!q.Active()) q.Open();
     if (!q.Locate(taxrules::Profile(tax).id_field, db::Variant(id)))
@@ -90,7 +90,7 @@ struct Session {
   }
   ~Session() {
     for (Tax tax : {Tax::ICMS, Tax::IPI, Tax::PISCOFINS})
-      if (w->Regras(tax).Editing()) w->Regras(tax).Cancel();
+      if (w->Dados().Regras(tax).Editing()) w->Dados().Regras(tax).Cancel();
     w.reset();
     library::LibExit();
     library::Shutdown();
@@ -163,11 +163,12 @@ BENCHMARK(BM_Impact_Count_IPI_NoItems)->Unit(benchmark::kMillisecond)->Iteration
 void OpenDialog(benchmark::State& state, const char* order) {
   Session& s = TheSession();
   const db::Query& regra = s.Rule(Tax::ICMS, PickRule(Tax::ICMS, order));
-  s.w->vSequencial_ICMS =
+  const double contada =
       taxrules::ContaItensRelacionados(Tax::ICMS, regra, PickRule(Tax::ICMS, order)).regra;
   int items = 0;
   for (auto _ : state) {
-    auto d = std::make_unique<TF_Parametros_Imposto_Entrada_AlteracaoOpcoes>(s.w.get(), Tax::ICMS);
+    auto d = std::make_unique<TF_Parametros_Imposto_Entrada_AlteracaoOpcoes>(
+        s.w.get(), Tax::ICMS, regra, s.w->Dados().MemOriginal(Tax::ICMS), contada);
     d->show();
     d->grab();  // the first painted grid
     items = d->view_ItensEntrada->ViewRowCount();

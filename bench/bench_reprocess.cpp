@@ -347,7 +347,7 @@ void BM_Reprocess_10000Items(benchmark::State& state) {
     auto w = std::make_unique<TF_Parametros_Imposto_Entrada>();
     w->show();
     for (auto _ : state) {
-      db::Query& q = w->Regras(Tax::ICMS);
+      db::Query& q = w->Dados().Regras(Tax::ICMS);
       if (!q.Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(std::stod(work.regra))))
         throw std::runtime_error("rule " + work.regra + " not listed");
       bench::EditIcmsRate(*w);

@@ -7,8 +7,8 @@
 namespace bench {
 
 inline db::Query& EditIcmsRate(TF_Parametros_Imposto_Entrada& w) {
-  db::Query& q = w.Regras(taxrules::Tax::ICMS);
-  db::MemTable& mem = w.MemOriginal_ICMS;
+  db::Query& q = w.Dados().Regras(taxrules::Tax::ICMS);
+  db::MemTable& mem = w.Dados().MemOriginal_ICMS;
   mem.Close();
   mem.Open();
   mem.Insert();

@@ -5,12 +5,12 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libfontconfig-dev zlib1g-dev
   qt6-l10n-tools qt6-tools-dev
   libsqlite3-dev sqlite3
   libpq-dev postgresql-15 postgresql-15-orafce postgresql-common
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth poppler-utils
   vncsnapshot iproute2
 )
 

@@ -379,6 +379,9 @@ struct PdfWriter::Impl {
                 font.sameGlyphs = font.file.glyphIndexesForString(probe) == raw.glyphIndexesForString(probe);
             }
         }
+        if (!font.tables.count("file") && !font.tables.count("glyf"))
+            throw NoEmbeddableFont(("report: no OpenType or TrueType file for font \"" + raw.familyName()
+                                    + "\"").toStdString());
         fonts.push_back(std::move(font));
         return *fontByName.insert(name, static_cast<int>(fonts.size()) - 1);
     }

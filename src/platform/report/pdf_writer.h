@@ -9,10 +9,18 @@
 #include "platform/report/document.h"
 
 #include <memory>
+#include <stdexcept>
 
 class QIODevice;
 
 namespace report {
+
+// Thrown by PdfWriter::addPage when a text's font has no OpenType or TrueType file to embed (a
+// family installed only as Type 1): the caller writes that document another way.
+class NoEmbeddableFont : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class PdfWriter {
 public:

@@ -7,6 +7,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPdfWriter>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -177,13 +178,32 @@ int writePdf(const Document& document, const QString& fileName, const std::funct
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error(("report: cannot write PDF file \"" + fileName + "\": " + file.errorString())
                                      .toStdString());
-    PdfWriter writer(file, document.pageSetup(), document.documentName());
-    for (int i = 0; i < document.pageCount(); ++i) {
-        writer.addPage(document.page(i));
-        if (progress && !progress(i + 1, document.pageCount()))
-            throw Cancelled();
+    try {
+        PdfWriter writer(file, document.pageSetup(), document.documentName());
+        for (int i = 0; i < document.pageCount(); ++i) {
+            writer.addPage(document.page(i));
+            if (progress && !progress(i + 1, document.pageCount()))
+                throw Cancelled();
+        }
+        writer.finish();
+    } catch (const NoEmbeddableFont&) {
+        // Qt's engine writes such a font as drawn shapes: slower, but the text still shows.
+        file.cancelWriting();
+        QSaveFile again(fileName);
+        if (!again.open(QIODevice::WriteOnly))
+            throw std::runtime_error(("report: cannot write PDF file \"" + fileName + "\": " + again.errorString())
+                                         .toStdString());
+        {
+            QPdfWriter writer(&again);
+            writer.setTitle(document.documentName());
+            writer.setCreator(QStringLiteral("report"));
+            document.printTo(writer, progress);
+        }
+        if (!again.commit())
+            throw std::runtime_error(("report: cannot write PDF file \"" + fileName + "\": " + again.errorString())
+                                         .toStdString());
+        return document.pageCount();
     }
-    writer.finish();
     if (!file.commit())
         throw std::runtime_error(("report: cannot write PDF file \"" + fileName + "\": " + file.errorString())
                                      .toStdString());

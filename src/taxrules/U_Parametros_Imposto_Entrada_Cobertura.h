@@ -63,11 +63,13 @@ class TF_Parametros_Imposto_Entrada_Cobertura : public ui::Guarded<QDialog> {
   // The detail as the grid shows it, printed through the rule list's preview.
   void btnImprimirClick();
 
+  // After a reprocessing that chose each item's rules at its write (here or
+  // in the editor): the item taxes it left for want of a single rule.
+  static void InformaSemRegraUnica(const std::vector<taxrules::SemRegraUnica>& deixados);
+
  private:
   void Preenche();
   void HabilitaReprocessar();
-  // After a reprocessing: the item taxes it left for want of a single rule.
-  void InformaSemRegraUnica(const std::vector<taxrules::SemRegraUnica>& deixados);
   taxrules::RelatorioCobertura relatorio_;
   bool vCancelar = false;
   bool pode_alterar_ = true;

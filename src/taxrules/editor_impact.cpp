@@ -10,6 +10,8 @@
 // is reprocessed) and the reprocessing (rule_reprocessing.h) are services.
 #include <QRadioButton>
 #include <QString>
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "platform/widgets/date_edit.h"
 #include "taxrules/U_Parametros_Imposto_Entrada.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_AlteracaoOpcoes.h"
+#include "taxrules/U_Parametros_Imposto_Entrada_Cobertura.h"
 #include "taxrules/U_Parametros_Imposto_Entrada_Reprocesso.h"
 #include "taxrules/rule_reprocessing.h"
 #include "taxrules/rule_versioning.h"
@@ -208,17 +211,30 @@ void TF_Parametros_Imposto_Entrada::OfereceReprocessoPendente(Tax tax) {
   db::Query itens;
   itens.SetName("Q_Item_Pendente");
   db::UpdateSQL atualizacao;
-  const std::vector<taxrules::GrupoPendente> grupos =
-      taxrules::AbreItensPendentes(tax, pendentes, itens, atualizacao);
-  for (const taxrules::GrupoPendente& grupo : grupos) {
-    const int quantos = static_cast<int>(grupo.registros.size());
+  // Each item takes the rule the host's choice gives it when it is
+  // written, not the one counted above: another session may add or close a
+  // rule before then. Items with no single rule then are left and named.
+  taxrules::ItensReprocesso trabalho{&itens, &atualizacao, {}, {}};
+  std::array<bool, 3> impostos{};
+  impostos[static_cast<std::size_t>(tax)] = true;
+  for (const taxrules::GrupoPendente& grupo :
+       taxrules::AbreItensPendentes(tax, pendentes, itens, atualizacao))
+    for (const int registro : grupo.registros) {
+      trabalho.registros.push_back(registro);
+      trabalho.pela_escolha[registro] = impostos;
+    }
+  const int quantos = static_cast<int>(trabalho.registros.size());
+  if (quantos == 0) return;
+  std::vector<taxrules::SemRegraUnica> deixados;
+  {
     const std::unique_ptr<TF_Parametros_Imposto_Entrada_Reprocesso> janela(
-        new TF_Parametros_Imposto_Entrada_Reprocesso(this, {&itens, &atualizacao, grupo.registros, {}}));
+        new TF_Parametros_Imposto_Entrada_Reprocesso(this, std::move(trabalho)));
+    // What a stopped run left is offered again the next time.
     ChamaReprocesso(*janela,
                     QString::fromUtf8("Aguarde, reprocessando impostos de ") + DoisDigitos(quantos) +
                         QString::fromUtf8(" itens de Notas Fiscais de Entrada..."),
-                    tax, grupo.cobre, quantos);
-    // What a stopped run left is offered again the next time.
-    if (janela->NotasConcluidas() < janela->NotasTotal()) break;
+                    tax, 0, quantos);
+    deixados = janela->SemRegraUnica();
   }
+  if (!deixados.empty()) TF_Parametros_Imposto_Entrada_Cobertura::InformaSemRegraUnica(deixados);
 }

@@ -98,6 +98,17 @@ std::string ValoresDaRegra(Tax tax) {
          db::AsciiLower(Profile(tax).id_field) + " = :id";
 }
 
+// The item's row as it stands, locked until the invoice's transaction
+// ends, with the computed columns the item update reads.
+constexpr const char* kItemAtual =
+    "select nvl(i.liberado_valor_icms_nfe,0) liberado_valor_icms_nfe1,"
+    " nvl(i.liberado_valor_ipi_nfe,0) liberado_valor_ipi_nfe1,"
+    " nvl(i.liberado_valor_pis_nfe,0) liberado_valor_pis_nfe1,"
+    " nvl(i.liberado_valor_cofins_nfe,0) liberado_valor_cofins_nfe1,"
+    " nvl(i.liberado_valor_iss,0) liberado_valor_iss1, i.*\n"
+    "from kovra_mat.item_entrada i where i.sequencial_item_entrada = :item\n"
+    "for update";
+
 // Runs the database's recomputation of one invoice.
 void RecalculaNota(double nota) {
   db::Query q;
@@ -164,6 +175,12 @@ void ReprocessaItens(const std::array<double, 3>& ids, ItensReprocesso& r,
   const bool escolhe = !r.pela_escolha.empty();
   std::optional<EscolhaDoHost> escolha;
   if (escolhe) escolha.emplace();
+  // The item update writes the whole row: it is written from the row as
+  // it stands inside the invoice's transaction, not as it was read before
+  // the run, so what another session committed meanwhile is kept.
+  db::Query atual;
+  atual.SetDatabaseName("Data_Base");
+  atual.SQL().SetText(kItemAtual);
 
   // The items query's own after-post step (the selection marks) stays out
   // of the writes; it and the displays are back on every path.
@@ -210,10 +227,19 @@ void ReprocessaItens(const std::array<double, 3>& ids, ItensReprocesso& r,
       // the host's choice until it is committed.
       if (escolhe) data::LockRuleChanges(conexao);
     }
+    const double item = itens.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat();
+    atual.Close();
+    atual.ParamByName("item").SetFloat(item);
+    atual.Open();
+    // An item deleted meanwhile has nothing to write.
+    if (atual.IsEmpty()) {
+      ++progresso.itens_sem_alteracao;
+      if (avanca) avanca();
+      continue;
+    }
     std::array<double, 3> alvo = ids;
     std::array<const db::Query*, 3> valores{};
     if (const auto escolher = r.pela_escolha.find(registro); escolher != r.pela_escolha.end()) {
-      const double item = itens.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat();
       for (Tax tax : kTaxes) {
         const int t = static_cast<int>(tax);
         alvo[t] = 0;
@@ -228,7 +254,7 @@ void ReprocessaItens(const std::array<double, 3>& ids, ItensReprocesso& r,
           continue;
         }
         // Already on the rule of now: nothing to rewrite.
-        if (static_cast<double>(agora[0]) == itens.FieldByName(Profile(tax).id_field).AsFloat())
+        if (static_cast<double>(agora[0]) == atual.FieldByName(Profile(tax).id_field).AsFloat())
           continue;
         alvo[t] = static_cast<double>(agora[0]);
         valores[t] = &regra(regras_da_nota, tax, alvo[t]);
@@ -249,6 +275,9 @@ void ReprocessaItens(const std::array<double, 3>& ids, ItensReprocesso& r,
       continue;
     }
     itens.Edit();
+    for (int i = 0; i < atual.FieldCount(); ++i)
+      if (db::Field* f = itens.FindField(atual.Fields(i).FieldName()))
+        f->SetValue(atual.Fields(i).Value());
     for (Tax tax : kTaxes) {
       const int t = static_cast<int>(tax);
       if (valores[t] == nullptr) continue;
@@ -429,7 +458,7 @@ std::vector<GrupoPendente> AbreItensPendentes(Tax tax, const std::vector<ItemPen
       ", nvl(i.liberado_valor_pis_nfe,0) liberado_valor_pis_nfe1"
       ", nvl(i.liberado_valor_cofins_nfe,0) liberado_valor_cofins_nfe1"
       ", nvl(i.liberado_valor_iss,0) liberado_valor_iss1"
-      ", n.data_entrada, n.nota_entrada\n" +
+      ", n.data_entrada, n.nota_entrada, n.serie\n" +
       ForaDaVigencia(tax));
   itens.SetCachedUpdates(true);
   itens.SetUpdateObject(&atualizacao);

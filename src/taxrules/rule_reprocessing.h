@@ -85,9 +85,10 @@ struct ProgressoReprocesso {
   int itens_gravados = 0;
   int notas_recalculadas = 0;
   std::size_t registros_concluidos = 0;
-  // Chosen records (`pela_escolha`): items gone through with nothing to
-  // write, invoices committed with nothing written (not recomputed), and
-  // the taxes left for want of a single rule; of committed invoices only.
+  // Items gone through with nothing to write (chosen records already on
+  // their rules, items deleted meanwhile), invoices committed with nothing
+  // written (not recomputed), and the taxes left for want of a single rule;
+  // of committed invoices only.
   int itens_sem_alteracao = 0;
   int notas_sem_alteracao = 0;
   std::vector<SemRegraUnica> sem_regra_unica{};
@@ -138,7 +139,8 @@ struct GrupoPendente {
 std::vector<GrupoPendente> AbreItensPendentes(Tax tax, const std::vector<ItemPendente>& pendentes,
                                               db::Query& itens, db::UpdateSQL& atualizacao);
 
-// Rewrites the items of `r` under the rules `ids` (ICMS, IPI, PIS/COFINS;
+// Rewrites the items of `r`, each from its row as it stands inside its
+// invoice's transaction (locked until then), under the rules `ids` (ICMS, IPI, PIS/COFINS;
 // 0: that tax is left as it is), a record's own (`r.regras`) or the ones
 // the host's choice gives it at the write (`r.pela_escolha`), calling
 // `avanca` after each item. Throws

@@ -450,6 +450,39 @@ INSTANTIATE_TEST_SUITE_P(
                    "1:1.65", {}}),
     [](const ::testing::TestParamInfo<CasoSessao>& info) { return std::string(info.param.nome); });
 
+// Another session changes item 44 (its details and its ICMS rate, nothing
+// the PIS/COFINS rule writes) after the items were read for the run, or once
+// invoice 13 is done: the item takes rule 960 and keeps that change.
+class CoverageItemChangedCase : public CoverageSessionsTest,
+                                public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CoverageItemChangedCase, AnotherSessionsChangeToTheItemIsKept) {
+  const bool durante = GetParam();
+  const auto detalhes_icms = [this] {
+    return host.Column("select coalesce(detalhes,'') || ':' || icms from \"KOVRA_MAT.ITEM_ENTRADA\" "
+                       "where sequencial_item_entrada = 44").at(0);
+  };
+  ASSERT_NE(detalhes_icms(), "conferido:4.5");
+  const std::string altera = "update \"KOVRA_MAT.ITEM_ENTRADA\" set detalhes = 'conferido', "
+                             "icms = 4.5 where sequencial_item_entrada = 44";
+  Prepara();
+  if (!durante) Other(altera);
+  Reprocessa(durante ? NaNota16([&] { Other(altera); }) : std::function<void()>{});
+  if (durante) {
+    EXPECT_TRUE(gancho && gancho->fired());
+  }
+  EXPECT_EQ(Item(39), "960:2.1");
+  EXPECT_EQ(Item(44), "960:2.1");
+  EXPECT_EQ(detalhes_icms(), "conferido:4.5");
+  EXPECT_EQ(progresso.itens_gravados, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, CoverageItemChangedCase, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "OnceTheFirstInvoiceIsDone"
+                                                         : "AfterTheItemsWereRead");
+                         });
+
 // The other session closes invoice 16's accounting month once invoice 13 is
 // done: the run stops there, invoice 13 kept, invoice 16 untouched. While
 // the month is closed the other session adds rule 961; the retry of what is

@@ -15,12 +15,15 @@
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <sqlite3.h>
 
 #include "data/U_Funcoes_Banco.h"
 #include "platform/db/errors.h"
@@ -52,6 +55,8 @@ QString Pergunta(const char* imposto, const std::string& n) {
 
 class ImpactTest : public testhost::LibraryFixture {
  protected:
+  ImpactTest() = default;
+  explicit ImpactTest(const std::string& base) : LibraryFixture(base) {}
   void SetUp() override {
     LibraryFixture::SetUp();
     w.reset(new TF_Parametros_Imposto_Entrada());
@@ -465,6 +470,7 @@ TEST_F(ImpactTest, EditedRuleIsRestoredFromItsOwnValuesWhenTheComparisonHoldsAno
 // of open accounting periods.
 class ReprocessTest : public ImpactTest {
  protected:
+  using ImpactTest::ImpactTest;
   struct Item {
     std::string id, nota, regra, icms, ipi, valor_icms;
   };
@@ -816,6 +822,141 @@ TEST_F(ReprocessTest, StrandedItemsAreOfferedWhenTheirRuleIsNextOpened) {
   // Nothing is left to offer.
   abre(nova);
 }
+
+// Rule 17 of ICMS closed the day before its second entry day and version
+// 9001 (rate 9) from then: the items of the later days are stranded and
+// 9001 covers them. Once the offer is answered, before anything is
+// written, another session on its own connection changes the rules; each
+// item must take the rule that applies when it is written.
+struct PendenteCaso {
+  const char* nome;
+  bool versiona;       // 9001 ended before its start and 9003 (rate 11) added; else 9002, a tie
+  const char* regra;   // the stranded items' rule afterwards
+  const char* icms;    // and their rate (null: as before)
+  const char* empate;  // the rules named for each item left, if any
+};
+
+void PrintTo(const PendenteCaso& c, std::ostream* os) { *os << c.nome; }
+
+std::string NewDatabaseFile() {
+  static QTemporaryDir dir;
+  static int n = 0;
+  return QDir(dir.path()).filePath(QString("impact_%1.db").arg(++n)).toStdString();
+}
+
+// A copy of ICMS rule 17 as `id`, from `inicio` (canonical date), rate `aliquota`.
+std::vector<std::string> CopiaDa17(int id, const std::string& inicio, double aliquota) {
+  const std::string t = "\"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"";
+  return {"drop table if exists temp.copia",
+          "create temp table copia as select * from " + t + " where id_parametro_imp_ent_icms = 17",
+          "update copia set id_parametro_imp_ent_icms = " + std::to_string(id) +
+              ", data_inicial = '" + inicio + "', data_final = null, aliquota = " +
+              std::to_string(aliquota),
+          "insert into " + t + " select * from copia"};
+}
+
+class PendingSessionsCase : public ReprocessTest,
+                            public ::testing::WithParamInterface<PendenteCaso> {
+ protected:
+  PendingSessionsCase() : ReprocessTest(NewDatabaseFile()) {}
+  void SetUp() override {
+    ReprocessTest::SetUp();
+    other = std::make_unique<testhost::HostDb>(sqlite3_db_filename(host.handle(), "main"));
+  }
+  void TearDown() override {
+    other.reset();
+    ReprocessTest::TearDown();
+  }
+  std::unique_ptr<testhost::HostDb> other;
+};
+
+TEST_P(PendingSessionsCase, EachStrandedItemTakesTheRuleOfItsWrite) {
+  const PendenteCaso& c = GetParam();
+  const std::vector<std::string> dias = Dias();
+  ASSERT_EQ(dias.size(), 3u);
+  const std::string inicio = dias[1] + " 00:00:00";
+  host.Exec("update \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" set data_final = datetime('" + inicio +
+            "', '-1 day') where id_parametro_imp_ent_icms = 17");
+  for (const std::string& sql : CopiaDa17(9001, inicio, 9)) host.Exec(sql);
+  // The stranded items, in the order they are worked, and their invoices.
+  std::vector<std::string> itens, linhas;
+  for (const std::string& l : host.Column(
+           "select i.sequencial_item_entrada || '|' || n.nota_entrada || '/' || n.serie from "
+           "\"KOVRA_MAT.ITEM_ENTRADA\" i join \"KOVRA_MAT.NOTA_ENTRADA\" n using "
+           "(sequencial_nota_entrada) where i.id_parametro_imp_ent_icms = 17 and n.data_entrada >= '" +
+           inicio + "' order by n.data_entrada, i.sequencial_nota_entrada, i.sequencial_item_entrada")) {
+    const std::string item = l.substr(0, l.find('|'));
+    itens.push_back(item);
+    linhas.push_back("Item " + item + " da nota " + l.substr(l.find('|') + 1) + ", ICMS: as regras " +
+                     (c.empate ? c.empate : "") + " se aplicam.");
+  }
+  ASSERT_GE(itens.size(), 2u);
+  ASSERT_LE(itens.size(), 10u);
+  std::vector<std::string> icms_antes;
+  for (const std::string& item : itens)
+    icms_antes.push_back(ItensDaNota("i.sequencial_item_entrada = " + item)[0].icms);
+  std::vector<std::string> outra;
+  if (c.versiona) {
+    outra = CopiaDa17(9003, inicio, 11);
+    outra.push_back("update \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\" set data_final = datetime('" +
+                    inicio + "', '-1 day') where id_parametro_imp_ent_icms = 9001");
+  } else {
+    outra = CopiaDa17(9002, inicio, 9);
+  }
+  const std::string antes = Um("select count(*) from \"KOVRA_MAT.ITEM_ENTRADA\" where "
+                               "id_parametro_imp_ent_icms = 17");
+
+  db::Query& q = w->Dados().Regras(Tax::ICMS);
+  w->pgImpostos->setCurrentIndex(static_cast<int>(Tax::ICMS));
+  q.Close();
+  q.Open();
+  ASSERT_TRUE(q.Locate("ID_PARAMETRO_IMP_ENT_ICMS", db::Variant(17)));
+  script.ExpectConfirmation(
+      QString::fromUtf8("Existem ") + QString("%1").arg(static_cast<int>(itens.size()), 2, 10, QChar('0')) +
+          QString::fromUtf8(" itens de Notas Fiscais de Entrada gravados com uma regra de ICMS cuja "
+                            "vigência não abrange a data de entrada deles.\n\nDeseja reprocessá-los "
+                            "agora pela regra vigente nessa data?"),
+      ui::Buttons::YesNo, ui::Result::Yes);
+  script.ExpectModal(kReprocesso)
+      .Run([&](QWidget*) {
+        for (const std::string& sql : outra) other->Exec(sql);
+      })
+      .WaitUntil("finished", [](QWidget* r) {
+        return static_cast<TF_Parametros_Imposto_Entrada_Reprocesso*>(r)->B_Sair->isEnabled();
+      })
+      .Click("B_Sair");
+  if (c.empate) {
+    QString texto = QString("%1").arg(static_cast<int>(itens.size()), 2, 10, QChar('0')) +
+                    QString::fromUtf8(" itens não foram reprocessados: quando seriam gravados, não "
+                                      "havia uma única regra que se aplicasse a eles.");
+    for (const std::string& l : linhas) texto += "\n" + QString::fromStdString(l);
+    script.ExpectInformation(texto);
+  }
+  w->EditaRegra(Tax::ICMS);
+  w->CancelaRegra(Tax::ICMS);
+  EXPECT_TRUE(script.AllConsumed()) << script.Pending();
+
+  for (std::size_t i = 0; i < itens.size(); ++i) {
+    SCOPED_TRACE("item " + itens[i]);
+    const Item agora = ItensDaNota("i.sequencial_item_entrada = " + itens[i])[0];
+    EXPECT_EQ(agora.regra, c.regra);
+    EXPECT_EQ(db::Variant(agora.icms).AsFloat(),
+              db::Variant(std::string(c.icms ? c.icms : icms_antes[i].c_str())).AsFloat());
+  }
+  EXPECT_EQ(Um("select count(*) from \"KOVRA_MAT.ITEM_ENTRADA\" where id_parametro_imp_ent_icms = 9001"),
+            "0");
+  if (c.empate) {
+    EXPECT_EQ(Um("select count(*) from \"KOVRA_MAT.ITEM_ENTRADA\" where id_parametro_imp_ent_icms = 17"),
+              antes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, PendingSessionsCase,
+    ::testing::Values(
+        PendenteCaso{"CoveringRuleReplaced", true, "9003", "11", nullptr},
+        PendenteCaso{"TyingRuleAdded", false, "17", nullptr, "9001, 9002"}),
+    [](const ::testing::TestParamInfo<PendenteCaso>& info) { return std::string(info.param.nome); });
 
 // A change whose write failed is still cached when the user saves again;
 // "No" to the impact question drops it through the cancel path, so no later

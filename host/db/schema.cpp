@@ -492,7 +492,9 @@ std::string Schema() {
   // rule carry the material too, so counting a rule's items (joined to the
   // material for its NCM) never reads the wide item rows; the rule key
   // indexes carry the period and the id, so walking the rules of a broad
-  // key for the period test never reads the rule rows.
+  // key for the period test never reads the rule rows. The item index by
+  // invoice carries what the coverage report reads of an item, so reading a
+  // company's items walks it alone (on the server an index-only scan).
   s += "CREATE INDEX \"KOVRA_MAT.IX_ITEM_ENTRADA_ICMS\" ON \"KOVRA_MAT.ITEM_ENTRADA\" "
        "(ID_PARAMETRO_IMP_ENT_ICMS, CODIGO_MATERIAL);\n"
        "CREATE INDEX \"KOVRA_MAT.IX_ITEM_ENTRADA_IPI\" ON \"KOVRA_MAT.ITEM_ENTRADA\" "
@@ -500,7 +502,8 @@ std::string Schema() {
        "CREATE INDEX \"KOVRA_MAT.IX_ITEM_ENTRADA_PISCOFINS\" ON \"KOVRA_MAT.ITEM_ENTRADA\" "
        "(ID_PARAMETRO_IMP_ENT_PISCOFINS, CODIGO_MATERIAL);\n"
        "CREATE INDEX \"KOVRA_MAT.IX_ITEM_ENTRADA_NOTA\" ON \"KOVRA_MAT.ITEM_ENTRADA\" "
-       "(SEQUENCIAL_NOTA_ENTRADA);\n"
+       "(SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_ITEM_ENTRADA, CODIGO_MATERIAL, ID_PARAMETRO_IMP_ENT_ICMS, "
+       "ID_PARAMETRO_IMP_ENT_IPI, ID_PARAMETRO_IMP_ENT_PISCOFINS);\n"
        "CREATE INDEX \"KOVRA_MAT.IX_ITEM_ENTRADA_MATERIAL\" ON \"KOVRA_MAT.ITEM_ENTRADA\" "
        "(CODIGO_MATERIAL);\n"
        "CREATE INDEX \"KOVRA_MAT.IX_NOTA_ENTRADA_DATA\" ON \"KOVRA_MAT.NOTA_ENTRADA\" "
@@ -517,6 +520,16 @@ std::string Schema() {
        "ENQUADRAMENTO_ESTABELECIMENTO, ID_ENTIDADE, ID_CLASSIFICACAO_FISCAL, DATA_INICIAL, "
        "DATA_FINAL, ID_PARAMETRO_IMP_ENT_PISCOFINS);\n"
        "CREATE INDEX \"KOVRA_MAT.IX_FORNECEDOR_CGC\" ON \"KOVRA_MAT.FORNECEDOR\" (CGC);\n";
+  // A busy IPI or PIS/COFINS category holds tens of thousands of rules: the
+  // rules that nearly apply to an item share its NCM or its supplier (or
+  // leave it open), and these find them without the others. The IPI key
+  // index already leads with the supplier.
+  s += "CREATE INDEX \"KOVRA_FIS.IX_PARAMETRO_IMP_ENT_IPI_NCM\" ON "
+       "\"KOVRA_FIS.PARAMETRO_IMP_ENT_IPI\" (SEQUENCIAL_CATEGORIA_ENTRADA, ID_CLASSIFICACAO_FISCAL);\n"
+       "CREATE INDEX \"KOVRA_FIS.IX_PARAMETRO_IMP_ENT_PISCOFINS_NCM\" ON "
+       "\"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\" (SEQUENCIAL_CATEGORIA_ENTRADA, ID_CLASSIFICACAO_FISCAL);\n"
+       "CREATE INDEX \"KOVRA_FIS.IX_PARAMETRO_IMP_ENT_PISCOFINS_FORNECEDOR\" ON "
+       "\"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\" (SEQUENCIAL_CATEGORIA_ENTRADA, ID_ENTIDADE);\n";
   return s;
 }
 

@@ -124,11 +124,13 @@ std::vector<RegraAvaliada> LeRegrasDaChave(Tax tax, const ChaveItem& item, bool 
   obrigatoria.uf_destino = item.uf_destino;
   BoundValues valores;
   std::string onde = KeyConditions(valores, obrigatoria, "p");
+  std::string sql = "select " + ColunasRegra(tax) + "\nfrom " + Profile(tax).table + " p\nwhere " + onde;
   if (so_proximas) {
     // A busy key holds tens of thousands of rules; the database counts the
     // optional keys that differ, and only the rules the choice can show
     // come through.
     std::string diferem;
+    std::vector<std::string> guias;
     for (const RuleColumn* c : KeyColumns(tax)) {
       if (obrigatoria.Optional(c->name) == nullptr) continue;
       const std::string coluna = db::AsciiLower(c->name);
@@ -136,13 +138,24 @@ std::vector<RegraAvaliada> LeRegrasDaChave(Tax tax, const ChaveItem& item, bool 
                  ",0) in (0, :item_" + coluna + ") then 0 else 1 end";
       valores.emplace_back("item_" + coluna,
                            static_cast<double>(ValorItem(item, c->name).value_or(0)));
+      if (coluna == "id_classificacao_fiscal" || coluna == "id_entidade") guias.push_back(coluna);
     }
-    if (!diferem.empty()) onde += "\nand " + diferem + " <= 1";
+    if (!diferem.empty()) sql += "\nand " + diferem + " <= 1";
+    if (guias.size() == 2) {
+      // With at most one key differing, the NCM or the supplier matches.
+      // Each branch leads with one of them (an index by category and that
+      // key finds the few rules), the second leaving out the first's rows,
+      // instead of every rule of the category being read and summed.
+      const auto casa = [](const std::string& c) {
+        return "(p." + c + " is null or p." + c + " in (0, :item_" + c + "))";
+      };
+      sql = sql + "\nand " + casa(guias[0]) + "\nunion all\n" + sql + "\nand " + casa(guias[1]) +
+            "\nand nvl(p." + guias[0] + ",0) not in (0, :item_" + guias[0] + ")";
+    }
   }
   db::Query q;
   q.SetDatabaseName("Data_Base");
-  q.SQL().SetText("select " + ColunasRegra(tax) + "\nfrom " + Profile(tax).table + " p\nwhere " +
-                  onde);
+  q.SQL().SetText(sql);
   BindValues(q, valores);
   q.Open();
   std::vector<RegraAvaliada> regras;

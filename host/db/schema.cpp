@@ -523,13 +523,15 @@ std::string Schema() {
   // A busy IPI or PIS/COFINS category holds tens of thousands of rules: the
   // rules that nearly apply to an item share its NCM or its supplier (or
   // leave it open), and these find them without the others. The IPI key
-  // index already leads with the supplier.
+  // index already leads with the supplier. They lead with the NCM or the
+  // supplier so that a search by category alone keeps walking the key index
+  // (the searches that take the first rule found take it in that order).
   s += "CREATE INDEX \"KOVRA_FIS.IX_PARAMETRO_IMP_ENT_IPI_NCM\" ON "
-       "\"KOVRA_FIS.PARAMETRO_IMP_ENT_IPI\" (SEQUENCIAL_CATEGORIA_ENTRADA, ID_CLASSIFICACAO_FISCAL);\n"
+       "\"KOVRA_FIS.PARAMETRO_IMP_ENT_IPI\" (ID_CLASSIFICACAO_FISCAL, SEQUENCIAL_CATEGORIA_ENTRADA);\n"
        "CREATE INDEX \"KOVRA_FIS.IX_PARAMETRO_IMP_ENT_PISCOFINS_NCM\" ON "
-       "\"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\" (SEQUENCIAL_CATEGORIA_ENTRADA, ID_CLASSIFICACAO_FISCAL);\n"
+       "\"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\" (ID_CLASSIFICACAO_FISCAL, SEQUENCIAL_CATEGORIA_ENTRADA);\n"
        "CREATE INDEX \"KOVRA_FIS.IX_PARAMETRO_IMP_ENT_PISCOFINS_FORNECEDOR\" ON "
-       "\"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\" (SEQUENCIAL_CATEGORIA_ENTRADA, ID_ENTIDADE);\n";
+       "\"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\" (ID_ENTIDADE, SEQUENCIAL_CATEGORIA_ENTRADA);\n";
   return s;
 }
 

@@ -492,7 +492,9 @@ std::string Schema() {
   // rule carry the material too, so counting a rule's items (joined to the
   // material for its NCM) never reads the wide item rows; the rule key
   // indexes carry the period and the id, so walking the rules of a broad
-  // key for the period test never reads the rule rows.
+  // key for the period test never reads the rule rows. The item index by
+  // invoice carries what the coverage report reads of an item, so reading a
+  // company's items walks it alone (on the server an index-only scan).
   s += "CREATE INDEX \"KOVRA_MAT.IX_ITEM_ENTRADA_ICMS\" ON \"KOVRA_MAT.ITEM_ENTRADA\" "
        "(ID_PARAMETRO_IMP_ENT_ICMS, CODIGO_MATERIAL);\n"
        "CREATE INDEX \"KOVRA_MAT.IX_ITEM_ENTRADA_IPI\" ON \"KOVRA_MAT.ITEM_ENTRADA\" "
@@ -502,7 +504,7 @@ std::string Schema() {
        // An invoice's items with their material and rules: the coverage
        // report reads a company's items from here without their wide rows.
        "CREATE INDEX \"KOVRA_MAT.IX_ITEM_ENTRADA_NOTA\" ON \"KOVRA_MAT.ITEM_ENTRADA\" "
-       "(SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, ID_PARAMETRO_IMP_ENT_ICMS, "
+       "(SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_ITEM_ENTRADA, CODIGO_MATERIAL, ID_PARAMETRO_IMP_ENT_ICMS, "
        "ID_PARAMETRO_IMP_ENT_IPI, ID_PARAMETRO_IMP_ENT_PISCOFINS);\n"
        "CREATE INDEX \"KOVRA_MAT.IX_ITEM_ENTRADA_MATERIAL\" ON \"KOVRA_MAT.ITEM_ENTRADA\" "
        "(CODIGO_MATERIAL);\n"
@@ -520,6 +522,18 @@ std::string Schema() {
        "ENQUADRAMENTO_ESTABELECIMENTO, ID_ENTIDADE, ID_CLASSIFICACAO_FISCAL, DATA_INICIAL, "
        "DATA_FINAL, ID_PARAMETRO_IMP_ENT_PISCOFINS);\n"
        "CREATE INDEX \"KOVRA_MAT.IX_FORNECEDOR_CGC\" ON \"KOVRA_MAT.FORNECEDOR\" (CGC);\n";
+  // A busy IPI or PIS/COFINS category holds tens of thousands of rules: the
+  // rules that nearly apply to an item share its NCM or its supplier (or
+  // leave it open), and these find them without the others. The IPI key
+  // index already leads with the supplier. They lead with the NCM or the
+  // supplier so that a search by category alone keeps walking the key index
+  // (the searches that take the first rule found take it in that order).
+  s += "CREATE INDEX \"KOVRA_FIS.IX_PARAMETRO_IMP_ENT_IPI_NCM\" ON "
+       "\"KOVRA_FIS.PARAMETRO_IMP_ENT_IPI\" (ID_CLASSIFICACAO_FISCAL, SEQUENCIAL_CATEGORIA_ENTRADA);\n"
+       "CREATE INDEX \"KOVRA_FIS.IX_PARAMETRO_IMP_ENT_PISCOFINS_NCM\" ON "
+       "\"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\" (ID_CLASSIFICACAO_FISCAL, SEQUENCIAL_CATEGORIA_ENTRADA);\n"
+       "CREATE INDEX \"KOVRA_FIS.IX_PARAMETRO_IMP_ENT_PISCOFINS_FORNECEDOR\" ON "
+       "\"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\" (ID_ENTIDADE, SEQUENCIAL_CATEGORIA_ENTRADA);\n";
   return s;
 }
 

@@ -124,29 +124,42 @@ std::vector<RegraAvaliada> LeRegrasDaChave(Tax tax, const ChaveItem& item, bool 
   obrigatoria.uf_destino = item.uf_destino;
   BoundValues valores;
   std::string onde = KeyConditions(valores, obrigatoria, "p");
+  std::string sql = "select " + ColunasRegra(tax) + "\nfrom " + Profile(tax).table + " p\nwhere " + onde;
   if (so_proximas) {
     // A busy key holds tens of thousands of rules; only the rules the
     // choice can show come through: no two optional keys differ from the
     // item's (an open key, null or 0, never differs). Written without
     // functions or arithmetic, so the database judges each rule cheaply.
-    std::vector<std::pair<std::string, std::int64_t>> opcionais;
-    for (const RuleColumn* c : KeyColumns(tax))
-      if (obrigatoria.Optional(c->name) != nullptr)
-        opcionais.emplace_back(db::AsciiLower(c->name), ValorItem(item, c->name).value_or(0));
-    int n = 0;
-    const auto confere = [&](const std::pair<std::string, std::int64_t>& k) {
-      const std::string param = "item_" + std::to_string(n++);
-      valores.emplace_back(param, static_cast<double>(k.second));
-      return "p." + k.first + " is null or p." + k.first + " in (0, :" + param + ")";
+    std::vector<std::string> opcionais;
+    std::vector<std::string> guias;
+    for (const RuleColumn* c : KeyColumns(tax)) {
+      if (obrigatoria.Optional(c->name) == nullptr) continue;
+      const std::string coluna = db::AsciiLower(c->name);
+      valores.emplace_back("item_" + coluna,
+                           static_cast<double>(ValorItem(item, c->name).value_or(0)));
+      opcionais.push_back(coluna);
+      if (coluna == "id_classificacao_fiscal" || coluna == "id_entidade") guias.push_back(coluna);
+    }
+    const auto casa = [](const std::string& c) {
+      return "p." + c + " is null or p." + c + " in (0, :item_" + c + ")";
     };
     for (std::size_t a = 0; a < opcionais.size(); ++a)
       for (std::size_t b = a + 1; b < opcionais.size(); ++b)
-        onde += "\nand (" + confere(opcionais[a]) + " or " + confere(opcionais[b]) + ")";
+        onde += "\nand (" + casa(opcionais[a]) + " or " + casa(opcionais[b]) + ")";
+    sql = "select " + ColunasRegra(tax) + "\nfrom " + Profile(tax).table + " p\nwhere " + onde;
+    if (guias.size() == 2) {
+      // With at most one key differing, the NCM or the supplier matches.
+      // Each branch leads with one of them (an index by that key and the
+      // category finds the few rules), the second leaving out the first's
+      // rows, instead of every rule of the category being read.
+      sql = sql + "\nand (" + casa(guias[0]) + ")\nunion all\n" + sql + "\nand (" + casa(guias[1]) +
+            ")\nand p." + guias[0] + " is not null and p." + guias[0] + " not in (0, :item_" +
+            guias[0] + ")";
+    }
   }
   db::Query q;
   q.SetDatabaseName("Data_Base");
-  q.SQL().SetText("select " + ColunasRegra(tax) + "\nfrom " + Profile(tax).table + " p\nwhere " +
-                  onde);
+  q.SQL().SetText(sql);
   BindValues(q, valores);
   q.Open();
   std::vector<RegraAvaliada> regras;

@@ -164,6 +164,55 @@ TEST_F(ExplainerTest, AgreesWithTheHostsChoiceOnEveryDemoItem) {
   EXPECT_EQ(e.Regra()->id, *item->gravada[2]);
 }
 
+// The rules of a busy key are read narrowed to those at most one optional key
+// away, by NCM or by supplier. Rules of a category of their own, judged
+// against an item of regime 1, NCM 100 and supplier 500 on 10/03/2025:
+// every near miss comes back once, those two keys away not at all.
+TEST_F(ExplainerTest, NearRulesOfABusyKeyComeBackOnceEach) {
+  struct Caso {
+    Tax tax;
+    const char* regras;  // (id, regime, supplier, NCM, end) rows; IPI has no regime
+    std::vector<std::int64_t> vencedoras, menos_especificas, quase;
+  };
+  const Caso casos[] = {
+      {Tax::PISCOFINS,
+       "insert into \"KOVRA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\" (id_parametro_imp_ent_piscofins, "
+       "sequencial_categoria_entrada, enquadramento_estabelecimento, id_entidade, "
+       "id_classificacao_fiscal, data_final) values "
+       "(9001, 77, 0, null, null, null), (9002, 77, 1, 500, 100, null), "
+       "(9003, 77, 2, 500, 100, null), (9004, 77, 1, 501, 100, null), "
+       "(9005, 77, 1, 500, 101, null), (9006, 77, 0, 501, 101, null), "
+       "(9007, 77, 2, null, 101, null), (9008, 77, 0, 0, 0, null), "
+       "(9009, 77, 0, 501, 0, null), (9010, 77, 0, 0, 101, null), "
+       "(9011, 77, 2, 501, null, null), (9012, 77, 1, 500, 100, '2025-03-09 00:00:00')",
+       {9002}, {9001, 9008}, {9003, 9004, 9005, 9009, 9010, 9012}},
+      {Tax::IPI,
+       "insert into \"KOVRA_FIS.PARAMETRO_IMP_ENT_IPI\" (id_parametro_imp_ent_ipi, "
+       "sequencial_categoria_entrada, id_entidade, id_classificacao_fiscal) values "
+       "(9001, 77, null, null), (9002, 77, 500, 100), (9003, 77, 501, 100), "
+       "(9004, 77, 500, 101), (9005, 77, 501, 101), (9006, 77, null, 101), (9007, 77, 0, 102)",
+       {9002}, {9001}, {9003, 9004, 9006, 9007}},
+  };
+  ChaveItem item;
+  item.categoria = 77;
+  item.uf_origem = item.uf_destino = "SP";
+  item.enquadramento = 1;
+  item.ncm = 100;
+  item.fornecedor = 500;
+  item.data = Dia("10/03/2025").AsDateTime();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.regras);
+    host.Exec(c.regras);
+    host.Exec(std::string("update \"KOVRA_FIS.") + (c.tax == Tax::IPI ? "PARAMETRO_IMP_ENT_IPI" :
+              "PARAMETRO_IMP_ENT_PISCOFINS") + "\" set data_inicial = '2025-01-01 00:00:00' "
+              "where sequencial_categoria_entrada = 77");
+    const EscolhaImposto e = taxrules::ExplicaEscolha(c.tax, item);
+    EXPECT_EQ(Ids(e.vencedoras), c.vencedoras);
+    EXPECT_EQ(Ids(e.menos_especificas), c.menos_especificas);
+    EXPECT_EQ(Ids(e.quase), c.quase);
+  }
+}
+
 struct Mudanca {
   const char* nome;
   std::string sql;  // #R: the item's stored ICMS rule; #D: its entry day; #N its natureza

@@ -174,8 +174,10 @@ std::string MontaConsulta(Tax tax, Busca busca, const RegraNova& r, BoundValues&
   }
   s += "\nand " + PeriodoSobreposto("p", "f");
   // Every search uses the first rule found only (the overlap's is not
-  // ordered either): the search stops there.
-  s += "\nand rownum <= 1";
+  // ordered either): the search stops there. The copy reads one more, so a
+  // copy stored by an earlier run counts as done only when no other rule
+  // also blocks it, whichever the engine finds first.
+  s += busca == Busca::Copia ? "\nand rownum <= 2" : "\nand rownum <= 1";
   return s;
 }
 

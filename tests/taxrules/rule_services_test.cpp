@@ -656,9 +656,11 @@ TEST_F(RuleServicesTest, IdenticalStoredCopyCountsAsCopiedAnotherValueBlocks) {
   taxrules::RegraNova chave = copia.Chave(q);
   ASSERT_TRUE(copia.Bloqueada(existente, chave));
   EXPECT_FALSE(copia.JaCopiada(existente, q, chave.chave));
-  // Without it, the first run's copy is what blocks, and it is the copy.
+  // Without it and category 3's regime-2 rule (9), which the copy's search
+  // also meets (regime 0 searches any), the first run's copy is what
+  // blocks, and it is the copy.
   host.Exec("update " + Tabela(Tax::PISCOFINS) +
-            " set sequencial_categoria_entrada = 98 where id_parametro_imp_ent_piscofins = 3");
+            " set sequencial_categoria_entrada = 98 where id_parametro_imp_ent_piscofins in (3, 9)");
   {
     db::Transaction t(q.GetConnection());
     copia.Insere(q, chave.chave);
@@ -671,6 +673,18 @@ TEST_F(RuleServicesTest, IdenticalStoredCopyCountsAsCopiedAnotherValueBlocks) {
   q.FieldByName("ALIQUOTA_PIS").SetAsFloat(9.25);
   EXPECT_FALSE(copia.JaCopiada(existente, q, chave.chave));
   q.Cancel();
+  // Category 3's own rule back beside the stored copy: both block, so the
+  // copy is not done, whichever of the two the search meets first (ids
+  // swapped to change the order the engine reads them in).
+  host.Exec("update " + Tabela(Tax::PISCOFINS) +
+            " set sequencial_categoria_entrada = 3 where id_parametro_imp_ent_piscofins = 3");
+  for (const char* id : {"3", "999999"}) {
+    SCOPED_TRACE(std::string("category rule id ") + id);
+    host.Exec("update " + Tabela(Tax::PISCOFINS) + " set id_parametro_imp_ent_piscofins = " + id +
+              " where id_parametro_imp_ent_piscofins in (3, 999999)");
+    ASSERT_TRUE(copia.Bloqueada(existente, chave));
+    EXPECT_FALSE(copia.JaCopiada(existente, q, chave.chave));
+  }
 }
 
 // Any seeded sequence of versionings and copies over the demo rules: a step

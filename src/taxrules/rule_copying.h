@@ -44,12 +44,13 @@ class CopiaDeRegras {
   // none restricts nothing in a copy).
   RegraNova Chave(const db::Dataset& fonte) const;
 
-  // Opens `existente` on the stored rule of the copy's key whose period
-  // meets the source's; true when there is one (it blocks the copy).
+  // Opens `existente` on the stored rules of the copy's key whose period
+  // meets the source's (at most two are read); true when there is one
+  // (it blocks the copy).
   bool Bloqueada(db::Query& existente, const RegraNova& chave) const;
 
-  // Whether the stored rule `existente` is positioned on (one that blocks
-  // the copy) is the copy itself, made by an earlier run: same key, period
+  // Whether the stored rule `existente` is positioned on is the only one
+  // that blocks the copy and is the copy itself, made by an earlier run: same key, period
   // and values as the copy of the current record of `fonte` with key
   // `chave` would have. Such a rule counts as copied, not as a conflict.
   bool JaCopiada(const db::Dataset& existente, const db::Dataset& fonte,

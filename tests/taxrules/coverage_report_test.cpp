@@ -24,6 +24,7 @@
 #include "support/library_fixture.h"
 #include "taxrules/coverage_report.h"
 #include "taxrules/rule_reprocessing.h"
+#include "statement_hook.h"
 
 namespace {
 
@@ -255,34 +256,6 @@ std::string NewDatabaseFile() {
   return QDir(dir.path()).filePath(QString("coverage_%1.db").arg(++n)).toStdString();
 }
 
-// Runs `action` once, at the next statement the connection starts whose
-// text contains `fragment`, before that statement runs.
-class NextStatement {
- public:
-  NextStatement(sqlite3* db, std::string fragment, std::function<void()> action)
-      : db_(db), fragment_(std::move(fragment)), action_(std::move(action)) {
-    sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &NextStatement::Trace, this);
-  }
-  ~NextStatement() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
-  NextStatement(const NextStatement&) = delete;
-  NextStatement& operator=(const NextStatement&) = delete;
-  bool fired() const { return fired_; }
-
- private:
-  static int Trace(unsigned, void* self, void*, void* text) {
-    auto* h = static_cast<NextStatement*>(self);
-    const char* sql = static_cast<const char*>(text);
-    if (!h->fired_ && sql != nullptr && std::string(sql).find(h->fragment_) != std::string::npos) {
-      h->fired_ = true;
-      h->action_();
-    }
-    return 0;
-  }
-  sqlite3* db_;
-  std::string fragment_;
-  std::function<void()> action_;
-  bool fired_ = false;
-};
 
 // A copy of PIS/COFINS rule 1 (category 1, regime 0) as rule `id`, with
 // `ncm` and `fornecedor` (either may be "null"), its start, and rates.
@@ -362,7 +335,7 @@ class CoverageSessionsTest : public testhost::LibraryFixture {
   // item (39) is written: invoice 16's, invoice 13 committed.
   std::function<void()> NaNota16(std::function<void()> action) {
     return [this, action] {
-      if (!gancho) gancho = std::make_unique<NextStatement>(host.handle(), "BEGIN", action);
+      if (!gancho) gancho = std::make_unique<taxrules_test::StatementHook>(host.handle(), "BEGIN", action);
     };
   }
 
@@ -372,7 +345,7 @@ class CoverageSessionsTest : public testhost::LibraryFixture {
   db::UpdateSQL atualizacao;
   taxrules::ItensReprocesso trabalho;
   taxrules::ProgressoReprocesso progresso;
-  std::unique_ptr<NextStatement> gancho;
+  std::unique_ptr<taxrules_test::StatementHook> gancho;
 };
 
 struct CasoSessao {

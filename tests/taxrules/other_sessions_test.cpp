@@ -18,6 +18,7 @@
 #include "data/U_Funcoes_Banco.h"
 #include "data/rule_lock.h"
 #include "editor_fixture.h"
+#include "statement_hook.h"
 #include "platform/db/errors.h"
 #include "platform/widgets/date_edit.h"
 #include "platform/widgets/lookup_combo.h"
@@ -43,34 +44,6 @@ QString Texto(M motivo, bool exclusao = false) {
   return QString::fromStdString(taxrules::TextoRecusa(motivo, exclusao));
 }
 
-// Runs `action` once, when the connection `db` starts a statement whose
-// text contains `fragment` (before the statement takes any lock).
-class StatementHook {
- public:
-  StatementHook(sqlite3* db, std::string fragment, std::function<void()> action)
-      : db_(db), fragment_(std::move(fragment)), action_(std::move(action)) {
-    sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &StatementHook::Trace, this);
-  }
-  ~StatementHook() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
-  StatementHook(const StatementHook&) = delete;
-  StatementHook& operator=(const StatementHook&) = delete;
-  bool fired() const { return fired_; }
-
- private:
-  static int Trace(unsigned, void* self, void*, void* text) {
-    auto* h = static_cast<StatementHook*>(self);
-    const char* sql = static_cast<const char*>(text);
-    if (!h->fired_ && sql != nullptr && std::string(sql).find(h->fragment_) != std::string::npos) {
-      h->fired_ = true;
-      h->action_();
-    }
-    return 0;
-  }
-  sqlite3* db_;
-  std::string fragment_;
-  std::function<void()> action_;
-  bool fired_ = false;
-};
 
 class OtherSessionTest : public taxrules_test::EditorFixture {
  protected:
@@ -194,10 +167,10 @@ TEST_F(OtherSessionTest, NewRuleMeetsARuleCommittedAfterItsCheck) {
 TEST_F(OtherSessionTest, NoOtherWriteBetweenTheWritesCheckAndTheWrite) {
   NewIcmsRule();
   int other_result = SQLITE_OK;
-  std::unique_ptr<StatementHook> hook;
+  std::unique_ptr<taxrules_test::StatementHook> hook;
   // Armed after the before-post checks: it fires at the write's own search.
   BetweenCheckAndWrite(Tax::ICMS, [&] {
-    hook = std::make_unique<StatementHook>(host.handle(), "select p.*",
+    hook = std::make_unique<taxrules_test::StatementHook>(host.handle(), "select p.*",
                                            [&] { other_result = Other(OtherIcmsRule()); });
   });
   w->sb_grava_ICMS->click();
@@ -447,13 +420,13 @@ TEST_F(OtherSessionTest, CopyMeetsARuleStoredWhenItsTransactionStarts) {
   q.FieldByName("SELECIONADO").SetAsInteger(1);
   w->SelecaoAlterada(Tax::ICMS);
 
-  std::unique_ptr<StatementHook> hook;
+  std::unique_ptr<taxrules_test::StatementHook> hook;
   script.ExpectModal("F_Parametros_Imposto_Entrada_CopiaICMS")
       .Click("cbUfDestino")
       .Run([&](QWidget* win) {
         for (auto* combo : win->findChildren<widgets::LookupCombo*>())
           if (combo->isVisible()) combo->SetKeyValue(db::Variant("RS"));
-        hook = std::make_unique<StatementHook>(host.handle(), "BEGIN", [&] {
+        hook = std::make_unique<taxrules_test::StatementHook>(host.handle(), "BEGIN", [&] {
           OtherOk(std::string("insert into ") + kIcms +
                   " (sequencial_categoria_entrada, uf_origem, uf_destino, data_inicial, "
                   "usuario_criacao) values (90, 'AC', 'RS', '2026-01-01 00:00:00', 'FISCAL')");

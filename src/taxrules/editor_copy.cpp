@@ -215,6 +215,7 @@ void TF_Parametros_Imposto_Entrada::CopiaRegras(Tax tax) {
                                    .AsFloat();
                 } else {
                   bloqueada = true;
+                  copia.MostraQuemBloqueia(dados_.RegraExistente(tax), q, chave.chave);
                   PreencheRegraLocalizada(tax);
                 }
               }

@@ -214,6 +214,12 @@ bool CopiaDeRegras::JaCopiada(const db::Dataset& existente, const db::Dataset& f
   return existente.RecordCount() == 1 && insercao_->Igual(existente, fonte, chave, escolha_);
 }
 
+void CopiaDeRegras::MostraQuemBloqueia(db::Query& existente, const db::Dataset& fonte,
+                                      const RuleKey& chave) const {
+  if (existente.RecordCount() > 1 && insercao_->Igual(existente, fonte, chave, escolha_))
+    existente.Next();
+}
+
 double CopiaDeRegras::Insere(const db::Dataset& fonte, const RuleKey& chave) {
   return insercao_->Executa(fonte, chave, escolha_);
 }

@@ -56,6 +56,11 @@ class CopiaDeRegras {
   bool JaCopiada(const db::Dataset& existente, const db::Dataset& fonte,
                  const RuleKey& chave) const;
 
+  // With two rules blocking, puts `existente` on the one that is not an
+  // earlier run's copy, so the review shows the rule that stands in the way.
+  void MostraQuemBloqueia(db::Query& existente, const db::Dataset& fonte,
+                          const RuleKey& chave) const;
+
   // Inserts the copy of the rule at the current record of `fonte` with key
   // `chave`, in the caller's transaction; returns its new id. The copy
   // takes every value of the source but the key's destination, a new id

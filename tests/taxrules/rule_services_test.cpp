@@ -684,6 +684,9 @@ TEST_F(RuleServicesTest, IdenticalStoredCopyCountsAsCopiedAnotherValueBlocks) {
               " where id_parametro_imp_ent_piscofins in (3, 999999)");
     ASSERT_TRUE(copia.Bloqueada(existente, chave));
     EXPECT_FALSE(copia.JaCopiada(existente, q, chave.chave));
+    // The review shows the category's rule, not the earlier copy.
+    copia.MostraQuemBloqueia(existente, q, chave.chave);
+    EXPECT_EQ(existente.FieldByName("ID_PARAMETRO_IMP_ENT_PISCOFINS").AsString(), id);
   }
 }
 

@@ -21,6 +21,20 @@
 
 namespace report {
 
+QTextLine layOutSingleLine(QTextLayout& layout)
+{
+    layout.setCacheEnabled(true);
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    return line;
+}
+
 constexpr double kMmPerInch = 25.4;
 
 QFont toQFont(const Font& font)
@@ -111,15 +125,7 @@ public:
             count_ = 1;
         }
         QTextLayout layout(text, font_, device_);
-        layout.setCacheEnabled(true);
-        QTextOption option;
-        option.setWrapMode(QTextOption::ManualWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(0x01000000);
-        line.setPosition(QPointF(0, 0));
-        layout.endLayout();
+        const QTextLine line = layOutSingleLine(layout);
         Shaped shaped;
         shaped.width = line.naturalTextWidth();
         shaped.height = line.height();

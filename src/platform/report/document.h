@@ -14,6 +14,8 @@
 #include <vector>
 
 class QPagedPaintDevice;
+class QTextLayout;
+class QTextLine;
 class QPainter;
 
 namespace report {
@@ -85,6 +87,10 @@ private:
 // Width in millimetres that `text` takes on one line in `font`, measured as the layout measures
 // (so a field at least this wide shows the text whole).
 double textWidth(const QString& text, const Font& font);
+
+// Lays `layout`'s text out as one unwrapped line at the origin, as drawText does for a top-aligned
+// single line; the painter and the PDF writer shape texts this way.
+QTextLine layOutSingleLine(QTextLayout& layout);
 
 // Writes a laid-out document to a PDF file (an existing file is replaced only on success, not when
 // `progress` stops the run); returns the page count.

@@ -494,15 +494,7 @@ struct PdfWriter::Impl {
         }
         const QString line = singleLine(text);
         QTextLayout layout(line, texts.font, &shapeDevice);
-        layout.setCacheEnabled(true);
-        QTextOption option;
-        option.setWrapMode(QTextOption::ManualWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine textLine = layout.createLine();
-        textLine.setLineWidth(0x01000000);
-        textLine.setPosition(QPointF(0, 0));
-        layout.endLayout();
+        const QTextLine textLine = layOutSingleLine(layout);
 
         Shaped shaped;
         shaped.width = textLine.naturalTextWidth() * kPtPerPx;

@@ -133,12 +133,13 @@ std::vector<RegraAvaliada> LeRegrasDaChave(Tax tax, const ChaveItem& item, bool 
     std::vector<std::string> opcionais;
     std::vector<std::string> guias;
     for (const RuleColumn* c : KeyColumns(tax)) {
-      if (obrigatoria.Optional(c->name) == nullptr) continue;
+      const std::optional<std::int64_t>* chave = obrigatoria.Optional(c->name);
+      if (chave == nullptr) continue;
       const std::string coluna = db::AsciiLower(c->name);
       valores.emplace_back("item_" + coluna,
                            static_cast<double>(ValorItem(item, c->name).value_or(0)));
       opcionais.push_back(coluna);
-      if (coluna == "id_classificacao_fiscal" || coluna == "id_entidade") guias.push_back(coluna);
+      if (chave == &obrigatoria.ncm || chave == &obrigatoria.fornecedor) guias.push_back(coluna);
     }
     const auto casa = [](const std::string& c) {
       return "p." + c + " is null or p." + c + " in (0, :item_" + c + ")";

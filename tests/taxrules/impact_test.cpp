@@ -498,6 +498,22 @@ class ReprocessTest : public ImpactTest {
   static db::DateTime Dia(const std::string& canonical) {
     return *db::DateTime::ParseCanonical(canonical + " 00:00:00");
   }
+  // Rule 17's first invoice entered on `dia` refuses its items' writes
+  // while the table `falha` holds a row; returns that invoice.
+  std::string RecusaItensDaNota(const std::string& dia) {
+    const std::string nota = Um("select min(sequencial_nota_entrada) from \"KOVRA_MAT.NOTA_ENTRADA\" "
+                                "n where substr(data_entrada,1,10) = '" + dia + "' and exists "
+                                "(select 1 from \"KOVRA_MAT.ITEM_ENTRADA\" i where "
+                                "i.sequencial_nota_entrada = n.sequencial_nota_entrada and "
+                                "i.id_parametro_imp_ent_icms = 17)");
+    host.Exec("create table falha (x)");
+    host.Exec("insert into falha values (1)");
+    host.Exec("create trigger recusa_item before update on \"KOVRA_MAT.ITEM_ENTRADA\" when "
+              "new.sequencial_nota_entrada = " + nota + " and exists (select 1 from falha) "
+              "begin select raise(abort, 'ORA-00054: resource busy and acquire with NOWAIT "
+              "specified'); end");
+    return nota;
+  }
   // Marks, in the dialog, the first listed item entered on `dia`.
   static void Marca(QWidget* d, const db::DateTime& dia) {
     widgets::BandedGrid* g = Opcoes(d)->view_ItensEntrada;
@@ -653,17 +669,7 @@ TEST_F(ReprocessTest, InterruptedReprocessingIsFinishedByItsRetry) {
   ASSERT_EQ(todos.size(), 7u);
   std::set<std::string> notas;
   for (const Item& i : todos) notas.insert(i.nota);
-  const std::string segunda = Um("select min(sequencial_nota_entrada) from \"KOVRA_MAT.NOTA_ENTRADA\" "
-                                 "n where substr(data_entrada,1,10) = '" + dias[1] + "' and exists "
-                                 "(select 1 from \"KOVRA_MAT.ITEM_ENTRADA\" i where "
-                                 "i.sequencial_nota_entrada = n.sequencial_nota_entrada and "
-                                 "i.id_parametro_imp_ent_icms = 17)");
-  host.Exec("create table falha (x)");
-  host.Exec("insert into falha values (1)");
-  host.Exec("create trigger recusa_item before update on \"KOVRA_MAT.ITEM_ENTRADA\" when "
-            "new.sequencial_nota_entrada = " + segunda + " and exists (select 1 from falha) "
-            "begin select raise(abort, 'ORA-00054: resource busy and acquire with NOWAIT "
-            "specified'); end");
+  const std::string segunda = RecusaItensDaNota(dias[1]);
   const std::string regras = Um("select count(*) from \"KOVRA_FIS.PARAMETRO_IMP_ENT_ICMS\"");
   db::Query& q = Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
   Prepara(Dia(dias[0]), static_cast<int>(todos.size()));
@@ -735,17 +741,7 @@ TEST_F(ReprocessTest, StrandedItemsAreOfferedWhenTheirRuleIsNextOpened) {
   ASSERT_EQ(dias.size(), 3u);
   const std::vector<Item> todos = ItensDaNota("i.id_parametro_imp_ent_icms = 17");
   ASSERT_EQ(todos.size(), 7u);
-  const std::string segunda = Um("select min(sequencial_nota_entrada) from \"KOVRA_MAT.NOTA_ENTRADA\" "
-                                 "n where substr(data_entrada,1,10) = '" + dias[1] + "' and exists "
-                                 "(select 1 from \"KOVRA_MAT.ITEM_ENTRADA\" i where "
-                                 "i.sequencial_nota_entrada = n.sequencial_nota_entrada and "
-                                 "i.id_parametro_imp_ent_icms = 17)");
-  host.Exec("create table falha (x)");
-  host.Exec("insert into falha values (1)");
-  host.Exec("create trigger recusa_item before update on \"KOVRA_MAT.ITEM_ENTRADA\" when "
-            "new.sequencial_nota_entrada = " + segunda + " and exists (select 1 from falha) "
-            "begin select raise(abort, 'ORA-00054: resource busy and acquire with NOWAIT "
-            "specified'); end");
+  const std::string segunda = RecusaItensDaNota(dias[1]);
   db::Query& q = Edita(Tax::ICMS, 17, [](db::Query& r) { r.FieldByName("ALIQUOTA").SetAsFloat(9); });
   Prepara(Dia(dias[0]), static_cast<int>(todos.size()));
   script.ExpectModal(kReprocesso)
